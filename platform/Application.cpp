@@ -1,0 +1,68 @@
+#include "platform/Application.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <algorithm>
+
+void Application::ProcessMessages()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void Application::PostCall(QObject* receiver, std::function<void()> call)
+{
+    QMetaObject::invokeMethod(receiver, std::move(call), Qt::QueuedConnection);
+}
+
+int Application::ScreenPixelsPerInch()
+{
+    return 96;
+}
+
+QString Application::ExeName()
+{
+    return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+}
+
+QString Application::ExeDir()
+{
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+}
+
+namespace {
+std::vector<TUnit>& StartedUnits()
+{
+    static std::vector<TUnit> units;
+    return units;
+}
+} // namespace
+
+void TUnits::Start(const std::vector<TUnit>& units)
+{
+    for (const TUnit& unit : units) {
+        if (IsStarted(unit.Name))
+            continue;
+        if (unit.Initialize)
+            unit.Initialize();
+        StartedUnits().push_back(unit);
+    }
+}
+
+void TUnits::Stop()
+{
+    auto& started = StartedUnits();
+    while (!started.empty()) {
+        TUnit unit = std::move(started.back());
+        started.pop_back();
+        if (unit.Finalize)
+            unit.Finalize();
+    }
+}
+
+bool TUnits::IsStarted(const QString& name)
+{
+    const auto& started = StartedUnits();
+    return std::any_of(started.begin(), started.end(), [&](const TUnit& u) { return u.Name == name; });
+}

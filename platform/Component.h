@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/Persistent.h"
+
+#include <QString>
+
+#include <vector>
+
+// A component with an owner that frees it, a name unique among its owner's components, and free
+// notifications for components that keep references to it.
+class TComponent : public TPersistent {
+public:
+    explicit TComponent(TComponent* owner = nullptr);
+    virtual ~TComponent();
+    TComponent(const TComponent&) = delete;
+    TComponent& operator=(const TComponent&) = delete;
+
+    const QString& Name() const { return FName; }
+    virtual void SetName(const QString& name);
+    TComponent* Owner() const { return FOwner; }
+    virtual QString ClassName() const { return QStringLiteral("TComponent"); }
+
+    int ComponentCount() const { return int(FComponents.size()); }
+    TComponent* Components(int i) const { return FComponents.at(size_t(i)); }
+    // Finds an owned component by name, ignoring the case of ASCII letters.
+    TComponent* FindComponent(const QString& name) const;
+
+    // Asks to be told (Notification with opRemove) when other is destroyed.
+    void FreeNotification(TComponent* other);
+    void RemoveFreeNotification(TComponent* other);
+
+    // Set while the component's properties are being read from a form resource.
+    bool Loading() const { return FLoading; }
+    void SetLoading(bool loading) { FLoading = loading; }
+    // Called when a form resource has been read whole.
+    virtual void Loaded() { FLoading = false; }
+
+protected:
+    enum TOperation { opInsert, opRemove };
+    virtual void Notification(TComponent* component, TOperation operation);
+
+private:
+    void InsertComponent(TComponent* component);
+    void RemoveComponent(TComponent* component);
+
+    QString FName;
+    TComponent* FOwner = nullptr;
+    std::vector<TComponent*> FComponents;
+    std::vector<TComponent*> FFreeNotifies;
+    bool FLoading = false;
+};
+
+bool SameTextAscii(const QString& a, const QString& b);
+
+// The application's windows and data modules in creation order, for lookups by
+// "Window.Component" names.
+class TScreen {
+public:
+    static TScreen& Instance();
+
+    void AddForm(TComponent* form);
+    void AddDataModule(TComponent* module);
+    void Remove(TComponent* component);
+
+    int FormCount() const { return int(FForms.size()); }
+    TComponent* Forms(int i) const { return FForms.at(size_t(i)); }
+    int DataModuleCount() const { return int(FDataModules.size()); }
+    TComponent* DataModules(int i) const { return FDataModules.at(size_t(i)); }
+
+    // A window or data module by name, ignoring ASCII case (the platform's FindGlobalComponent).
+    TComponent* FindGlobalComponent(const QString& name) const;
+
+private:
+    std::vector<TComponent*> FForms;
+    std::vector<TComponent*> FDataModules;
+};

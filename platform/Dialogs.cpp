@@ -1,0 +1,54 @@
+#include "platform/Dialogs.h"
+
+#include <QtGlobal>
+
+#include <cstdio>
+
+namespace {
+// Without a windowing library the message goes to standard error, so nothing is lost.
+class TConsoleUserInterface : public TUserInterface {
+public:
+    int MessageBox(const QString& text, const QString& caption, int) override
+    {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
+        return mrOk;
+    }
+};
+
+TConsoleUserInterface gConsole;
+TUserInterface* gUi = &gConsole;
+} // namespace
+
+TUserInterface* SetUserInterface(TUserInterface* ui)
+{
+    TUserInterface* old = gUi;
+    gUi = ui ? ui : &gConsole;
+    return old;
+}
+
+TUserInterface& UserInterface()
+{
+    return *gUi;
+}
+
+int MessageBox(const QString& text, const QString& caption, int flags)
+{
+    return gUi->MessageBox(text, caption, flags);
+}
+
+int TRecordingUserInterface::MessageBox(const QString& text, const QString& caption, int flags)
+{
+    Messages.push_back({text, caption, flags});
+    return Answer;
+}
+
+QString TRecordingUserInterface::OpenFileName(const QString&, const QString&)
+{
+    return OpenAnswers.isEmpty() ? QString() : OpenAnswers.takeFirst();
+}
+
+QString TRecordingUserInterface::SaveFileName(const QString&, const QString&, int& filterIndex)
+{
+    filterIndex = SaveFilterIndex;
+    return SaveAnswers.isEmpty() ? QString() : SaveAnswers.takeFirst();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// Message-box flags and results with the platform's values.
+enum TMsgBoxFlag : int {
+    MB_OK = 0x0,
+    MB_OKCANCEL = 0x1,
+    MB_YESNO = 0x4,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
+};
+enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
+
+// User-interface services that tests replace: the engine never opens a window itself.
+class TUserInterface {
+public:
+    virtual ~TUserInterface() = default;
+    virtual int MessageBox(const QString& text, const QString& caption, int flags) = 0;
+    virtual void Beep() {}
+    // Empty text when the user cancels.
+    virtual QString OpenFileName(const QString& /*filter*/, const QString& /*defaultExt*/) { return {}; }
+    virtual QString SaveFileName(const QString& /*filter*/, const QString& /*defaultExt*/, int& /*filterIndex*/)
+    {
+        return {};
+    }
+};
+
+// Installs the service (the windowing library installs its own at start-up); returns the old one.
+TUserInterface* SetUserInterface(TUserInterface* ui);
+TUserInterface& UserInterface();
+
+// The application's message box.
+int MessageBox(const QString& text, const QString& caption, int flags);
+
+// A double that records every message and answers with a preset result.
+class TRecordingUserInterface : public TUserInterface {
+public:
+    struct Message {
+        QString Text, Caption;
+        int Flags;
+    };
+    std::vector<Message> Messages;
+    int Answer = mrOk;
+    int Beeps = 0;
+    QStringList OpenAnswers, SaveAnswers;
+    int SaveFilterIndex = 1;
+
+    int MessageBox(const QString& text, const QString& caption, int flags) override;
+    void Beep() override { ++Beeps; }
+    QString OpenFileName(const QString&, const QString&) override;
+    QString SaveFileName(const QString&, const QString&, int& filterIndex) override;
+};
+
+// Installs a recording double for the life of a scope.
+class TScopedRecordingUserInterface {
+public:
+    TScopedRecordingUserInterface() : FOld(SetUserInterface(&Ui)) {}
+    ~TScopedRecordingUserInterface() { SetUserInterface(FOld); }
+    TRecordingUserInterface Ui;
+
+private:
+    TUserInterface* FOld;
+};

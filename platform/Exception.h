@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+// The one exception class of the system: it carries the Italian message that the user sees.
+class Exception : public std::exception {
+public:
+    explicit Exception(QString message);
+    const QString& Message() const noexcept { return FMessage; }
+    const char* what() const noexcept override { return FUtf8.constData(); }
+
+private:
+    QString FMessage;
+    QByteArray FUtf8;
+};
+
+// A stream that ends before the data it promises.
+class EReadError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A text, number or date that cannot be converted.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};

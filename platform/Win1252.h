@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Stored formats that hold single-byte text (templates, form "Data" properties, ANSI metafile
+// records) are Windows-1252; text is converted at the stream boundary.
+namespace Win1252 {
+// A character outside the code page becomes '?'.
+QByteArray Encode(const QString& text);
+char EncodeChar(QChar c);
+QString Decode(const char* data, qsizetype length);
+inline QString Decode(const QByteArray& bytes) { return Decode(bytes.constData(), bytes.size()); }
+QChar DecodeChar(unsigned char c);
+} // namespace Win1252

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project builds, runs and tests with, when any is missing.
+set -euo pipefail
+packages=(
+  cmake g++ ninja-build ccache pkg-config
+  qt6-base-dev libgl-dev
+  libjpeg-dev
+  fonts-liberation2 fontconfig
+  libgtest-dev libgmock-dev libbenchmark-dev
+  emf2svg zxing-cpp-tools xvfb xauth
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
