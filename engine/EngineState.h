@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/Variant.h"
+#include "platform/DateTime.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class TCanvas;
+class TMemoryStream;
+class TnbBand;
+class TnbPage;
+class TnbReport;
+class TnbView;
+
+// The process-wide state of the one build or print job that runs at a time. The layout, the
+// resolver and the objects read and write it; a preparation resets the pass state, and tests can
+// reset all of it.
+struct TnbEngineState {
+    TnbReport* ActiveReport = nullptr;  // whose variables, fields and events expressions use
+    TnbReport* RunningReport = nullptr; // whose build runs; its Terminated is what errors set
+    TnbPage* ActivePage = nullptr;
+    TnbBand* ActiveBand = nullptr;
+    TnbView* ActiveView = nullptr;
+    uint8_t EngineMode = 0;             // 0 until the first build (design mode), then 1
+    bool SuppressDrawing = false;       // the counting first pass of a double pass
+    bool PreparationFailed = false;
+    QString PreparationError;
+    int32_t OutputPageIndex = 0;
+    int32_t DesignPageNo = 0;
+    int32_t TotalPages = 0;
+    bool AppendToLastPage = false;
+    std::array<uint16_t, 1000> PageOrder{};
+    TDateTime ReportDate = 0;
+    TDateTime ReportTime = 0;
+    Variant LastMemoValue;
+    TMemoryStream* TemplateSnapshot = nullptr; // exists while a preparation runs
+    bool FirstPassCancelled = false;
+    bool IsPrinting = false;
+    TCanvas* OutputCanvas = nullptr;   // canvas of the output page being drawn
+    uint8_t TemplateVersion = 29;
+
+    // Page generation.
+    int32_t DataLevel = 0;
+    int32_t AppendCursorY = 0;
+    int32_t AppendBottomLimit = 0;
+    bool LastPageFooterDrawn = false;
+    // Aggregates and cross-table rows.
+    TnbBand* AggregateOwner = nullptr;
+    int32_t CrossColumn = 0;
+    bool CrossRowActive = false;
+
+    // Set once at start-up.
+    int ScreenPixelsPerInch = 96;
+    uint8_t OutputCharset = 1;
+};
+
+TnbEngineState& Engine();
+// Back to the state of a freshly started engine, keeping the start-up settings.
+void ResetEngineState();
