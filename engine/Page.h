@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+class TnbReport;
+
+// One design page of a report: its paper, margins, options and, during a build, its layout state.
+class TnbPage {
+public:
+    TnbPage(int paperSize, int paperWidth, int paperHeight, int orientation, TnbReport* report);
+    virtual ~TnbPage();
+    TnbPage(const TnbPage&) = delete;
+    TnbPage& operator=(const TnbPage&) = delete;
+
+    // The three stages a build drives, page by page. Builds its bands and binds their datasets.
+    virtual void BeginPreparation();
+    // Produces the page's output pages; a page without bands gives no output.
+    virtual void GenerateOutput();
+    // Frees the bands and gives the objects their design geometry back.
+    virtual void EndPreparation();
+
+    void ApplyPaper(int paperSize, int paperWidth, int paperHeight, int orientation);
+
+    bool IsSubReportPage = false;
+    bool Prepared = false;
+    uint8_t RecordingMode = 0;
+    int32_t PaperSize = 9;
+    int32_t PaperWidth = 0;
+    int32_t PaperHeight = 0;
+    int32_t ScaleX = 100;
+    int32_t ScaleY = 100;
+    std::array<int32_t, 4> Margins{38, 38, 38, 57}; // left, top, right, bottom
+    uint8_t Orientation = 0;
+    int16_t PageHeaderOnFirst = -1;
+    int16_t PageFooterOnLast = -1;
+    int16_t RepeatCrossHeader = 0;
+    int16_t AppendToPrevious = 0;
+    int32_t ColumnCount = 0;
+    int32_t ColumnWidth = 0;
+    int32_t ColumnGap = 0;
+};

@@ -1,0 +1,386 @@
+#include "engine/Preparation.h"
+
+#include "engine/Band.h"
+#include "engine/Constants.h"
+#include "engine/EMFPages.h"
+#include "engine/EngineState.h"
+#include "engine/Globals.h"
+#include "engine/Page.h"
+#include "engine/Pages.h"
+#include "engine/ProgressForm.h"
+#include "engine/Report.h"
+#include "engine/Values.h"
+#include "engine/View.h"
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/Streams.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+constexpr int kMaxTableEntries = 1000; // design pages and interleaved output pages of one build
+
+TShowPreparedReportHook gShowHook = nullptr;
+
+int PreparedCount(const TnbReport& report)
+{
+    return report.EMFPages->Count();
+}
+
+// Completes the metafiles of the pages from OutputPageIndex on whose canvas is still open.
+void CloseCanvasesFrom(TnbReport& report)
+{
+    TnbEngineState& e = Engine();
+    while (e.OutputPageIndex < PreparedCount(report) && report.EMFPages->HasMetafile(e.OutputPageIndex)) {
+        report.EMFPages->CloseCanvas(e.OutputPageIndex);
+        ++e.OutputPageIndex;
+    }
+}
+
+// Frees the bands of every prepared page, last first, even when one of them fails; the first
+// failure is raised after all have run.
+void EndPreparedPages(TnbReport& report, int last)
+{
+    std::exception_ptr first;
+    for (int i = last; i >= 0; --i) {
+        try {
+            report.Pages->Pages(i)->EndPreparation();
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
+}
+
+// A page left open for a successor that never came (the build stopped, an event failed, or only
+// subreport pages followed) would be an incomplete metafile.
+void CloseAllCanvases(TnbReport& report)
+{
+    TnbEngineState& e = Engine();
+    e.OutputPageIndex = 0;
+    CloseCanvasesFrom(report);
+    e.OutputPageIndex = PreparedCount(report);
+    e.AppendToLastPage = false;
+}
+} // namespace
+
+void SetShowPreparedReportHook(TShowPreparedReportHook hook)
+{
+    gShowHook = hook;
+}
+
+void SetPreparationError(const QString& detail)
+{
+    TnbEngineState& e = Engine();
+    if (e.PreparationFailed)
+        return;
+    e.PreparationFailed = true;
+    QString text = QStringLiteral("Si è verificato un errore durante la fase di preparazione");
+    if (!detail.isEmpty())
+        text += u'\r' + detail;
+    if (e.ActiveView && e.ActiveView->ParentBand == e.ActiveBand)
+        text += QStringLiteral("\rOggetto: ") + e.ActiveView->Name;
+    if (e.ActiveBand)
+        text += QStringLiteral("\rBanda: ") + BandTypeName(e.ActiveBand->BandType);
+    text += QStringLiteral("\rPagina: ") + QString::number(e.DesignPageNo);
+    e.PreparationError = text;
+    if (e.RunningReport)
+        e.RunningReport->Terminated = true;
+}
+
+bool TnbReport::PrepareReport()
+{
+    TnbEngineState& e = Engine();
+    std::unique_ptr<TMemoryStream> snapshot;
+    if (!e.TemplateSnapshot) {
+        ReloadIfChanged();
+        snapshot = std::make_unique<TMemoryStream>();
+        e.TemplateSnapshot = snapshot.get();
+        e.PreparationFailed = false;
+    }
+    const bool outermost = snapshot != nullptr;
+    struct TEnd {
+        TnbReport& report;
+        std::unique_ptr<TMemoryStream>& snapshot;
+        ~TEnd()
+        {
+            TnbEngineState& e = Engine();
+            if (!e.TemplateSnapshot)
+                return;
+            Application::ProcessMessages();
+            e.SuppressDrawing = false;
+            report.Terminated = false;
+            report.Preparing = false;
+            e.TemplateSnapshot = nullptr;
+            snapshot.reset();
+        }
+    } end{*this, snapshot};
+
+    e.ActivePage = nullptr;
+    e.ActiveReport = nullptr;
+    e.ActiveView = nullptr;
+    e.LastMemoValue = Variant::Null();
+    Terminated = false;
+    Preparing = true;
+    bool result = true;
+    e.AppendToLastPage = false;
+    e.ReportDate = DateTime::Date();
+    e.ReportTime = DateTime::Time();
+    e.RunningReport = this;
+    e.SuppressDrawing = false;
+    IsFinalPass = true;
+    e.OutputPageIndex = 0;
+    EMFPages->Clear();
+
+    TProgressForm* window = Globals().ProgressForm.get();
+    const bool direct = OnProgress || !ShowProgress || !window;
+    const QString caption = Title.isEmpty() ? QStringLiteral("Report in preparazione")
+                                            : QStringLiteral("Report in preparazione - ") + Title;
+    auto setUpWindow = [&](const QString& prefix) {
+        window->SetCaption(caption);
+        window->CaptionPrefix = prefix;
+        window->SetLabel(prefix + QStringLiteral("  1"));
+        window->OnWork = [this](TProgressForm* sender) { RunPreparation(sender); };
+    };
+
+    if (TwoPass != 0) {
+        e.SuppressDrawing = true;
+        IsFinalPass = false;
+        if (direct) {
+            RunPreparation(nullptr);
+        } else {
+            setUpWindow(QStringLiteral("Esecuzione 1° passo:"));
+            window->RunModal(this);
+        }
+    } else {
+        if (outermost)
+            e.TotalPages = 0;
+        if (direct) {
+            RunPreparation(nullptr);
+        } else {
+            setUpWindow(QStringLiteral("Pagina in costruzione:"));
+            if (window->Visible()) {
+                if (!e.FirstPassCancelled)
+                    TwoPass = -1;
+                RunPreparation(window);
+            } else if (window->RunModal(this) == mrCancel) {
+                result = false;
+            }
+        }
+    }
+    return result;
+}
+
+void TnbReport::RunPreparation(TProgressForm* sender)
+{
+    TnbEngineState& e = Engine();
+    BuildOutputPages();
+    if (IsFinalPass) {
+        if (sender)
+            sender->SetModalResult(Terminated ? mrCancel : mrOk);
+        return;
+    }
+    e.FirstPassCancelled = Terminated;
+    e.TotalPages = PreparedCount(*this);
+    TwoPass = 0;
+    struct TRestoreTwoPass {
+        TnbReport& report;
+        ~TRestoreTwoPass() { report.TwoPass = -1; }
+    } restore{*this};
+    PrepareReport();
+}
+
+void TnbReport::BuildOutputPages()
+{
+    TnbEngineState& e = Engine();
+    Rebuildable = true;
+    e.EngineMode = 1;
+    Values->NameList.SetSorted(true);
+    struct TUnsort {
+        TnbValues& values;
+        ~TUnsort() { values.NameList.SetSorted(false); }
+    } unsort{*Values};
+
+    try {
+        BeginDoc();
+    } catch (...) {
+        // The host's start of document and the binding of variables may fail; the pass goes on.
+    }
+
+    const int designPages = Pages->Count();
+    std::vector<int> first(size_t(designPages), 0), count(size_t(designPages), 0);
+    if (!e.PreparationFailed) {
+        int lastPrepared = -1;
+        try {
+            ReportProgress(e.OutputPageIndex + 1);
+            for (int k = 0; k < designPages; ++k)
+                Pages->Pages(k)->IsSubReportPage = false;
+            for (int k = 0; k < designPages && !e.PreparationFailed; ++k) {
+                e.DesignPageNo = k + 1;
+                lastPrepared = k;
+                Pages->Pages(k)->BeginPreparation();
+            }
+            if (!e.PreparationFailed) {
+                for (int k = 0; k < designPages; ++k) {
+                    TnbPage* page = Pages->Pages(k);
+                    CurrentPage = page;
+                    if (!page->IsSubReportPage) {
+                        if (OnBeginPage)
+                            OnBeginPage(k);
+                        page->RecordingMode = 0;
+                        first[size_t(k)] = PreparedCount(*this);
+                        e.DesignPageNo = k + 1;
+                        try {
+                            page->GenerateOutput();
+                        } catch (const Exception& ex) {
+                            SetPreparationError(QStringLiteral("Errore. ") + ex.Message());
+                        } catch (const std::exception& ex) {
+                            SetPreparationError(QStringLiteral("Errore. ") + QString::fromUtf8(ex.what()));
+                        }
+                        if (!e.PreparationFailed && OnEndPage)
+                            OnEndPage(k);
+                        e.AppendToLastPage = false;
+                        if (e.OutputPageIndex > 0) {
+                            --e.OutputPageIndex;
+                            const bool nextAppends = k + 1 < designPages && Pages->Pages(k + 1)->AppendToPrevious != 0;
+                            if (nextAppends && !e.PreparationFailed && !Terminated) {
+                                e.AppendToLastPage = true;
+                            } else {
+                                CloseCanvasesFrom(*this);
+                                ReportProgress(e.OutputPageIndex);
+                            }
+                        }
+                        if (!e.PreparationFailed)
+                            count[size_t(k)] = PreparedCount(*this) - first[size_t(k)];
+                    }
+                    if (e.RunningReport && e.RunningReport->Terminated)
+                        break;
+                }
+                if (OnEndDoc && !e.PreparationFailed)
+                    OnEndDoc();
+            }
+        } catch (...) {
+            // No object may keep band-relative coordinates and no page may stay open.
+            try {
+                EndPreparedPages(*this, lastPrepared);
+            } catch (...) {
+            }
+            CloseAllCanvases(*this);
+            throw;
+        }
+        EndPreparedPages(*this, lastPrepared);
+    }
+    CloseAllCanvases(*this);
+
+    if (!e.PreparationFailed) {
+        ReportProgress(e.OutputPageIndex);
+        if (InterleavePages != 0 && !(e.RunningReport && e.RunningReport->Terminated))
+            Interleave(first.data(), count.data(), designPages);
+    }
+}
+
+void TnbReport::Interleave(const int* first, const int* count, int designPages)
+{
+    TnbEngineState& e = Engine();
+    const int total = std::min(PreparedCount(*this), kMaxTableEntries);
+    const bool build = (TwoPass != 0 && e.SuppressDrawing) || (TwoPass == 0 && !e.SuppressDrawing);
+    auto isPermutation = [&] {
+        std::vector<bool> seen(static_cast<size_t>(total), false);
+        for (int j = 0; j < total; ++j) {
+            const int p = e.PageOrder[size_t(j)];
+            if (p >= total || seen[size_t(p)])
+                return false;
+            seen[size_t(p)] = true;
+        }
+        return true;
+    };
+    // A final pass that keeps its first pass's order applies it only when it still describes the
+    // pages built now: a host's data may have changed between the passes.
+    if (build || !isPermutation()) {
+        std::vector<int> next(first, first + designPages);
+        std::vector<int> left(count, count + designPages);
+        int n = 0;
+        while (n < total) {
+            bool any = false;
+            for (int k = 0; k < designPages && n < total; ++k) {
+                if (left[size_t(k)] <= 0)
+                    continue;
+                e.PageOrder[size_t(n++)] = uint16_t(next[size_t(k)]++);
+                --left[size_t(k)];
+                any = true;
+            }
+            if (!any)
+                break; // counts do not cover the pages (a failed page): keep the rest in order
+        }
+        for (; n < total; ++n)
+            e.PageOrder[size_t(n)] = uint16_t(n);
+        if (!isPermutation())
+            for (int j = 0; j < total; ++j)
+                e.PageOrder[size_t(j)] = uint16_t(j);
+    }
+    if (!e.SuppressDrawing) {
+        std::vector<int> order(static_cast<size_t>(total));
+        for (int j = 0; j < total; ++j)
+            order[size_t(j)] = e.PageOrder[size_t(j)];
+        EMFPages->Reorder(order);
+    }
+}
+
+void TnbReport::BeginDoc()
+{
+    Application::ProcessMessages();
+    Engine().ActiveReport = this;
+    if (OnBeginDoc)
+        OnBeginDoc();
+    PrepareValues();
+}
+
+void TnbReport::PrepareValues()
+{
+    TnbEngineState& e = Engine();
+    if (e.PreparationFailed)
+        return;
+    HasBlobFields = false;
+    BindFieldValues();
+}
+
+void TnbReport::ReportProgress(int32_t n)
+{
+    if (OnProgress) {
+        OnProgress(n);
+        return;
+    }
+    if (!ShowProgress)
+        return;
+    TnbEngineState& e = Engine();
+    if (TProgressForm* window = Globals().ProgressForm.get()) {
+        QString text = window->CaptionPrefix + QStringLiteral("  ") + QString::number(n);
+        if (e.RunningReport && e.RunningReport->TwoPass != 0 && e.RunningReport->IsFinalPass)
+            text += QStringLiteral(" di ") + QString::number(e.TotalPages);
+        window->SetLabel(text);
+    }
+    Application::ProcessMessages();
+}
+
+void TnbReport::ShowReport()
+{
+    struct TClearFailed {
+        ~TClearFailed() { Engine().PreparationFailed = false; }
+    } clearFailed;
+    PrepareReport();
+    TnbEngineState& e = Engine();
+    if (e.PreparationFailed)
+        MessageBox(e.PreparationError, QStringLiteral("Errore"), MB_ICONERROR);
+    else
+        ShowPreparedReport();
+    EMFPages->Clear();
+}
+
+void TnbReport::ShowPreparedReport()
+{
+    if (gShowHook)
+        gShowHook(*this);
+}

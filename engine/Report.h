@@ -1,0 +1,142 @@
+#pragma once
+
+#include "engine/Variant.h"
+#include "platform/Component.h"
+#include "platform/DateTime.h"
+#include "platform/StringList.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class TDataSet;
+class TnbEMFPages;
+class TnbPage;
+class TnbPages;
+class TnbValues;
+class TnbView;
+class TProgressForm;
+class TStream;
+
+// How a band's dataset is moved, as OnDataSetWork reports it.
+enum TnbDataSetOperation : uint8_t { dsoBeginRun = 0, dsoEndRun = 1, dsoFirst = 2, dsoNext = 3, dsoPrior = 4 };
+
+// Options for a report designer; the engine stores them and never reads them.
+enum TnbDsgOption : uint8_t { doShowGrid = 0, doSnapToGrid = 1, doShowRulers = 2 };
+
+// Events: callbacks bound to their receiver (a lambda capturing it).
+using TDataSetWorkEvent =
+    std::function<void(const QString& bandName, TDataSet* dataSet, int32_t& recordCount, TnbDataSetOperation operation)>;
+using TOnBeforePrint = std::function<void(bool& continuePrint)>;
+using TOnAfterPrint = std::function<void()>;
+using TBeginDocEvent = std::function<void()>;
+using TEndDocEvent = std::function<void()>;
+using TBeginPageEvent = std::function<void(int32_t pg)>;
+using TEndPageEvent = std::function<void(int32_t pg)>;
+using TDetailEvent = std::function<void(const QString& parName, Variant& parValue)>;
+using TFunctionEvent =
+    std::function<void(const QString& name, const Variant& p1, const Variant& p2, const Variant& p3, Variant& val)>;
+using TProgressEvent = std::function<void(int32_t n)>;
+using TOnDrawObject = std::function<void(TnbView* view)>;
+
+// The report component: it owns one report's document (design pages, the template's datasets,
+// variables and their catalogue), the prepared pages of the last build, and the state of a build
+// or print job that runs on it.
+class TnbReport : public TComponent {
+public:
+    explicit TnbReport(TComponent* owner = nullptr);
+    ~TnbReport() override;
+
+    QString ClassName() const override { return QStringLiteral("TnbReport"); }
+    std::vector<TPropInfo> PublishedProperties() override;
+    void DefineProperties(TFiler& filer) override;
+
+    // The document.
+    void Clear();
+    void SetAutoLoad(const QString& value);
+    const QString& AutoLoad() const { return FAutoLoad; }
+    void ReloadIfChanged();
+    void ClearDatasets();
+    void AggregateStartValue(const QString& funcName, Variant& value) const;
+    void DoDrawObject(TnbView* view);
+    void DoDrawedObject(TnbView* view);
+
+    // Templates (".nbf").
+    bool LoadFromFile(const QString& fileName);
+    bool LoadFromStream(TStream& stream);
+    void SaveToStream(TStream& stream);
+
+    // Preparation.
+    bool PrepareReport();
+    void RunPreparation(TProgressForm* sender);
+    virtual void BuildOutputPages();
+    void BeginDoc();
+    void PrepareValues();
+    void ReportProgress(int32_t n);
+    void ShowReport();
+
+    // Prepared pages.
+    void ShowPreparedReport();
+
+    // The catalogue's stored form ("Data" of the form resource).
+    void WriteVariables(TStream& stream) const;
+    void ReadVariables(TStream& stream);
+
+    // Published properties, in their declared order.
+    bool ShowProgress = true;
+    QString TemplateDir;
+    QString Title;
+    std::unique_ptr<TnbValues> Values;
+    bool DisableDataSetControls = true;
+    bool ModalPreview = true;
+    QString ReportDir;
+    // AutoLoad: see SetAutoLoad
+    QString PathFromExe;
+    int32_t PixelsPerInch = 96;
+    bool Scaled = true;
+    uint8_t DesignerOptions = 1 << doShowGrid;
+
+    // Events, in their published order.
+    TDataSetWorkEvent OnDataSetWork;
+    TOnBeforePrint OnBeforePrint;
+    TOnAfterPrint OnAfterPrint;
+    TBeginDocEvent OnBeginDoc;
+    TEndDocEvent OnEndDoc;
+    TBeginPageEvent OnBeginPage;
+    TEndPageEvent OnEndPage;
+    TDetailEvent OnGetValue;
+    TFunctionEvent OnUserFunction;
+    TProgressEvent OnProgress;
+    TOnDrawObject OnDrawObject;
+    TOnDrawObject OnDrawedObject;
+
+    // The document and the state of the work that runs on it.
+    QString AutoLoadFile;
+    TDateTime AutoLoadTime = 0;
+    std::unique_ptr<TnbPages> Pages;
+    std::unique_ptr<TnbEMFPages> EMFPages;
+    TStringList Variables; // the catalogue
+    void* ExportFilter = nullptr;
+    int32_t PrintFromPage = 0;
+    int32_t PrintToPage = 0;
+    int32_t PrintCopies = 0;
+    bool PrintCollate = false;
+    TnbPage* CurrentPage = nullptr;
+    TStringList Datasets; // sorted, name to TnbDataset
+    bool Rebuildable = false;
+    QString FileName;
+    bool HasBlobFields = false;
+    bool Terminated = false;
+    bool Preparing = false;
+    int16_t TwoPass = 0;
+    int16_t InterleavePages = 0;
+    int16_t InterleavedNumbering = 0;
+    bool IsFinalPass = false;
+
+private:
+    void BindFieldValues();
+    void Interleave(const int* first, const int* count, int designPages);
+    QString FAutoLoad;
+};

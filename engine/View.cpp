@@ -1,0 +1,5 @@
+#include "engine/View.h"
+
+TnbView::TnbView(TnbReport* report) : Report(report) {}
+
+TnbView::~TnbView() = default;

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "platform/Application.h"
+
+// The window library's units, started between the engine's in the documented order.
+TUnit UnitNB_Find();
+TUnit UnitNB_Prev();
+// Starts the engine with real windows: NB_Expr, NB_Utils, NB_Prntr, NB_Find, NB_Prev, NB_Class.
+void StartWindowedEngineUnits();

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+
+// The user-interface services on real windows: message boxes, beeps and file dialogs.
+class TWidgetUserInterface : public TUserInterface {
+public:
+    int MessageBox(const QString& text, const QString& caption, int flags) override;
+    void Beep() override;
+    QString OpenFileName(const QString& filter, const QString& defaultExt) override;
+    QString SaveFileName(const QString& filter, const QString& defaultExt, int& filterIndex) override;
+};

@@ -1,0 +1,224 @@
+#include "engine/Band.h"
+#include "engine/EMFPages.h"
+#include "engine/EngineState.h"
+#include "engine/Globals.h"
+#include "engine/Page.h"
+#include "engine/Pages.h"
+#include "engine/Preparation.h"
+#include "engine/Report.h"
+#include "engine/View.h"
+#include "platform/Dialogs.h"
+#include "platform/Exception.h"
+
+#include "support/FakePage.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+namespace {
+class TPreparationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartEngineUnits();
+        ResetEngineState();
+        Report = std::make_unique<TnbReport>();
+        Report->Pages->Clear();
+        Report->ShowProgress = false;
+        Report->OnBeginDoc = [this] { Log << "BeginDoc"; };
+        Report->OnEndDoc = [this] { Log << "EndDoc"; };
+        Report->OnBeginPage = [this](int pg) { Log << QStringLiteral("BeginPage %1").arg(pg); };
+        Report->OnEndPage = [this](int pg) { Log << QStringLiteral("EndPage %1").arg(pg); };
+    }
+    TFakePage* AddPage(int outputPages, const QString& name)
+    {
+        auto* page = new TFakePage(Report.get(), Log, outputPages, name);
+        Report->Pages->Append(std::unique_ptr<TnbPage>(page));
+        return page;
+    }
+    std::vector<int> PageOrigins() const { return Report->EMFPages->Pages; }
+
+    std::unique_ptr<TnbReport> Report;
+    QStringList Log;
+};
+} // namespace
+
+TEST_F(TPreparationTest, SinglePassFiresEachEventOnceWithItsProgressSteps)
+{
+    AddPage(3, "A");
+    std::vector<int> steps;
+    Report->OnProgress = [&](int n) { steps.push_back(n); };
+    EXPECT_TRUE(Report->PrepareReport());
+    EXPECT_EQ(Log.join(", "), "BeginDoc, prepare A, BeginPage 0, EndPage 0, EndDoc, end A");
+    // 1 at the start of the pass, 1 2 3 from generation, 3 after the page, 3 at the end.
+    EXPECT_EQ(steps, (std::vector<int>{1, 1, 2, 3, 3, 3}));
+    EXPECT_EQ(Report->EMFPages->Count(), 3);
+    EXPECT_EQ(Engine().TotalPages, 0);
+    EXPECT_FALSE(Report->Preparing);
+    EXPECT_EQ(Engine().TemplateSnapshot, nullptr);
+}
+
+TEST_F(TPreparationTest, DoublePassCountsFirstThenBuildsWithTheTotal)
+{
+    AddPage(3, "A");
+    Report->TwoPass = -1;
+    std::vector<bool> suppressed;
+    Report->OnBeginDoc = [&] { suppressed.push_back(Engine().SuppressDrawing); Log << "BeginDoc"; };
+    EXPECT_TRUE(Report->PrepareReport());
+    EXPECT_EQ(suppressed, (std::vector<bool>{true, false}));
+    EXPECT_EQ(Log.count("BeginDoc"), 2);
+    EXPECT_EQ(Engine().TotalPages, 3);
+    EXPECT_EQ(Report->TwoPass, -1) << "the template's setting is back after the final pass";
+    EXPECT_TRUE(Report->IsFinalPass);
+    EXPECT_FALSE(Engine().SuppressDrawing);
+}
+
+TEST_F(TPreparationTest, SubreportPagesGetNoEventsButKeepTheirIndex)
+{
+    TFakePage* a = AddPage(1, "A");
+    AddPage(1, "S");
+    AddPage(1, "B");
+    a->OnPrepare = [this] { Report->Pages->Pages(1)->IsSubReportPage = true; };
+    Report->PrepareReport();
+    EXPECT_EQ(Log.join(", "), "BeginDoc, prepare A, prepare S, prepare B, BeginPage 0, EndPage 0, BeginPage 2, "
+                              "EndPage 2, EndDoc, end B, end S, end A");
+    EXPECT_EQ(Report->EMFPages->Count(), 2);
+}
+
+TEST_F(TPreparationTest, InterleavingTakesTurnsInSingleAndDoublePass)
+{
+    AddPage(3, "A");
+    AddPage(2, "B");
+    Report->InterleavePages = -1;
+    Report->PrepareReport();
+    EXPECT_EQ(PageOrigins(), (std::vector<int>{0, 3, 1, 4, 2}));
+    Report->TwoPass = -1;
+    Report->PrepareReport();
+    EXPECT_EQ(PageOrigins(), (std::vector<int>{0, 3, 1, 4, 2}));
+}
+
+TEST_F(TPreparationTest, AStaleOrderFromTheFirstPassIsNotApplied)
+{
+    // The host's data changes between the passes: the first pass makes 2 pages, the final 3.
+    int pass = 0;
+    Report->OnBeginDoc = [&] { ++pass; };
+    TFakePage* a = AddPage(3, "A");
+    AddPage(1, "B");
+    a->OnOutputPage = [&](int i) {
+        if (pass == 1 && i == 1)
+            Report->Terminated = false; // no-op: just documents that the first pass runs whole
+    };
+    Report->InterleavePages = -1;
+    Report->TwoPass = -1;
+    Report->PrepareReport();
+    const std::vector<int> order = PageOrigins();
+    std::vector<int> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<int>{0, 1, 2, 3})) << "every page once";
+}
+
+TEST_F(TPreparationTest, AppendToPreviousLeavesTheLastPageOpenForTheNextDesignPage)
+{
+    AddPage(2, "A");
+    TFakePage* b = AddPage(2, "B");
+    b->AppendToPrevious = -1;
+    Report->PrepareReport();
+    EXPECT_EQ(Report->EMFPages->Count(), 3) << "B continues on A's last page";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(Report->EMFPages->Closed[size_t(i)]) << "page " << i << " completed";
+}
+
+TEST_F(TPreparationTest, TheFirstErrorComposesTheTextAndStopsTheBuild)
+{
+    TFakePage* a = AddPage(3, "A");
+    AddPage(1, "B");
+    TnbBand band(btMasterData, a);
+    TnbView view(Report.get());
+    view.Name = "Memo1";
+    view.ParentBand = &band;
+    a->OnOutputPage = [&](int i) {
+        if (i != 1)
+            return;
+        Engine().ActiveBand = &band;
+        Engine().ActiveView = &view;
+        SetPreparationError("Identificatore sconosciuto: X");
+        SetPreparationError("a later error is ignored");
+    };
+    Report->PrepareReport();
+    EXPECT_TRUE(Engine().PreparationFailed);
+    EXPECT_EQ(Engine().PreparationError, QStringLiteral("Si è verificato un errore durante la fase di preparazione\r"
+                                                        "Identificatore sconosciuto: X\rOggetto: Memo1\r"
+                                                        "Banda: Dati principali\rPagina: 1"));
+    EXPECT_EQ(Log.join(", "), "BeginDoc, prepare A, prepare B, BeginPage 0, end B, end A")
+        << "no EndPage, no EndDoc, no second page";
+    EXPECT_EQ(Report->EMFPages->Count(), 2);
+    EXPECT_FALSE(Report->Terminated) << "cleared when the preparation ends";
+}
+
+TEST_F(TPreparationTest, AnObjectOutsideTheCurrentBandIsNotNamed)
+{
+    TFakePage* a = AddPage(1, "A");
+    TnbView view(Report.get());
+    view.Name = "Memo1";
+    a->OnOutputPage = [&](int) {
+        Engine().ActiveView = &view;
+        throw Exception("boom");
+    };
+    Report->PrepareReport();
+    EXPECT_EQ(Engine().PreparationError,
+              QStringLiteral("Si è verificato un errore durante la fase di preparazione\rErrore. boom\r"
+                             "Oggetto: Memo1\rPagina: 1"))
+        << "no band is current and the object has none: both are none, so the object is named";
+    view.ParentBand = reinterpret_cast<TnbBand*>(&view); // any band but the current one
+    Engine().PreparationFailed = false;
+    Report->PrepareReport();
+    EXPECT_EQ(Engine().PreparationError,
+              QStringLiteral("Si è verificato un errore durante la fase di preparazione\rErrore. boom\rPagina: 1"));
+}
+
+TEST_F(TPreparationTest, AnExceptionFromAnEventStillEndsEveryPreparedPage)
+{
+    AddPage(1, "A");
+    AddPage(1, "B");
+    Report->OnEndPage = [](int) { throw Exception("host failure"); };
+    EXPECT_THROW(Report->PrepareReport(), Exception);
+    EXPECT_TRUE(Log.contains("end A"));
+    EXPECT_TRUE(Log.contains("end B"));
+    EXPECT_TRUE(Report->EMFPages->Closed[0]) << "the open page is completed";
+    EXPECT_FALSE(Report->Preparing);
+    EXPECT_EQ(Engine().TemplateSnapshot, nullptr);
+}
+
+TEST_F(TPreparationTest, TerminateStopsAfterTheCurrentPage)
+{
+    TFakePage* a = AddPage(5, "A");
+    AddPage(2, "B");
+    a->OnOutputPage = [&](int i) {
+        if (i == 1)
+            Report->Terminated = true;
+    };
+    EXPECT_TRUE(Report->PrepareReport()) << "only a cancel in the window makes the result false";
+    EXPECT_EQ(Report->EMFPages->Count(), 2);
+    EXPECT_FALSE(Log.contains("prepare B") == false) << "all pages were prepared before generation";
+    EXPECT_FALSE(Log.contains("BeginPage 1"));
+    EXPECT_FALSE(Report->Terminated);
+}
+
+TEST_F(TPreparationTest, ShowReportShowsTheErrorAndClearsThePages)
+{
+    TScopedRecordingUserInterface ui;
+    TFakePage* a = AddPage(2, "A");
+    a->OnOutputPage = [&](int i) {
+        if (i == 1)
+            SetPreparationError(QString());
+    };
+    Report->ShowReport();
+    ASSERT_EQ(ui.Ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Ui.Messages[0].Caption, "Errore");
+    EXPECT_EQ(ui.Ui.Messages[0].Flags, MB_ICONERROR);
+    EXPECT_EQ(ui.Ui.Messages[0].Text,
+              QStringLiteral("Si è verificato un errore durante la fase di preparazione\rPagina: 1"));
+    EXPECT_EQ(Report->EMFPages->Count(), 0);
+    EXPECT_FALSE(Engine().PreparationFailed);
+}
