@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class TnbReport;
+class TnbView;
 
 // One design page of a report: its paper, margins, options and, during a build, its layout state.
 class TnbPage {
@@ -21,6 +23,10 @@ public:
     virtual void EndPreparation();
 
     void ApplyPaper(int paperSize, int paperWidth, int paperHeight, int orientation);
+    // Frees every object, last first.
+    void Clear();
+    // Frees the object at index and removes it; a failure while freeing is discarded.
+    void Delete(int index);
 
     bool IsSubReportPage = false;
     bool Prepared = false;
@@ -39,4 +45,5 @@ public:
     int32_t ColumnCount = 0;
     int32_t ColumnWidth = 0;
     int32_t ColumnGap = 0;
+    std::vector<TnbView*> Objects; // owned, in drawing and storage order
 };
