@@ -1,0 +1,276 @@
+#include "platform/ClientDataSet.h"
+#include "platform/Exception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+namespace {
+QString OutputFile(const char* name)
+{
+    const QString path = QStringLiteral(NB_TEST_OUTPUT_DIR "/") + QString::fromLatin1(name);
+    QFile::remove(path);
+    return path;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The customer table of the demonstration: four string fields.
+void DeclareCustomers(TClientDataSet& ds)
+{
+    ds.SetName(QStringLiteral("ClientDataSet"));
+    ds.FieldDefs().Add(QStringLiteral("Cognome"), ftString, 50);
+    ds.FieldDefs().Add(QStringLiteral("Nome"), ftString, 50);
+    ds.FieldDefs().Add(QStringLiteral("CS"), ftString, 16);
+    ds.FieldDefs().Add(QStringLiteral("BarCode"), ftString, 12);
+}
+
+void AddCustomer(TClientDataSet& ds, const QString& surname, const QString& name, const QString& barcode)
+{
+    ds.Append();
+    ds.FieldByName(QStringLiteral("Cognome"))->SetAsString(surname);
+    ds.FieldByName(QStringLiteral("Nome"))->SetAsString(name);
+    ds.FieldByName(QStringLiteral("BarCode"))->SetAsString(barcode);
+    ds.Post();
+}
+
+QStringList Column(TClientDataSet& ds, const char* field)
+{
+    QStringList values;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        values << ds.FieldByName(QString::fromLatin1(field))->AsString();
+    return values;
+}
+} // namespace
+
+TEST(ClientDataSet, MissingFileIsAnEmptyTableAndClosingWritesTheRecords)
+{
+    const QString path = OutputFile("clienti-new.xml");
+    {
+        TClientDataSet ds;
+        DeclareCustomers(ds);
+        ds.SetFileName(path);
+        ds.Open();
+        EXPECT_TRUE(ds.Active());
+        EXPECT_EQ(ds.RecordCount(), 0);
+        EXPECT_EQ(ds.FieldCount(), 4);
+        EXPECT_FALSE(QFile::exists(path)) << "opening writes nothing";
+        AddCustomer(ds, QStringLiteral("Rossi"), QStringLiteral("Niccolò"), QStringLiteral("800123456789"));
+        AddCustomer(ds, QStringLiteral("D'Amato & \"figli\" <srl>"), QStringLiteral("Zoë\tTab"), QString());
+        ds.Close();
+    }
+    ASSERT_TRUE(QFile::exists(path));
+    const QByteArray bytes = ReadFile(path);
+    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"")) << bytes.left(60).constData();
+    EXPECT_TRUE(bytes.contains("Niccol\xC3\xB2")) << "accented text is UTF-8";
+
+    TClientDataSet back;
+    DeclareCustomers(back);
+    back.SetFileName(path);
+    back.Open();
+    EXPECT_EQ(Column(back, "Cognome"), (QStringList{QStringLiteral("Rossi"), QStringLiteral("D'Amato & \"figli\" <srl>")}));
+    EXPECT_EQ(Column(back, "Nome"), (QStringList{QStringLiteral("Niccolò"), QStringLiteral("Zoë\tTab")}));
+    back.Last();
+    EXPECT_FALSE(back.FieldByName(QStringLiteral("BarCode"))->IsNull()) << "an empty text is not Null";
+    EXPECT_EQ(back.FieldByName(QStringLiteral("BarCode"))->AsString(), QString());
+    EXPECT_TRUE(back.FieldByName(QStringLiteral("CS"))->IsNull()) << "a field never set stays Null";
+}
+
+TEST(ClientDataSet, EveryFieldTypeRoundTripsThroughTheFile)
+{
+    const QString path = OutputFile("types.xml");
+    TFieldDefs defs;
+    const TFieldType types[] = {ftString,  ftFixedChar, ftWideString, ftSmallint, ftInteger, ftWord,   ftAutoInc,
+                                ftLargeint, ftBoolean,  ftFloat,      ftCurrency, ftBCD,     ftDate,   ftTime,
+                                ftDateTime, ftBytes,    ftVarBytes,   ftBlob,     ftMemo,    ftGraphic, ftFmtMemo,
+                                ftParadoxOle, ftDBaseOle, ftTypedBinary};
+    TClientDataSet ds;
+    for (TFieldType t : types)
+        ds.FieldDefs().Add(QStringLiteral("F") + FieldTypeName(t), t, FieldCategory(t) == TFieldCategory::String ? 30 : 0);
+    ds.CreateDataSet();
+    ds.Append();
+    const QVariant values[] = {QStringLiteral("testo è"), QStringLiteral("fisso"), QStringLiteral("wide ж"), -12, 123456789,
+                               65535, 7, Q_INT64_C(9007199254740993), true, 0.1, 1234.5, 3.25, 45000.0,
+                               0.5 + 1.0 / 86400000, 45000.75, QByteArray("\0\1\2", 3), QByteArray("vb"),
+                               QByteArray("\xFF\x00 blob", 7), QStringLiteral("memo\r\nè"), QByteArray("\x89PNG"),
+                               QStringLiteral("{\\rtf}"), QByteArray("ole"), QByteArray("dbole"), QByteArray("typed")};
+    static_assert(std::size(values) == std::size(types));
+    for (int i = 0; i < ds.FieldCount(); ++i)
+        ds.Fields(i)->SetValue(values[i]);
+    ds.Post();
+    ds.Append(); // a record of Nulls
+    ds.Post();
+    ds.SaveToFile(path);
+
+    TClientDataSet back;
+    back.LoadFromFile(path);
+    ASSERT_TRUE(back.FieldDefs() == ds.FieldDefs());
+    back.First();
+    for (int i = 0; i < back.FieldCount(); ++i)
+        EXPECT_EQ(back.Fields(i)->Value(), ds.Fields(i)->Convert(values[i])) << FieldTypeName(types[i]).toStdString();
+    back.Next();
+    for (int i = 0; i < back.FieldCount(); ++i)
+        EXPECT_TRUE(back.Fields(i)->IsNull()) << FieldTypeName(types[i]).toStdString();
+}
+
+TEST(ClientDataSet, MalformedFileIsAnErrorAndIsNeverWrittenOver)
+{
+    // Each row: the file's bytes and a piece of the expected message.
+    struct Row {
+        QByteArray Bytes;
+        const char* Message;
+    };
+    const Row rows[] = {
+        /* 0 */ {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"string\"/></FIELDS>", "riga"},
+        /* 1 */ {"not xml at all", "riga"},
+        /* 2 */ {"<OTHER/>", "DATAPACKET"},
+        /* 3 */ {"<DATAPACKET><ROWDATA/></DATAPACKET>", "METADATA"},
+        /* 4 */ {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/></FIELDS></METADATA>"
+                 "<ROWDATA><ROW A=\"x1\"/></ROWDATA></DATAPACKET>", "'A'"},
+        /* 5 */ {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"weird\"/></FIELDS></METADATA></DATAPACKET>", "weird"},
+        /* 6 */ {"", "pacchetto"},
+        /* 7 */ {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"date\"/></FIELDS></METADATA>"
+                 "<ROWDATA><ROW A=\"20230231\"/></ROWDATA></DATAPACKET>", "20230231"},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const QString path = OutputFile("corrupt.xml");
+        WriteFile(path, rows[i].Bytes);
+        TClientDataSet ds;
+        ds.FieldDefs().Add(QStringLiteral("A"), ftString, 10);
+        ds.SetFileName(path);
+        try {
+            ds.Open();
+            ADD_FAILURE() << "row " << i << ": opened";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(path)) << "row " << i << ": " << e.what();
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(rows[i].Message))) << "row " << i << ": " << e.what();
+        }
+        EXPECT_FALSE(ds.Active()) << "row " << i;
+        // The host may go on with an empty table; closing it must not replace the user's file.
+        ds.CreateDataSet();
+        ds.Append();
+        ds.Fields(0)->SetAsString(QStringLiteral("x"));
+        ds.Post();
+        ds.Close();
+        EXPECT_EQ(ReadFile(path), rows[i].Bytes) << "row " << i;
+    }
+}
+
+TEST(ClientDataSet, AFailedLoadLeavesTheOpenTableAsItWas)
+{
+    const QString good = OutputFile("good.xml");
+    const QString bad = OutputFile("bad.xml");
+    WriteFile(bad, "<DATAPACKET><METADATA>");
+    TClientDataSet ds;
+    DeclareCustomers(ds);
+    ds.CreateDataSet();
+    AddCustomer(ds, QStringLiteral("Bianchi"), QStringLiteral("Anna"), QString());
+    EXPECT_THROW(ds.LoadFromFile(bad), Exception);
+    EXPECT_TRUE(ds.Active());
+    EXPECT_EQ(Column(ds, "Cognome"), QStringList{QStringLiteral("Bianchi")});
+    ds.SaveToFile(good);
+    EXPECT_THROW(ds.LoadFromFile(OutputFile("absent.xml")), Exception) << "an explicit load needs the file";
+    EXPECT_EQ(ds.RecordCount(), 1);
+}
+
+TEST(ClientDataSet, ReadsTheRowStatesAndChangeLogOfOtherWriters)
+{
+    // Rows 1-3 original; row 4 holds new values of row 2 (modified); row 5 deletes row 3;
+    // row 6 was inserted. Without the change log, row 7 modifies the row before it.
+    const QByteArray xml =
+        "<?xml version=\"1.0\" standalone=\"yes\"?>\n"
+        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+        "<FIELD attrname=\"Cognome\" fieldtype=\"string\" WIDTH=\"50\"/>"
+        "<FIELD attrname=\"Eta\" fieldtype=\"i4\"/>"
+        "</FIELDS><PARAMS CHANGE_LOG=\"4 2 8 5 3 2 6 0 4\" LCID=\"1040\"/></METADATA><ROWDATA>"
+        "<ROW Cognome=\"Uno\" Eta=\"1\"/>"
+        "<ROW RowState=\"1\" Cognome=\"Due\" Eta=\"2\"/>"
+        "<ROW RowState=\"1\" Cognome=\"Tre\" Eta=\"3\"/>"
+        "<ROW RowState=\"8\" Eta=\"22\"/>"
+        "<ROW RowState=\"2\"/>"
+        "<ROW RowState=\"4\" Cognome=\"Sei\" Eta=\"6\"/>"
+        "</ROWDATA></DATAPACKET>";
+    const QString path = OutputFile("changelog.xml");
+    WriteFile(path, xml);
+    TClientDataSet ds;
+    ds.SetFileName(path);
+    ds.Open();
+    EXPECT_EQ(Column(ds, "Cognome"), (QStringList{QStringLiteral("Uno"), QStringLiteral("Due"), QStringLiteral("Sei")}));
+    EXPECT_EQ(Column(ds, "Eta"), (QStringList{QStringLiteral("1"), QStringLiteral("22"), QStringLiteral("6")}));
+    ds.Close();
+    EXPECT_FALSE(ReadFile(path).contains("RowState")) << "written back merged";
+}
+
+TEST(ClientDataSet, UnusualNamesAndCharactersSurviveTheFile)
+{
+    const QString path = OutputFile("names.xml");
+    TClientDataSet ds;
+    const QString names[] = {QStringLiteral("Codice sanitario"), QStringLiteral("1st"), QStringLiteral("a:b"),
+                             QStringLiteral("a_x0020_b"), QStringLiteral("a b"), QStringLiteral("RowState"),
+                             QStringLiteral("Città")};
+    for (const QString& n : names)
+        ds.FieldDefs().Add(n, ftString, 40);
+    ds.CreateDataSet();
+    ds.Append();
+    for (int i = 0; i < ds.FieldCount(); ++i)
+        ds.Fields(i)->SetAsString(QStringLiteral("v%1").arg(i));
+    ds.Post();
+    ds.Append();
+    ds.Fields(0)->SetAsString(QStringLiteral("ctrl\x01\x1F end\r\n"));
+    ds.Post();
+    ds.SaveToFile(path);
+
+    QXmlStreamReader xml(ReadFile(path));
+    while (!xml.atEnd())
+        xml.readNext();
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+
+    TClientDataSet back;
+    back.LoadFromFile(path);
+    ASSERT_EQ(back.FieldCount(), int(std::size(names)));
+    back.First();
+    for (int i = 0; i < back.FieldCount(); ++i) {
+        EXPECT_EQ(back.Fields(i)->FieldName(), names[i]);
+        EXPECT_EQ(back.Fields(i)->AsString(), QStringLiteral("v%1").arg(i)) << names[i].toStdString();
+    }
+    back.Next();
+    EXPECT_EQ(back.Fields(0)->AsString(), QStringLiteral("ctrl?? end\r\n")) << "what XML cannot carry becomes ?";
+}
+
+TEST(ClientDataSet, UndeclaredEightBitTextIsReadAsWindows1252)
+{
+    const QString path = OutputFile("ansi.xml");
+    WriteFile(path, "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"Nome\" fieldtype=\"string\" WIDTH=\"20\"/>"
+                    "</FIELDS></METADATA><ROWDATA><ROW Nome=\"Niccol\xF2 \x80\"/></ROWDATA></DATAPACKET>");
+    TClientDataSet ds;
+    ds.LoadFromFile(path);
+    EXPECT_EQ(ds.Fields(0)->AsString(), QStringLiteral("Niccolò €"));
+}
+
+TEST(ClientDataSet, StoredPacketServesWhenTheFileIsMissing)
+{
+    TClientDataSet form;
+    DeclareCustomers(form);
+    const QByteArray stored = form.XMLData();
+    TClientDataSet ds;
+    ds.SetXMLData(stored);
+    ds.SetFileName(OutputFile("absent-again.xml"));
+    ds.Open();
+    EXPECT_EQ(ds.FieldCount(), 4);
+    EXPECT_EQ(ds.Fields(2)->FieldName(), QStringLiteral("CS"));
+    EXPECT_EQ(ds.Fields(2)->Size(), 16);
+    EXPECT_TRUE(ds.IsEmpty());
+}
