@@ -1,0 +1,1081 @@
+#include "platform/Locale.h"
+
+#include "platform/Exception.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+__extension__ using Int128 = __int128;
+
+// A number as decimal digits: value = 0.d1 d2 ... dn × 10^Exponent; no digits for zero.
+struct TDecimal {
+    bool Negative = false;
+    int Exponent = 0;
+    int Count = 0;
+    char Digits[24] = {};
+
+    bool IsZero() const { return Count == 0; }
+    // The digit at a position counted from the first significant one; zeros beyond the end.
+    char At(int i) const { return i >= 0 && i < Count ? Digits[i] : '0'; }
+};
+
+void StripTrailingZeros(TDecimal& d)
+{
+    while (d.Count > 0 && d.Digits[d.Count - 1] == '0')
+        --d.Count;
+    if (d.Count == 0) {
+        d.Exponent = 0;
+        d.Negative = false;
+    }
+}
+
+// Keeps `keep` significant digits, rounding half away from zero on the decimal digits.
+void RoundAt(TDecimal& d, int keep)
+{
+    if (keep >= d.Count)
+        return;
+    if (keep < 0) {
+        d.Count = 0;
+        StripTrailingZeros(d);
+        return;
+    }
+    const bool up = d.Digits[keep] >= '5';
+    d.Count = keep;
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && d.Digits[i] == '9')
+            --i;
+        if (i < 0) {
+            d.Digits[0] = '1';
+            d.Count = 1;
+            ++d.Exponent;
+        } else {
+            ++d.Digits[i];
+            d.Count = i + 1;
+        }
+    }
+    StripTrailingZeros(d);
+}
+
+// At most `precision` significant digits (1 to 15) and `decimals` digits after the point.
+TDecimal ToDecimal(double value, int precision, int decimals)
+{
+    TDecimal d;
+    if (value == 0 || !std::isfinite(value))
+        return d;
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value)); // "d.dddddddddddddde+XX"
+    d.Digits[0] = buf[0];
+    int n = 1;
+    const char* p = buf + 2;
+    while (*p >= '0' && *p <= '9')
+        d.Digits[n++] = *p++;
+    d.Count = n;
+    d.Exponent = std::atoi(p + 1) + 1;
+    d.Negative = value < 0;
+    StripTrailingZeros(d);
+    precision = std::clamp(precision, 1, 15);
+    RoundAt(d, std::min(precision, d.Exponent + decimals));
+    return d;
+}
+
+QString NonFinite(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+}
+
+// The integer digits of d, without leading zeros ("" below one), thousands separated on demand.
+QString IntegerDigits(const TDecimal& d, bool thousands, const TFormatSettings& fs)
+{
+    QString out;
+    const int n = std::max(d.Exponent, 0);
+    out.reserve(n + n / 3);
+    for (int i = 0; i < n; ++i) {
+        out += QChar(d.At(i));
+        const int left = n - 1 - i;
+        if (thousands && left > 0 && left % 3 == 0)
+            out += fs.ThousandSeparator;
+    }
+    return out;
+}
+
+// `count` digits after the point; count < 0 means all significant ones.
+QString FractionDigits(const TDecimal& d, int count)
+{
+    if (count < 0)
+        count = std::max(d.Count - d.Exponent, 0);
+    QString out;
+    out.reserve(count);
+    for (int i = 0; i < count; ++i)
+        out += QChar(d.At(d.Exponent + i));
+    return out;
+}
+
+QString ExponentText(int exponent, bool alwaysSign, int minDigits)
+{
+    QString digits = QString::number(std::abs(exponent));
+    while (digits.size() < minDigits)
+        digits.prepend(u'0');
+    if (exponent < 0)
+        return u'-' + digits;
+    return alwaysSign ? u'+' + digits : digits;
+}
+
+QString GeneralText(const TDecimal& d, int precision, int expDigits, const TFormatSettings& fs)
+{
+    if (d.IsZero())
+        return QStringLiteral("0");
+    QString out;
+    if (d.Negative)
+        out += u'-';
+    if (d.Exponent > precision || d.Exponent < -4) {
+        out += QChar(d.Digits[0]);
+        if (d.Count > 1) {
+            out += fs.DecimalSeparator;
+            for (int i = 1; i < d.Count; ++i)
+                out += QChar(d.Digits[i]);
+        }
+        out += u'E';
+        out += ExponentText(d.Exponent - 1, false, expDigits);
+        return out;
+    }
+    const QString whole = IntegerDigits(d, false, fs);
+    out += whole.isEmpty() ? QStringLiteral("0") : whole;
+    const QString frac = FractionDigits(d, -1);
+    if (!frac.isEmpty()) {
+        out += fs.DecimalSeparator;
+        out += frac;
+    }
+    return out;
+}
+
+QString ExponentFormText(const TDecimal& d, int precision, int expDigits, const TFormatSettings& fs)
+{
+    QString out;
+    if (d.Negative)
+        out += u'-';
+    out += QChar(d.At(0));
+    if (precision > 1) {
+        out += fs.DecimalSeparator;
+        for (int i = 1; i < precision; ++i)
+            out += QChar(d.At(i));
+    }
+    out += u'E';
+    out += ExponentText(d.IsZero() ? 0 : d.Exponent - 1, true, expDigits);
+    return out;
+}
+
+QString FixedText(const TDecimal& d, int digits, bool thousands, const TFormatSettings& fs)
+{
+    QString whole = IntegerDigits(d, thousands, fs);
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    QString out;
+    if (d.Negative)
+        out += u'-';
+    out += whole;
+    if (digits > 0) {
+        out += fs.DecimalSeparator;
+        out += FractionDigits(d, digits);
+    }
+    return out;
+}
+
+bool IsBlank(QChar c)
+{
+    return c.unicode() <= 32;
+}
+
+QString Trimmed(const QString& text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && IsBlank(text[b]))
+        ++b;
+    while (e > b && IsBlank(text[e - 1]))
+        --e;
+    return text.mid(b, e - b);
+}
+
+bool IsDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The parts of a number text, checked against the grammar of TryStrToFloat.
+struct TNumberText {
+    bool Negative = false;
+    QString IntDigits;
+    QString FracDigits;
+    bool HasExponent = false;
+    QString Exponent; // with its sign
+};
+
+bool SplitNumber(const QString& text, QChar decimalSeparator, TNumberText& out)
+{
+    const QString t = Trimmed(text);
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    if (i < n && (t[i] == u'+' || t[i] == u'-'))
+        out.Negative = t[i++] == u'-';
+    while (i < n && IsDigit(t[i]))
+        out.IntDigits += t[i++];
+    if (i < n && t[i] == decimalSeparator) {
+        ++i;
+        while (i < n && IsDigit(t[i]))
+            out.FracDigits += t[i++];
+    }
+    if (out.IntDigits.isEmpty() && out.FracDigits.isEmpty())
+        return false;
+    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
+        ++i;
+        out.HasExponent = true;
+        if (i < n && (t[i] == u'+' || t[i] == u'-'))
+            out.Exponent += t[i++];
+        qsizetype digits = 0;
+        while (i < n && IsDigit(t[i])) {
+            out.Exponent += t[i++];
+            ++digits;
+        }
+        if (digits == 0)
+            return false;
+    }
+    return i == n;
+}
+
+[[noreturn]] void ThrowConvert(const char* format, const QString& text)
+{
+    throw EConvertError(QString::fromUtf8(format).arg(text));
+}
+
+int YearFromTwoDigits(int yy)
+{
+    const int pivot = QDate::currentDate().year() - 50;
+    int year = pivot / 100 * 100 + yy;
+    if (year < pivot)
+        year += 100;
+    return year;
+}
+
+// Reads an unsigned run of digits; false when there is none.
+bool ReadNumber(const QString& t, qsizetype& i, int& value, int& digits)
+{
+    value = 0;
+    digits = 0;
+    while (i < t.size() && IsDigit(t[i])) {
+        if (digits < 9)
+            value = value * 10 + (t[i].unicode() - u'0');
+        else
+            value = 1000000000; // too many digits for any date or time field
+        ++digits;
+        ++i;
+    }
+    return digits > 0;
+}
+
+void SkipBlanks(const QString& t, qsizetype& i)
+{
+    while (i < t.size() && IsBlank(t[i]))
+        ++i;
+}
+
+// Date part of a date or date-time text, from position i; i ends after it.
+bool ScanDate(const QString& t, qsizetype& i, TDateTime& result, const TFormatSettings& fs)
+{
+    int values[3], digits[3];
+    int count = 0;
+    SkipBlanks(t, i);
+    while (count < 3) {
+        if (!ReadNumber(t, i, values[count], digits[count]))
+            return false;
+        ++count;
+        qsizetype j = i;
+        SkipBlanks(t, j);
+        if (count < 3 && j < t.size() && t[j] == fs.DateSeparator) {
+            i = j + 1;
+            SkipBlanks(t, i);
+        } else {
+            break;
+        }
+    }
+    if (count < 2)
+        return false;
+    // Order of day, month and year as they first appear in the short date format.
+    QString order;
+    for (QChar c : fs.ShortDateFormat) {
+        const QChar l = c.toLower();
+        if ((l == u'd' || l == u'm' || l == u'y') && !order.contains(l))
+            order += l;
+    }
+    if (order.size() != 3)
+        order = QStringLiteral("dmy");
+    int day = 0, month = 0, year = QDate::currentDate().year();
+    bool yearGiven = false;
+    int yearDigits = 4;
+    int k = 0;
+    for (QChar part : order) {
+        if (part == u'y' && count == 2)
+            continue;
+        if (k >= count)
+            break;
+        if (part == u'd')
+            day = values[k];
+        else if (part == u'm')
+            month = values[k];
+        else {
+            year = values[k];
+            yearDigits = digits[k];
+            yearGiven = true;
+        }
+        ++k;
+    }
+    if (yearGiven && yearDigits <= 2)
+        year = YearFromTwoDigits(year);
+    return DateTime::TryEncodeDate(year, month, day, result);
+}
+
+bool MatchesAt(const QString& t, qsizetype i, const QString& word)
+{
+    return !word.isEmpty() && QStringView(t).mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+}
+
+bool ScanTime(const QString& t, qsizetype& i, TDateTime& result, const TFormatSettings& fs)
+{
+    int h = 0, m = 0, s = 0, ms = 0, digits = 0;
+    SkipBlanks(t, i);
+    if (!ReadNumber(t, i, h, digits))
+        return false;
+    if (i >= t.size() || t[i] != fs.TimeSeparator)
+        return false;
+    ++i;
+    if (!ReadNumber(t, i, m, digits))
+        return false;
+    if (i < t.size() && t[i] == fs.TimeSeparator) {
+        ++i;
+        if (!ReadNumber(t, i, s, digits))
+            return false;
+        if (i < t.size() && t[i] == u'.') {
+            ++i;
+            if (!ReadNumber(t, i, ms, digits) || digits > 3)
+                return false;
+            for (; digits < 3; ++digits)
+                ms *= 10;
+        }
+    }
+    qsizetype j = i;
+    SkipBlanks(t, j);
+    int half = 0; // 1 AM, 2 PM
+    for (const QString& am : {fs.TimeAMString, QStringLiteral("AM")})
+        if (half == 0 && MatchesAt(t, j, am)) {
+            half = 1;
+            j += am.size();
+        }
+    for (const QString& pm : {fs.TimePMString, QStringLiteral("PM")})
+        if (half == 0 && MatchesAt(t, j, pm)) {
+            half = 2;
+            j += pm.size();
+        }
+    if (half != 0) {
+        if (h < 1 || h > 12)
+            return false;
+        h = h % 12 + (half == 2 ? 12 : 0);
+        i = j;
+    }
+    return DateTime::TryEncodeTime(h, m, s, ms, result);
+}
+
+bool AtEnd(const QString& t, qsizetype i)
+{
+    SkipBlanks(t, i);
+    return i == t.size();
+}
+
+// ---- FormatFloat ----------------------------------------------------------------------------
+
+struct TPatternToken {
+    enum Kind { Literal, Digit, Point, Exponent } kind;
+    QString text;     // literal text, or the "E"/"e" of an exponent
+    QChar placeholder; // '0' or '#'
+    bool inFraction = false;
+    bool expAlwaysSign = false;
+    int expDigits = 0;
+};
+
+struct TPatternSection {
+    std::vector<TPatternToken> tokens;
+    int intPlaceholders = 0;
+    int firstIntZero = -1; // index among the integer placeholders
+    int fracPlaceholders = 0;
+    int lastFracZero = 0; // fraction placeholders up to and including the last "0"
+    bool thousands = false;
+    bool scientific = false;
+};
+
+TPatternSection ParseSection(QStringView s)
+{
+    TPatternSection sec;
+    bool inFraction = false;
+    bool afterExponent = false;
+    auto literal = [&](QString text) {
+        if (!sec.tokens.empty() && sec.tokens.back().kind == TPatternToken::Literal)
+            sec.tokens.back().text += text;
+        else
+            sec.tokens.push_back({TPatternToken::Literal, std::move(text), QChar(), inFraction});
+    };
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == u'\'' || c == u'"') {
+            const qsizetype end = s.indexOf(c, i + 1);
+            const qsizetype stop = end < 0 ? s.size() : end;
+            literal(s.mid(i + 1, stop - i - 1).toString());
+            i = stop;
+        } else if (afterExponent) {
+            literal(QString(c));
+        } else if (c == u'0' || c == u'#') {
+            sec.tokens.push_back({TPatternToken::Digit, QString(), c, inFraction});
+            if (inFraction) {
+                ++sec.fracPlaceholders;
+                if (c == u'0')
+                    sec.lastFracZero = sec.fracPlaceholders;
+            } else {
+                if (c == u'0' && sec.firstIntZero < 0)
+                    sec.firstIntZero = sec.intPlaceholders;
+                ++sec.intPlaceholders;
+            }
+        } else if (c == u'.') {
+            if (!inFraction) {
+                sec.tokens.push_back({TPatternToken::Point, QString(), QChar(), false});
+                inFraction = true;
+            }
+        } else if (c == u',') {
+            if (!inFraction)
+                sec.thousands = true;
+        } else if ((c == u'E' || c == u'e') && i + 1 < s.size() && (s[i + 1] == u'+' || s[i + 1] == u'-')) {
+            TPatternToken t{TPatternToken::Exponent, QString(c), QChar(), inFraction};
+            t.expAlwaysSign = s[i + 1] == u'+';
+            i += 2;
+            while (i < s.size() && s[i] == u'0' && t.expDigits < 4) {
+                ++t.expDigits;
+                ++i;
+            }
+            while (i < s.size() && s[i] == u'0') // more than four exponent digits are never shown
+                ++i;
+            --i;
+            sec.tokens.push_back(t);
+            sec.scientific = true;
+            afterExponent = true;
+        } else {
+            literal(QString(c));
+        }
+    }
+    return sec;
+}
+
+// Formats a non-negative value by one section; `zero` tells whether the shown number is zero.
+QString FormatSection(const TPatternSection& sec, double value, const TFormatSettings& fs, bool& zero)
+{
+    QString intStr, fracStr, expStr;
+    if (sec.scientific) {
+        const int intDigits = sec.intPlaceholders;
+        const int significant = std::max(intDigits + sec.fracPlaceholders, 1);
+        const TDecimal d = ToDecimal(value, std::min(significant, 15), 1000);
+        zero = d.IsZero();
+        const int exponent = zero ? 0 : d.Exponent - intDigits;
+        if (!zero) {
+            for (int i = 0; i < intDigits; ++i)
+                intStr += QChar(d.At(i));
+        } else if (sec.firstIntZero >= 0) {
+            intStr = QString(intDigits - sec.firstIntZero, u'0');
+        }
+        for (int i = 0; i < sec.fracPlaceholders; ++i)
+            fracStr += QChar(d.At(intDigits + i));
+        for (const TPatternToken& t : sec.tokens)
+            if (t.kind == TPatternToken::Exponent)
+                expStr = t.text + ExponentText(exponent, t.expAlwaysSign, t.expDigits);
+    } else {
+        const TDecimal d = ToDecimal(value, 15, sec.fracPlaceholders);
+        zero = d.IsZero();
+        intStr = IntegerDigits(d, false, fs);
+        const int minDigits = sec.firstIntZero < 0 ? 0 : sec.intPlaceholders - sec.firstIntZero;
+        while (intStr.size() < minDigits)
+            intStr.prepend(u'0');
+        fracStr = FractionDigits(d, sec.fracPlaceholders);
+    }
+    while (fracStr.size() > sec.lastFracZero && fracStr.endsWith(u'0'))
+        fracStr.chop(1);
+
+    const qsizetype len = intStr.size();
+    auto emitIntDigit = [&](QString& out, qsizetype idx) {
+        out += intStr[idx];
+        const qsizetype left = len - 1 - idx;
+        if (sec.thousands && left > 0 && left % 3 == 0)
+            out += fs.ThousandSeparator;
+    };
+    QString out;
+    int intSeen = 0, fracSeen = 0;
+    bool leadingDone = false;
+    auto emitLeading = [&] {
+        if (leadingDone)
+            return;
+        leadingDone = true;
+        for (qsizetype idx = 0; idx < len - sec.intPlaceholders; ++idx)
+            emitIntDigit(out, idx);
+    };
+    for (const TPatternToken& t : sec.tokens) {
+        switch (t.kind) {
+        case TPatternToken::Literal:
+            out += t.text;
+            break;
+        case TPatternToken::Digit:
+            if (!t.inFraction) {
+                emitLeading();
+                const qsizetype idx = len - sec.intPlaceholders + intSeen++;
+                if (idx >= 0)
+                    emitIntDigit(out, idx);
+            } else {
+                if (fracSeen < fracStr.size())
+                    out += fracStr[fracSeen];
+                ++fracSeen;
+            }
+            break;
+        case TPatternToken::Point:
+            emitLeading();
+            if (!fracStr.isEmpty())
+                out += fs.DecimalSeparator;
+            break;
+        case TPatternToken::Exponent:
+            emitLeading();
+            out += expStr;
+            break;
+        }
+    }
+    return out;
+}
+
+// ---- FormatDateTime -------------------------------------------------------------------------
+
+struct TDateParts {
+    int year = 0, month = 0, day = 0, dow = 0, hour = 0, minute = 0, second = 0, msec = 0;
+};
+
+QString Pad(int value, int width)
+{
+    return QString::number(value).rightJustified(width, u'0');
+}
+
+bool HasAmPm(const QString& fmt)
+{
+    for (qsizetype i = 0; i < fmt.size(); ++i) {
+        const QChar c = fmt[i];
+        if (c == u'\'' || c == u'"') {
+            const qsizetype end = fmt.indexOf(c, i + 1);
+            i = end < 0 ? fmt.size() : end;
+        } else if (c.toLower() == u'a'
+                   && (MatchesAt(fmt, i, QStringLiteral("am/pm")) || MatchesAt(fmt, i, QStringLiteral("a/p"))
+                       || MatchesAt(fmt, i, QStringLiteral("ampm")))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+qsizetype RunLength(const QString& fmt, qsizetype i)
+{
+    const QChar l = fmt[i].toLower();
+    qsizetype j = i;
+    while (j < fmt.size() && fmt[j].toLower() == l)
+        ++j;
+    return j - i;
+}
+
+void AppendDateTime(QString& out, const QString& fmt, TDateTime value, const TDateParts& p,
+                    const TFormatSettings& fs, int depth)
+{
+    if (depth > 3) // a locale format that names itself
+        return;
+    const bool twelveHour = HasAmPm(fmt);
+    bool afterHour = false;
+    const bool hasTime = value != std::trunc(value);
+    for (qsizetype i = 0; i < fmt.size();) {
+        const QChar c = fmt[i];
+        const QChar l = c.toLower();
+        qsizetype run = RunLength(fmt, i);
+        bool wasHour = false;
+        if (c == u'\'' || c == u'"') {
+            const qsizetype end = fmt.indexOf(c, i + 1);
+            const qsizetype stop = end < 0 ? fmt.size() : end;
+            out += QStringView(fmt).mid(i + 1, stop - i - 1);
+            i = stop + 1;
+            continue;
+        }
+        if (l == u'c') {
+            run = 1;
+            AppendDateTime(out, fs.ShortDateFormat, value, p, fs, depth + 1);
+            if (hasTime) {
+                out += u' ';
+                AppendDateTime(out, fs.LongTimeFormat, value, p, fs, depth + 1);
+            }
+        } else if (l == u'd') {
+            run = std::min<qsizetype>(run, 6);
+            switch (run) {
+            case 1: out += QString::number(p.day); break;
+            case 2: out += Pad(p.day, 2); break;
+            case 3: out += fs.ShortDayNames[size_t(p.dow - 1)]; break;
+            case 4: out += fs.LongDayNames[size_t(p.dow - 1)]; break;
+            case 5: AppendDateTime(out, fs.ShortDateFormat, value, p, fs, depth + 1); break;
+            default: AppendDateTime(out, fs.LongDateFormat, value, p, fs, depth + 1); break;
+            }
+        } else if (l == u'm') {
+            if (afterHour && run <= 2) {
+                out += run == 1 ? QString::number(p.minute) : Pad(p.minute, 2);
+            } else {
+                run = std::min<qsizetype>(run, 4);
+                switch (run) {
+                case 1: out += QString::number(p.month); break;
+                case 2: out += Pad(p.month, 2); break;
+                case 3: out += fs.ShortMonthNames[size_t(p.month - 1)]; break;
+                default: out += fs.LongMonthNames[size_t(p.month - 1)]; break;
+                }
+            }
+        } else if (l == u'y') {
+            out += run <= 2 ? Pad(p.year % 100, 2) : Pad(p.year, 4);
+        } else if (l == u'h') {
+            run = std::min<qsizetype>(run, 2);
+            int h = p.hour;
+            if (twelveHour) {
+                h %= 12;
+                if (h == 0)
+                    h = 12;
+            }
+            out += run == 1 ? QString::number(h) : Pad(h, 2);
+            wasHour = true;
+        } else if (l == u'n' || l == u's') {
+            run = std::min<qsizetype>(run, 2);
+            const int v = l == u'n' ? p.minute : p.second;
+            out += run == 1 ? QString::number(v) : Pad(v, 2);
+        } else if (l == u'z') {
+            run = std::min<qsizetype>(run, 3);
+            out += run < 3 ? QString::number(p.msec) : Pad(p.msec, 3);
+        } else if (l == u't') {
+            run = std::min<qsizetype>(run, 2);
+            AppendDateTime(out, run == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, value, p, fs, depth + 1);
+        } else if (l == u'a' && MatchesAt(fmt, i, QStringLiteral("am/pm"))) {
+            const bool pm = p.hour >= 12;
+            out += QStringView(fmt).mid(i + (pm ? 3 : 0), 2);
+            run = 5;
+        } else if (l == u'a' && MatchesAt(fmt, i, QStringLiteral("a/p"))) {
+            out += fmt[i + (p.hour >= 12 ? 2 : 0)];
+            run = 3;
+        } else if (l == u'a' && MatchesAt(fmt, i, QStringLiteral("ampm"))) {
+            out += p.hour >= 12 ? fs.TimePMString : fs.TimeAMString;
+            run = 4;
+        } else if (c == u'/') {
+            out += fs.DateSeparator;
+            i += 1;
+            continue;
+        } else if (c == u':') {
+            out += fs.TimeSeparator;
+            i += 1;
+            continue;
+        } else {
+            out += c; // literal; keeps "m after h" alive across separators and blanks
+            i += 1;
+            continue;
+        }
+        afterHour = wasHour;
+        i += run;
+    }
+}
+
+} // namespace
+
+// ---- Numbers to text ------------------------------------------------------------------------
+
+QString FloatToStr(double value, const TFormatSettings& fs)
+{
+    return FloatToStrF(value, ffGeneral, 15, 0, fs);
+}
+
+QString FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs)
+{
+    if (!std::isfinite(value))
+        return NonFinite(value);
+    precision = std::clamp(precision, 1, 15);
+    switch (format) {
+    case ffGeneral:
+        return GeneralText(ToDecimal(value, precision, 1000), precision, std::clamp(digits, 0, 4), fs);
+    case ffExponent:
+        return ExponentFormText(ToDecimal(value, precision, 1000), precision, std::clamp(digits, 0, 4), fs);
+    case ffFixed:
+    case ffNumber:
+    case ffCurrency: {
+        digits = std::clamp(digits, 0, 18);
+        const TDecimal d = ToDecimal(value, precision, digits);
+        if (d.Exponent > precision)
+            return GeneralText(d, precision, 0, fs);
+        if (format == ffFixed)
+            return FixedText(d, digits, false, fs);
+        QString text = FixedText(d, digits, true, fs);
+        if (format == ffNumber)
+            return text;
+        if (d.Negative)
+            text.remove(0, 1);
+        return PlaceCurrencySymbol(text, d.Negative, fs.CurrencyFormat, fs.NegCurrFormat, fs);
+    }
+    }
+    return QString();
+}
+
+QString FormatFloat(const QString& pattern, double value, const TFormatSettings& fs)
+{
+    if (pattern.isEmpty() || !std::isfinite(value))
+        return FloatToStr(value, fs);
+    // Sections split at ";" outside quotes.
+    std::vector<QStringView> sections;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == u'\'' || c == u'"') {
+            const qsizetype end = pattern.indexOf(c, i + 1);
+            i = end < 0 ? pattern.size() : end;
+        } else if (c == u';') {
+            sections.push_back(QStringView(pattern).mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    sections.push_back(QStringView(pattern).mid(start));
+    auto sectionAt = [&](size_t i) { return i < sections.size() ? sections[i] : QStringView(); };
+
+    const bool negative = value < 0;
+    const bool ownNegative = negative && !sectionAt(1).isEmpty();
+    bool zero = false;
+    QString text = FormatSection(ParseSection(ownNegative ? sectionAt(1) : sectionAt(0)), std::fabs(value), fs, zero);
+    if (zero && !sectionAt(2).isEmpty())
+        return FormatSection(ParseSection(sectionAt(2)), 0.0, fs, zero);
+    if (negative && !ownNegative && !zero)
+        text.prepend(u'-');
+    return text;
+}
+
+QString FormatDateTime(const QString& pattern, TDateTime value, const TFormatSettings& fs)
+{
+    TDateParts p;
+    if (std::isfinite(value) && std::fabs(value) < 3000000.0) {
+        DateTime::DecodeDate(value, p.year, p.month, p.day);
+        DateTime::DecodeTime(value, p.hour, p.minute, p.second, p.msec);
+        p.dow = DateTime::DayOfWeek(value);
+    }
+    if (p.month < 1 || p.month > 12 || p.dow < 1 || p.dow > 7) // outside the calendar's years
+        throw EConvertError(QStringLiteral("Data non valida: %1").arg(value, 0, 'g', 15));
+    QString out;
+    AppendDateTime(out, pattern.isEmpty() ? QStringLiteral("c") : pattern, value, p, fs, 0);
+    return out;
+}
+
+QString DateTimeToStr(TDateTime value, const TFormatSettings& fs)
+{
+    const double day = std::trunc(value);
+    const bool hasDate = day != 0;
+    const bool hasTime = value != day;
+    if (hasDate && hasTime)
+        return FormatDateTime(fs.ShortDateFormat, value, fs) + u' ' + FormatDateTime(fs.LongTimeFormat, value, fs);
+    if (hasDate)
+        return FormatDateTime(fs.ShortDateFormat, value, fs);
+    return FormatDateTime(fs.LongTimeFormat, value, fs);
+}
+
+// ---- Text to numbers ------------------------------------------------------------------------
+
+bool TryStrToFloat(const QString& text, double& result, const TFormatSettings& fs)
+{
+    TNumberText parts;
+    if (!SplitNumber(text, fs.DecimalSeparator, parts))
+        return false;
+    QByteArray ascii;
+    ascii.reserve(parts.IntDigits.size() + parts.FracDigits.size() + parts.Exponent.size() + 4);
+    ascii += parts.IntDigits.isEmpty() ? QByteArray("0") : parts.IntDigits.toLatin1();
+    if (!parts.FracDigits.isEmpty())
+        ascii += '.' + parts.FracDigits.toLatin1();
+    if (parts.HasExponent)
+        ascii += 'e' + parts.Exponent.toLatin1();
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(ascii.constData(), ascii.constData() + ascii.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+        // Too small to represent is zero; too large is no number. The decimal exponent of the
+        // first significant digit tells which.
+        qsizetype magnitude = 0;
+        const qsizetype firstInt = parts.IntDigits.indexOf(QRegularExpression(QStringLiteral("[1-9]")));
+        if (firstInt >= 0) {
+            magnitude = parts.IntDigits.size() - firstInt;
+        } else {
+            const qsizetype firstFrac = parts.FracDigits.indexOf(QRegularExpression(QStringLiteral("[1-9]")));
+            magnitude = firstFrac < 0 ? 0 : -firstFrac;
+        }
+        bool ok = false;
+        const long long exponent = parts.HasExponent ? parts.Exponent.toLongLong(&ok) : 0;
+        if (parts.HasExponent && !ok) // beyond any exponent: the sign alone decides
+            magnitude = parts.Exponent.startsWith(u'-') ? -1 : 1;
+        else
+            magnitude += qsizetype(std::clamp<long long>(exponent, -100000, 100000));
+        if (magnitude > 0)
+            return false;
+        value = 0;
+    } else if (ec != std::errc() || ptr != ascii.constData() + ascii.size() || !std::isfinite(value)) {
+        return false;
+    }
+    result = parts.Negative ? -value : value;
+    return true;
+}
+
+double StrToFloat(const QString& text, const TFormatSettings& fs)
+{
+    double value;
+    if (!TryStrToFloat(text, value, fs))
+        ThrowConvert("'%1' non è un valore numerico con virgola valido", text);
+    return value;
+}
+
+bool TryStrToInt(const QString& text, int32_t& result)
+{
+    const QString t = Trimmed(text);
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+        negative = t[i++] == u'-';
+    if (i == t.size())
+        return false;
+    int64_t value = 0;
+    for (; i < t.size(); ++i) {
+        if (!IsDigit(t[i]))
+            return false;
+        value = value * 10 + (t[i].unicode() - u'0');
+        if (value > 2147483648LL)
+            return false;
+    }
+    if (negative)
+        value = -value;
+    if (value > 2147483647LL)
+        return false;
+    result = int32_t(value);
+    return true;
+}
+
+int32_t StrToInt(const QString& text)
+{
+    int32_t value;
+    if (!TryStrToInt(text, value))
+        ThrowConvert("'%1' non è un valore numerico valido", text);
+    return value;
+}
+
+bool TryStrToCurr(const QString& text, TCurrency& result, const TFormatSettings& fs)
+{
+    TNumberText parts;
+    if (!SplitNumber(text, fs.DecimalSeparator, parts))
+        return false;
+    if (parts.HasExponent) {
+        double value;
+        return TryStrToFloat(text, value, fs) && Numbers::TryDoubleToCurrency(value, result);
+    }
+    // Exact: whole digits, then four decimals rounded half to even on the rest.
+    Int128 ticks = 0;
+    for (QChar c : parts.IntDigits) {
+        ticks = ticks * 10 + (c.unicode() - u'0');
+        if (ticks > (Int128(1) << 70))
+            return false;
+    }
+    for (int i = 0; i < 4; ++i)
+        ticks = ticks * 10 + (i < parts.FracDigits.size() ? parts.FracDigits[i].unicode() - u'0' : 0);
+    if (parts.FracDigits.size() > 4) {
+        const QStringView rest = QStringView(parts.FracDigits).mid(4);
+        const int first = rest[0].unicode() - u'0';
+        const bool beyond = std::any_of(rest.begin() + 1, rest.end(), [](QChar c) { return c != u'0'; });
+        if (first > 5 || (first == 5 && (beyond || ticks % 2 != 0)))
+            ++ticks;
+    }
+    if (parts.Negative)
+        ticks = -ticks;
+    if (ticks < INT64_MIN || ticks > INT64_MAX)
+        return false;
+    result.Value = int64_t(ticks);
+    return true;
+}
+
+TCurrency StrToCurr(const QString& text, const TFormatSettings& fs)
+{
+    TCurrency value;
+    if (!TryStrToCurr(text, value, fs))
+        ThrowConvert("'%1' non è un valore numerico con virgola valido", text);
+    return value;
+}
+
+// ---- Currency to text -----------------------------------------------------------------------
+
+QString CurrToStr(TCurrency value, const TFormatSettings& fs)
+{
+    const bool negative = value.Value < 0;
+    // The magnitude of the lowest amount does not fit a signed 64-bit value; unsigned does.
+    const uint64_t magnitude = negative ? uint64_t(0) - uint64_t(value.Value) : uint64_t(value.Value);
+    QString text = QString::number(magnitude / 10000);
+    uint64_t frac = magnitude % 10000;
+    if (frac != 0) {
+        QString f = QString::number(frac).rightJustified(4, u'0');
+        while (f.endsWith(u'0'))
+            f.chop(1);
+        text += fs.DecimalSeparator;
+        text += f;
+    }
+    if (negative)
+        text.prepend(u'-');
+    return text;
+}
+
+QString CurrToStrF(TCurrency value, TFloatFormat format, int digits, const TFormatSettings& fs)
+{
+    if (format != ffFixed && format != ffNumber && format != ffCurrency)
+        return FloatToStrF(Numbers::CurrencyToDouble(value), format, 15, digits, fs);
+    digits = std::clamp(digits, 0, 18);
+    const bool negative = value.Value < 0;
+    uint64_t magnitude = negative ? uint64_t(0) - uint64_t(value.Value) : uint64_t(value.Value);
+    uint64_t whole = magnitude / 10000;
+    uint64_t frac = magnitude % 10000; // four decimals
+    if (digits < 4) {
+        uint64_t unit = 1;
+        for (int i = digits; i < 4; ++i)
+            unit *= 10;
+        const uint64_t rest = frac % unit;
+        frac -= rest;
+        if (rest * 2 >= unit)
+            frac += unit;
+        if (frac >= 10000) {
+            frac -= 10000;
+            ++whole;
+        }
+    }
+    const QString wholeDigits = QString::number(whole);
+    QString text;
+    for (qsizetype i = 0; i < wholeDigits.size(); ++i) {
+        text += wholeDigits[i];
+        const qsizetype left = wholeDigits.size() - 1 - i;
+        if (format != ffFixed && left > 0 && left % 3 == 0)
+            text += fs.ThousandSeparator;
+    }
+    if (digits > 0) {
+        QString f = QString::number(frac).rightJustified(4, u'0');
+        f = digits < 4 ? f.left(digits) : f.leftJustified(digits, u'0');
+        text += fs.DecimalSeparator;
+        text += f;
+    }
+    const bool shownNegative = negative && (whole != 0 || frac != 0);
+    if (format == ffCurrency)
+        return PlaceCurrencySymbol(text, shownNegative, fs.CurrencyFormat, fs.NegCurrFormat, fs);
+    return shownNegative ? u'-' + text : text;
+}
+
+QString PlaceCurrencySymbol(const QString& digits, bool negative, int positiveFormat, int negativeFormat,
+                            const TFormatSettings& fs)
+{
+    const QString& c = fs.CurrencyString;
+    const QString& n = digits;
+    if (!negative) {
+        switch (positiveFormat) {
+        case 1: return n + c;
+        case 2: return c + u' ' + n;
+        case 3: return n + u' ' + c;
+        default: return c + n;
+        }
+    }
+    switch (negativeFormat) {
+    case 1: return u'-' + c + n;
+    case 2: return c + u'-' + n;
+    case 3: return c + n + u'-';
+    case 4: return u'(' + n + c + u')';
+    case 5: return u'-' + n + c;
+    case 6: return n + u'-' + c;
+    case 7: return n + c + u'-';
+    case 8: return u'-' + n + u' ' + c;
+    case 9: return u'-' + c + u' ' + n;
+    case 10: return n + u' ' + c + u'-';
+    case 11: return c + u' ' + n + u'-';
+    case 12: return c + u' ' + u'-' + n;
+    case 13: return n + u'-' + u' ' + c;
+    case 14: return u'(' + c + u' ' + n + u')';
+    case 15: return u'(' + n + u' ' + c + u')';
+    default: return u'(' + c + n + u')';
+    }
+}
+
+// ---- Text to dates --------------------------------------------------------------------------
+
+bool TryStrToDate(const QString& text, TDateTime& result, const TFormatSettings& fs)
+{
+    qsizetype i = 0;
+    TDateTime value;
+    if (!ScanDate(text, i, value, fs) || !AtEnd(text, i))
+        return false;
+    result = value;
+    return true;
+}
+
+TDateTime StrToDate(const QString& text, const TFormatSettings& fs)
+{
+    TDateTime value;
+    if (!TryStrToDate(text, value, fs))
+        ThrowConvert("'%1' non è una data valida", text);
+    return value;
+}
+
+bool TryStrToTime(const QString& text, TDateTime& result, const TFormatSettings& fs)
+{
+    qsizetype i = 0;
+    TDateTime value;
+    if (!ScanTime(text, i, value, fs) || !AtEnd(text, i))
+        return false;
+    result = value;
+    return true;
+}
+
+TDateTime StrToTime(const QString& text, const TFormatSettings& fs)
+{
+    TDateTime value;
+    if (!TryStrToTime(text, value, fs))
+        ThrowConvert("'%1' non è un orario valido", text);
+    return value;
+}
+
+bool TryStrToDateTime(const QString& text, TDateTime& result, const TFormatSettings& fs)
+{
+    qsizetype i = 0;
+    TDateTime date;
+    if (ScanDate(text, i, date, fs)) {
+        if (AtEnd(text, i)) {
+            result = date;
+            return true;
+        }
+        TDateTime time;
+        if (ScanTime(text, i, time, fs) && AtEnd(text, i)) {
+            // Before the epoch the time still counts forward from midnight, with a negative day.
+            result = date >= 0 ? date + time : date - time;
+            return true;
+        }
+        return false;
+    }
+    return TryStrToTime(text, result, fs);
+}
+
+TDateTime StrToDateTime(const QString& text, const TFormatSettings& fs)
+{
+    TDateTime value;
+    if (!TryStrToDateTime(text, value, fs))
+        ThrowConvert("'%1' non è una data e ora valida", text);
+    return value;
+}
