@@ -147,8 +147,7 @@ TEST_F(TReportTest, AggregateStartValues)
     for (size_t i = 0; i < std::size(rows); ++i) {
         Variant v;
         report.AggregateStartValue(rows[i].name, v);
-        EXPECT_EQ(v.T, rows[i].expected.T) << "row " << i;
-        EXPECT_EQ(v.D, rows[i].expected.D) << "row " << i;
+        EXPECT_TRUE(v == rows[i].expected) << "row " << i << ": " << v.DebugText().toStdString();
     }
 }
 
