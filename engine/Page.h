@@ -6,6 +6,7 @@
 
 class TnbReport;
 class TnbView;
+class TStream;
 
 // One design page of a report: its paper, margins, options and, during a build, its layout state.
 class TnbPage {
@@ -23,6 +24,10 @@ public:
     virtual void EndPreparation();
 
     void ApplyPaper(int paperSize, int paperWidth, int paperHeight, int orientation);
+    // The page header record of a template, in the form of the template's version; reading
+    // applies the paper it names.
+    void LoadFromStream(TStream& stream);
+    void SaveToStream(TStream& stream) const;
     // Frees every object, last first.
     void Clear();
     // Frees the object at index and removes it; a failure while freeing is discarded.

@@ -52,6 +52,13 @@ private:
 
 bool SameTextAscii(const QString& a, const QString& b);
 
+// A non-visual container of components (datasets and the like) that the application creates.
+class TDataModule : public TComponent {
+public:
+    using TComponent::TComponent;
+    QString ClassName() const override { return QStringLiteral("TDataModule"); }
+};
+
 // The application's windows and data modules in creation order, for lookups by
 // "Window.Component" names.
 class TScreen {

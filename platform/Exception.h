@@ -28,3 +28,9 @@ class EConvertError : public Exception {
 public:
     using Exception::Exception;
 };
+
+// The silent abort: it ends an operation whose failure has already been shown to the user.
+class EAbort : public Exception {
+public:
+    EAbort() : Exception(QStringLiteral("Operazione interrotta")) {}
+};

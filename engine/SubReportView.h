@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/View.h"
+
+#include <cstdint>
+
+// A subreport object: it stands inside a band and shows another design page of its report,
+// which that band runs in its place during a build.
+class TnbSubReportView : public TnbView {
+public:
+    explicit TnbSubReportView(TnbReport* report);
+    ~TnbSubReportView() override;
+
+    // Set while the object goes together with the page it shows, so that page goes once.
+    uint8_t Deleting = 0;
+    // Position of the shown page in the report's page list.
+    int32_t PageIndex = 0;
+};
