@@ -1,0 +1,225 @@
+#include "engine/PictureGraphic.h"
+
+#include "platform/Exception.h"
+#include "platform/Jpeg.h"
+#include "platform/Wmf.h"
+
+#include <QPainter>
+
+#include <cstring>
+
+namespace {
+
+uint16_t Word(const QByteArray& data, qsizetype offset)
+{
+    uint16_t v;
+    std::memcpy(&v, data.constData() + offset, 2);
+    return v;
+}
+
+uint32_t DWord(const QByteArray& data, qsizetype offset)
+{
+    uint32_t v;
+    std::memcpy(&v, data.constData() + offset, 4);
+    return v;
+}
+
+int32_t Int(const QByteArray& data, qsizetype offset)
+{
+    return int32_t(DWord(data, offset));
+}
+
+void CheckPictureSize(qint64 width, qint64 height, const char* what)
+{
+    if (!IsPictureSizeAllowed(width, height))
+        throw Exception(QStringLiteral("Dimensioni dell'immagine non valide (%1): %2 x %3")
+                            .arg(QLatin1String(what))
+                            .arg(width)
+                            .arg(height));
+}
+
+class TBitmapGraphic : public TGraphic {
+public:
+    TGraphicFormat Format() const override { return gfBitmap; }
+    void Draw(QPainter& painter, const QRect& target) const override { painter.drawImage(target, FImage); }
+
+protected:
+    QSize Measure(const QByteArray& data) override
+    {
+        // The header gives the size; it is checked before Qt allocates the pixels.
+        if (data.size() < 26 || data[0] != 'B' || data[1] != 'M')
+            throw Exception(QStringLiteral("Bitmap non valida"));
+        const uint32_t headerSize = DWord(data, 14);
+        qint64 width, height;
+        if (headerSize == 12) {
+            width = Word(data, 18);
+            height = Word(data, 20);
+        } else {
+            if (headerSize < 40 || data.size() < 14 + 40)
+                throw Exception(QStringLiteral("Bitmap non valida"));
+            width = Int(data, 18);
+            height = std::abs(qint64(Int(data, 22)));
+        }
+        CheckPictureSize(width, height, "bitmap");
+        QImage image = QImage::fromData(data, "BMP");
+        if (image.isNull())
+            throw Exception(QStringLiteral("Bitmap non valida"));
+        FImage = std::move(image);
+        return FImage.size();
+    }
+    std::unique_ptr<TGraphic> NewEmpty() const override { return std::make_unique<TBitmapGraphic>(); }
+
+private:
+    QImage FImage;
+};
+
+class TIconGraphic : public TGraphic {
+public:
+    TGraphicFormat Format() const override { return gfIcon; }
+    void Draw(QPainter& painter, const QRect& target) const override { painter.drawImage(target, FImage); }
+
+protected:
+    QSize Measure(const QByteArray& data) override
+    {
+        if (data.size() < 6 + 16 || Word(data, 0) != 0 || Word(data, 2) != 1 || Word(data, 4) == 0 ||
+            data.size() < 6 + 16 * qsizetype(Word(data, 4)))
+            throw Exception(QStringLiteral("Icona non valida"));
+        QImage image = QImage::fromData(data, "ICO");
+        if (image.isNull())
+            throw Exception(QStringLiteral("Icona non valida"));
+        CheckPictureSize(image.width(), image.height(), "icona");
+        FImage = std::move(image);
+        return FImage.size();
+    }
+    std::unique_ptr<TGraphic> NewEmpty() const override { return std::make_unique<TIconGraphic>(); }
+
+private:
+    QImage FImage;
+};
+
+class TJpegGraphic : public TGraphic {
+public:
+    TGraphicFormat Format() const override { return gfJpeg; }
+    void Draw(QPainter& painter, const QRect& target) const override
+    {
+        // Decoded when first drawn: a template may hold many pictures that are never printed.
+        if (FImage.isNull() && !Data().isEmpty())
+            FImage = Jpeg::Decode(Data(), kMaxPicturePixels);
+        painter.drawImage(target, FImage);
+    }
+
+protected:
+    QSize Measure(const QByteArray& data) override
+    {
+        const Jpeg::TJpegInfo info = Jpeg::ReadHeader(data);
+        CheckPictureSize(info.Width, info.Height, "JPEG");
+        FImage = QImage();
+        return {info.Width, info.Height};
+    }
+    std::unique_ptr<TGraphic> NewEmpty() const override { return std::make_unique<TJpegGraphic>(); }
+
+private:
+    mutable QImage FImage;
+};
+
+constexpr uint32_t kEmfSignature = 0x464D4520; // " EMF"
+
+class TMetafileGraphic : public TGraphic {
+public:
+    TGraphicFormat Format() const override { return gfMetafile; }
+    void Draw(QPainter& painter, const QRect& target) const override
+    {
+        if (FPlaceable)
+            Wmf::Play(painter, Data(), target);
+    }
+
+protected:
+    QSize Measure(const QByteArray& data) override
+    {
+        if (data.size() >= 4 && DWord(data, 0) == Wmf::kPlaceableKey) {
+            const QSize size = Wmf::PixelSize(Wmf::ReadPlaceable(data));
+            CheckPictureSize(size.width(), size.height(), "metafile");
+            FPlaceable = true;
+            return size;
+        }
+        // An enhanced metafile: its header record, signature and length, and the frame in
+        // hundredths of a millimetre.
+        if (data.size() < 88 || DWord(data, 0) != 1 || DWord(data, 40) != kEmfSignature)
+            throw Exception(QStringLiteral("Metafile non valido"));
+        const uint32_t headerSize = DWord(data, 4);
+        const uint32_t length = DWord(data, 48);
+        if (headerSize < 88 || headerSize > length || length > uint32_t(data.size()))
+            throw Exception(QStringLiteral("Metafile non valido"));
+        const qint64 frameWidth = qint64(Int(data, 32)) - Int(data, 24);
+        const qint64 frameHeight = qint64(Int(data, 36)) - Int(data, 28);
+        const qint64 width = (std::abs(frameWidth) * 96 + 1270) / 2540;
+        const qint64 height = (std::abs(frameHeight) * 96 + 1270) / 2540;
+        CheckPictureSize(width, height, "metafile");
+        FPlaceable = false;
+        return QSize(int(width), int(height));
+    }
+    std::unique_ptr<TGraphic> NewEmpty() const override { return std::make_unique<TMetafileGraphic>(); }
+
+private:
+    bool FPlaceable = false;
+};
+
+} // namespace
+
+bool IsPictureSizeAllowed(qint64 width, qint64 height)
+{
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           width * height <= kMaxPicturePixels;
+}
+
+std::unique_ptr<TGraphic> TGraphic::Clone() const
+{
+    std::unique_ptr<TGraphic> copy = NewEmpty();
+    copy->LoadFromBytes(FData);
+    return copy;
+}
+
+void TGraphic::LoadFromBytes(const QByteArray& data)
+{
+    if (data.isEmpty()) {
+        FData.clear();
+        FSize = QSize();
+        return;
+    }
+    const QSize size = Measure(data);
+    FData = data;
+    FSize = size;
+}
+
+std::unique_ptr<TGraphic> CreateGraphic(uint8_t format)
+{
+    switch (format) {
+    case gfBitmap: return std::make_unique<TBitmapGraphic>();
+    case gfMetafile: return std::make_unique<TMetafileGraphic>();
+    case gfIcon: return std::make_unique<TIconGraphic>();
+    case gfJpeg: return std::make_unique<TJpegGraphic>();
+    default: return nullptr;
+    }
+}
+
+TBlobImageKind RecognizeBlobImage(const QByteArray& value)
+{
+    // A word beyond the value's end is absent: no rule that needs it holds.
+    auto word = [&](qsizetype offset) -> int { return value.size() >= offset + 2 ? Word(value, offset) : -1; };
+    const int w0 = word(0), w2 = word(2), w8 = word(8), w10 = word(10);
+    struct TRule {
+        TGraphicFormat Format;
+        bool AtZero, AtEight;
+    };
+    const TRule rules[] = {
+        {gfBitmap, w0 == 0x4D42, w8 == 0x4D42},
+        {gfIcon, w0 == 0 && w2 == 1, w8 == 0 && w10 == 1},
+        {gfJpeg, w0 == 0xD8FF, w8 == 0xD8FF},
+        {gfMetafile, w0 == 0 || w0 == 1 || (w0 == 0xCDD7 && w2 == 0x9AC6),
+         w8 == 0 || w8 == 1 || (w8 == 0xCDD7 && w10 == 0x9AC6)},
+    };
+    for (const TRule& rule : rules)
+        if (rule.AtZero || rule.AtEight)
+            return {rule.Format, rule.AtZero ? 0 : 8};
+    return {};
+}

@@ -1,0 +1,202 @@
+#include "engine/PictureGraphic.h"
+#include "platform/Exception.h"
+#include "platform/Jpeg.h"
+#include "platform/Wmf.h"
+
+#include "support/WmfBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+
+namespace {
+QByteArray Encoded(const QImage& image, const char* format, int quality = -1)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format, quality)) << format;
+    return bytes;
+}
+
+QImage TwoColours(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.fillRect(0, 0, width / 2, height, Qt::blue);
+    return image;
+}
+
+QImage Rendered(const TGraphic& graphic)
+{
+    QImage out(graphic.Width(), graphic.Height(), QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    graphic.Draw(p, out.rect());
+    return out;
+}
+
+// A red rectangle without outline from (10, 10) to (60, 40) on a 100 x 50 metafile.
+QByteArray RedRectangleMetafile(uint16_t unitsPerInch = 96)
+{
+    TWmfBuilder wmf(0, 0, 100, 50, unitsPerInch);
+    wmf.Record(0x02FC, {0, TWmfBuilder::Lo(0x0000FF), TWmfBuilder::Hi(0x0000FF), 0}) // red solid brush
+        .Record(0x012D, {0})
+        .Record(0x02FA, {5, 0, 0, 0, 0}) // null pen
+        .Record(0x012D, {1})
+        .Record(0x041B, {40, 60, 10, 10});
+    return wmf.Bytes();
+}
+} // namespace
+
+TEST(PictureViewGraphics, RasterFormatsLoadMeasureAndKeepTheirBytes)
+{
+    const QImage source = TwoColours(40, 20);
+    struct Row {
+        uint8_t Format;
+        QByteArray Data;
+    };
+    const Row rows[] = {
+        /* 0 */ {gfBitmap, Encoded(source, "BMP")},
+        /* 1 */ {gfIcon, Encoded(TwoColours(32, 32), "ICO")},
+        /* 2 */ {gfJpeg, Encoded(source, "JPG", 95)},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        std::unique_ptr<TGraphic> g = CreateGraphic(rows[i].Format);
+        ASSERT_TRUE(g) << "row " << i;
+        EXPECT_TRUE(g->Empty());
+        g->LoadFromBytes(rows[i].Data);
+        EXPECT_EQ(g->Data(), rows[i].Data) << "row " << i;
+        const QImage image = Rendered(*g);
+        EXPECT_EQ(image.size(), i == 1 ? QSize(32, 32) : QSize(40, 20)) << "row " << i;
+        EXPECT_GT(qBlue(image.pixel(2, 2)), 200) << "left half blue, row " << i;
+        EXPECT_LT(qRed(image.pixel(2, 2)), 60) << "row " << i;
+        EXPECT_GT(qRed(image.pixel(image.width() - 2, 2)), 200) << "right half white, row " << i;
+        EXPECT_EQ(g->Clone()->Data(), rows[i].Data);
+    }
+}
+
+TEST(PictureViewGraphics, DamagedOrAbsurdDataIsRefusedAndLeavesTheGraphicAsItWas)
+{
+    QByteArray hugeBmp = Encoded(TwoColours(4, 4), "BMP");
+    const int32_t huge = 100000;
+    std::memcpy(hugeBmp.data() + 18, &huge, 4);
+    std::memcpy(hugeBmp.data() + 22, &huge, 4);
+    QByteArray hugeJpeg = Encoded(TwoColours(8, 8), "JPG");
+    // The frame header (SOF0) holds the height and width big-endian after its length and precision.
+    const qsizetype sof = hugeJpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(sof, 0);
+    hugeJpeg[sof + 5] = char(0xFF);
+    hugeJpeg[sof + 6] = char(0xFF);
+    hugeJpeg[sof + 7] = char(0xFF);
+    hugeJpeg[sof + 8] = char(0xFF);
+    struct Row {
+        uint8_t Format;
+        QByteArray Data;
+    };
+    const Row rows[] = {
+        /* 0 */ {gfBitmap, QByteArray("BM")},
+        /* 1 */ {gfBitmap, hugeBmp},
+        /* 2 */ {gfBitmap, QByteArray(60, 'x')},
+        /* 3 */ {gfIcon, QByteArray(6, '\0')},
+        /* 4 */ {gfJpeg, QByteArray("\xFF\xD8\xFF", 3)},
+        /* 5 */ {gfJpeg, hugeJpeg},
+        /* 6 */ {gfMetafile, QByteArray(100, '\0')},
+        /* 7 */ {gfMetafile, TWmfBuilder(0, 0, 10, 10, 96).Bytes(true, false)},   // checksum
+        /* 8 */ {gfMetafile, TWmfBuilder(0, 0, 10, 10, 0).Bytes()},              // no units per inch
+        /* 9 */ {gfMetafile, TWmfBuilder(0, 0, 10, 10, 96).Raw(QByteArray("\x02\0\0\0\0\0", 6)).Bytes()},
+        /* 10 */ {gfMetafile, TWmfBuilder(0, 0, 10, 10, 96).Raw(QByteArray("\xFF\0\0\0\0\0", 6)).Bytes()},
+        /* 11 */ {gfMetafile, TWmfBuilder(0, 0, 10, 10, 96).Raw(QByteArray("\x05\0", 2)).Bytes(false)},
+    };
+    const QByteArray good = Encoded(TwoColours(4, 4), "BMP");
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        std::unique_ptr<TGraphic> g = CreateGraphic(rows[i].Format);
+        if (rows[i].Format == gfBitmap)
+            g->LoadFromBytes(good);
+        EXPECT_THROW(g->LoadFromBytes(rows[i].Data), Exception) << "row " << i;
+        EXPECT_EQ(g->Data(), rows[i].Format == gfBitmap ? good : QByteArray()) << "row " << i;
+    }
+    EXPECT_FALSE(CreateGraphic(0));
+    EXPECT_FALSE(CreateGraphic(5));
+}
+
+TEST(PictureViewGraphics, PlaceableMetafilesPlayTheirDrawingRecords)
+{
+    std::unique_ptr<TGraphic> g = CreateGraphic(gfMetafile);
+    g->LoadFromBytes(RedRectangleMetafile());
+    EXPECT_EQ(QSize(g->Width(), g->Height()), QSize(100, 50));
+    const QImage image = Rendered(*g);
+    EXPECT_EQ(image.pixel(30, 25), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(5, 5), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(70, 25), qRgb(255, 255, 255));
+
+    // 1440 units per inch, the usual value: the same drawing at a fifteenth of the size.
+    g->LoadFromBytes(RedRectangleMetafile(1440));
+    EXPECT_EQ(QSize(g->Width(), g->Height()), QSize(7, 3));
+    // Stretched onto a larger target, the window maps onto it.
+    QImage big(200, 100, QImage::Format_RGB32);
+    big.fill(Qt::white);
+    {
+        QPainter p(&big);
+        g->Draw(p, big.rect());
+    }
+    EXPECT_EQ(big.pixel(60, 50), qRgb(255, 0, 0));
+    EXPECT_EQ(big.pixel(150, 50), qRgb(255, 255, 255));
+}
+
+TEST(PictureViewGraphics, MetafileRecordsThatLieAboutTheirSizesAreHarmless)
+{
+    // Parameters cut short inside the records: a polygon of 1000 points with 2 present, a
+    // text of 500 characters with 3, an object index past the table.
+    TWmfBuilder wmf(0, 0, 20, 20, 96, 1);
+    wmf.Record(0x0324, {1000, 1, 1, 5, 5})
+        .RawRecord(0x0521, QByteArray("\xF4\x01" "abc", 5))
+        .Record(0x012D, {7})
+        .Record(0x01F0, {9})
+        .Record(0x0127, {uint16_t(-5)})
+        .Record(0x02FC, {0, 0, 0, 0})
+        .Record(0x02FC, {0, 0, 0, 0}); // more objects than declared
+    std::unique_ptr<TGraphic> g = CreateGraphic(gfMetafile);
+    g->LoadFromBytes(wmf.Bytes());
+    EXPECT_NO_THROW(Rendered(*g));
+}
+
+TEST(PictureViewGraphics, BlobImagesAreRecognisedByTheirFirstBytes)
+{
+    auto bytes = [](std::initializer_list<int> values) {
+        QByteArray b;
+        for (int v : values)
+            b.append(char(v));
+        return b;
+    };
+    const QByteArray eight(8, 'z');
+    struct Row {
+        QByteArray Value;
+        TGraphicFormat Format;
+        int Skip;
+    };
+    const Row rows[] = {
+        /* 0 */ {QByteArray("BM") + QByteArray(20, '\1'), gfBitmap, 0},
+        /* 1 */ {eight + "BM" + QByteArray(20, '\1'), gfBitmap, 8},
+        /* 2 */ {bytes({0, 0, 1, 0, 1, 0, 32, 32, 0, 0, 1, 0}), gfIcon, 0},   // an icon with w8 0 and w10 1
+        /* 3 */ {eight + bytes({0, 0, 1, 0, 5, 5}), gfIcon, 8},
+        /* 4 */ {bytes({0xFF, 0xD8, 0xFF, 0xE0}), gfJpeg, 0},
+        /* 5 */ {eight + bytes({0xFF, 0xD8, 0xFF, 0xE0}), gfJpeg, 8},
+        /* 6 */ {bytes({1, 0, 0, 0, 108, 0, 0, 0, 0, 0, 0, 0}), gfMetafile, 0}, // an EMF whose bounds start at 0
+        /* 7 */ {bytes({0xD7, 0xCD, 0xC6, 0x9A, 0, 0}), gfMetafile, 0},
+        /* 8 */ {eight + bytes({0xD7, 0xCD, 0xC6, 0x9A}), gfMetafile, 8},
+        /* 9 */ {eight + bytes({1, 0}), gfMetafile, 8},
+        /* 10 */ {QByteArray("GIF89a") + QByteArray(10, 'q'), gfNone, 0},
+        /* 11 */ {QByteArray(), gfNone, 0},
+        /* 12 */ {bytes({'B'}), gfNone, 0},   // words past the end hold nothing
+        /* 13 */ {bytes({0, 0}), gfMetafile, 0},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const TBlobImageKind kind = RecognizeBlobImage(rows[i].Value);
+        EXPECT_EQ(kind.Format, rows[i].Format) << "row " << i;
+        EXPECT_EQ(kind.Skip, rows[i].Skip) << "row " << i;
+    }
+}
