@@ -57,10 +57,22 @@ struct TBrushDesc {
 // Options of ExtTextOut, as the metafile stores them.
 enum TExtTextOutOption : uint32_t { ETO_OPAQUE = 2, ETO_CLIPPED = 4 };
 
+// Where the reference point of text lies (SetTextAlign), one horizontal and one vertical value
+// or-ed together; the default is the top-left corner of the first character cell.
+enum TTextAlign : uint32_t {
+    TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6,
+    TA_TOP = 0, TA_BOTTOM = 8, TA_BASELINE = 24
+};
+
+// How a stretched image is resampled (SetStretchBltMode); halftone smooths it.
+enum TStretchMode : uint8_t { smBlackOnWhite = 1, smWhiteOnBlack = 2, smColorOnColor = 3, smHalftone = 4 };
+
 // The one drawing interface of the engine, in pixels at 96 per inch. Font, Pen and Brush are
 // plain state, like the platform canvas's: a back end realises them before the next primitive
 // that uses them. Text is drawn with the font's colour; the background of text is filled with
-// the brush colour unless the brush style is clear (transparent text).
+// the brush colour unless the brush style is clear (transparent text). A font whose Escapement
+// is not 0 draws text turned counter-clockwise by that many tenths of a degree around its
+// reference point.
 class TCanvas {
 public:
     virtual ~TCanvas() = default;
@@ -68,6 +80,8 @@ public:
     TFontDesc Font;
     TPenDesc Pen;
     TBrushDesc Brush;
+    uint32_t TextAlign = TA_LEFT | TA_TOP;
+    TStretchMode StretchMode = smBlackOnWhite;
 
     virtual void MoveTo(int x, int y) = 0;
     virtual void LineTo(int x, int y) = 0;
@@ -77,9 +91,11 @@ public:
     virtual void FillRect(const QRect& rect) = 0;
     virtual void Polygon(std::span<const QPoint> points) = 0;
 
-    // Text with its top-left corner at (x, y).
+    // Text with its top-left corner at (x, y) (with the default TextAlign).
     virtual void TextOut(int x, int y, const QString& text) = 0;
-    // options: ETO_CLIPPED clips to clip (which must then be given), ETO_OPAQUE fills it.
+    // options: ETO_CLIPPED clips to clip (which must then be given), ETO_OPAQUE fills it; clip
+    // is the platform's rectangle (left, top, right, bottom), right and bottom excluded, held as
+    // QRect(left, top, right - left, bottom - top).
     // dx, when given, holds one advance per character; otherwise the font's advances are used.
     virtual void ExtTextOut(int x, int y, uint32_t options, const QRect* clip, const QString& text,
                             std::span<const int> dx = {}) = 0;
@@ -90,7 +106,9 @@ public:
     int TextWidth(const QString& text) { return TextExtent(text).width(); }
     int TextHeight(const QString& text) { return TextExtent(text).height(); }
 
-    // Saves the device state (font, pen, brush, clipping); RestoreDC(-1) restores the last save.
+    // Saves the device state (font, pen, brush, text alignment, stretch mode, clipping) and returns
+    // its number; RestoreDC(-1) restores the last save, RestoreDC(n) the save numbered n, and
+    // both put the saved Font, Pen, Brush, TextAlign and StretchMode back into these fields.
     virtual int SaveDC() = 0;
     virtual void RestoreDC(int saved) = 0;
     virtual void IntersectClipRect(int left, int top, int right, int bottom) = 0;

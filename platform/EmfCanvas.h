@@ -1,0 +1,113 @@
+#pragma once
+
+#include "platform/Canvas.h"
+#include "platform/EmfWriter.h"
+
+#include <memory>
+#include <vector>
+
+class TMeasuredFont;
+class TMetafile;
+
+// The metafile recorder: a canvas whose every primitive becomes enhanced-metafile records of
+// the metafile it was opened on, with a 96 dpi screen as reference device. Font, pen and brush
+// objects are created once per page and selected only when the canvas's state differs from
+// what is selected; text is stored as Unicode with one whole-pixel advance per character.
+// Freeing the canvas (or Close) completes the metafile.
+class TMetafileCanvas final : public TCanvas {
+public:
+    explicit TMetafileCanvas(TMetafile& metafile);
+    ~TMetafileCanvas() override;
+    TMetafileCanvas(const TMetafileCanvas&) = delete;
+    TMetafileCanvas& operator=(const TMetafileCanvas&) = delete;
+
+    // Completes the metafile now; later drawing is an error.
+    void Close();
+    bool IsClosed() const { return !FWriter; }
+    // The metafile as it would be if the canvas were closed now.
+    QByteArray Snapshot() const;
+    TMetafile& Metafile() const { return FMetafile; }
+
+    void MoveTo(int x, int y) override;
+    void LineTo(int x, int y) override;
+    void Rectangle(int left, int top, int right, int bottom) override;
+    void FillRect(const QRect& rect) override;
+    void Polygon(std::span<const QPoint> points) override;
+    void TextOut(int x, int y, const QString& text) override;
+    void ExtTextOut(int x, int y, uint32_t options, const QRect* clip, const QString& text,
+                    std::span<const int> dx = {}) override;
+    QSize TextExtent(const QString& text) override;
+    int SaveDC() override;
+    void RestoreDC(int saved) override;
+    void IntersectClipRect(int left, int top, int right, int bottom) override;
+    void StretchDraw(const QRect& dest, const QImage& image, const QRect& src = QRect()) override;
+
+    // Records written so far, with the header (for tests and measurements).
+    uint32_t RecordCount() const;
+
+private:
+    struct FontObject {
+        TFontDesc Desc;
+        uint32_t Handle = 0;
+        const TMeasuredFont* Measured = nullptr;
+        uint64_t LastUse = 0;
+    };
+    struct PenObject {
+        TPenDesc Desc;
+        uint32_t Handle = 0;
+        uint64_t LastUse = 0;
+    };
+    struct BrushObject {
+        TBrushDesc Desc;
+        uint32_t Handle = 0;
+        uint64_t LastUse = 0;
+    };
+    // What the metafile's device context holds, as far as this canvas has set it.
+    struct Realized {
+        uint32_t Font = 0; // object index, or a stock object
+        uint32_t Pen = 0;
+        uint32_t Brush = 0;
+        int FontSlot = -1; // index into FFonts of the selected font, -1 for the stock font
+        uint32_t TextColor = 0;
+        uint32_t BkColor = 0xFFFFFF;
+        uint32_t BkMode = 2;
+        uint32_t TextAlign = 0;
+        uint32_t StretchMode = smBlackOnWhite;
+        QPoint Position;
+    };
+    struct SavedState {
+        Realized Real;
+        TFontDesc Font;
+        TPenDesc Pen;
+        TBrushDesc Brush;
+        uint32_t TextAlign;
+        TStretchMode StretchMode;
+    };
+
+    TEmfWriter& Writer();
+    void RealizeFont();
+    void RealizePen();
+    void RealizeBrush();
+    void RealizeTextColors();
+    void RealizeTextAlign();
+    uint32_t AllocateHandle();
+    bool HandleInUse(uint32_t handle) const;
+    template <class Objects> int EvictionCandidate(const Objects& objects) const;
+    const TMeasuredFont& MeasuredFont();
+    QRect TextBounds(int x, int y, int width, const QRect* clip, uint32_t options);
+    int PenHalfWidth() const;
+    void ReleaseObjects();
+
+    TMetafile& FMetafile;
+    std::unique_ptr<TEmfWriter> FWriter;
+    Realized FReal;
+    std::vector<SavedState> FSaved;
+    std::vector<FontObject> FFonts;
+    std::vector<PenObject> FPens;
+    std::vector<BrushObject> FBrushes;
+    std::vector<uint32_t> FFreeHandles;
+    uint32_t FNextHandle = 1;
+    uint32_t FHandleCount = 1;
+    uint64_t FUseClock = 0;
+    std::vector<int> FDxScratch;
+};

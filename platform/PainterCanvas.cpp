@@ -1,0 +1,583 @@
+#include "platform/PainterCanvas.h"
+
+#include "platform/TextMeasure.h"
+
+#include <QGlyphRun>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVarLengthArray>
+
+#include <algorithm>
+
+using namespace Emf;
+
+TGdiPainter::TGdiPainter(QPainter* painter)
+    : FPainter(painter)
+{
+    if (!FPainter)
+        return;
+    FBase = FPainter->worldTransform();
+    FPainter->save();
+    FHadClip = FPainter->hasClipping();
+    if (FHadClip)
+        FInitialClip = FPainter->clipRegion();
+    // Figures are drawn aliased, as the platform does; text is smoothed.
+    FPainter->setRenderHint(QPainter::Antialiasing, false);
+    FPainter->setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+TGdiPainter::~TGdiPainter()
+{
+    if (!FPainter)
+        return;
+    for (size_t i = 0; i < FSaved.size(); ++i)
+        FPainter->restore();
+    FPainter->restore();
+}
+
+void TGdiPainter::SetTransform(const QTransform& logical)
+{
+    FLogical = logical;
+    FTransformDirty = true;
+}
+
+void TGdiPainter::Apply()
+{
+    if (FTransformDirty) {
+        FPainter->setWorldTransform(FLogical * FBase);
+        FTransformDirty = false;
+    }
+}
+
+bool TGdiPainter::PreparePen(QPen& pen) const
+{
+    const uint32_t style = Pen.Style & PS_STYLE_MASK;
+    if (style == PS_NULL)
+        return false;
+    pen = QPen(ColorOfRef(Pen.Color));
+    pen.setWidthF(std::max(0, Pen.Width));
+    switch (style) {
+    case PS_DASH: pen.setStyle(Qt::DashLine); break;
+    case PS_DOT: case PS_ALTERNATE: pen.setStyle(Qt::DotLine); break;
+    case PS_DASHDOT: pen.setStyle(Qt::DashDotLine); break;
+    case PS_DASHDOTDOT: pen.setStyle(Qt::DashDotDotLine); break;
+    default: pen.setStyle(Qt::SolidLine); break;
+    }
+    if (Pen.Width > 1) {
+        switch (Pen.Style & PS_ENDCAP_MASK) {
+        case PS_ENDCAP_SQUARE: pen.setCapStyle(Qt::SquareCap); break;
+        case PS_ENDCAP_FLAT: pen.setCapStyle(Qt::FlatCap); break;
+        default: pen.setCapStyle(Qt::RoundCap); break;
+        }
+        switch (Pen.Style & PS_JOIN_MASK) {
+        case PS_JOIN_BEVEL: pen.setJoinStyle(Qt::BevelJoin); break;
+        case PS_JOIN_MITER: pen.setJoinStyle(Qt::MiterJoin); break;
+        default: pen.setJoinStyle(Qt::RoundJoin); break;
+        }
+    } else {
+        pen.setCapStyle(Qt::FlatCap);
+    }
+    return true;
+}
+
+bool TGdiPainter::PrepareBrush(QBrush& brush) const
+{
+    switch (Brush.Style) {
+    case BS_NULL:
+        return false;
+    case BS_HATCHED: {
+        static constexpr Qt::BrushStyle hatches[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
+                                                     Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+        brush = QBrush(ColorOfRef(Brush.Color), Brush.Hatch < 6 ? hatches[Brush.Hatch] : Qt::SolidPattern);
+        return true;
+    }
+    case BS_PATTERN: case BS_DIBPATTERN: case BS_DIBPATTERNPT:
+        if (!Brush.Pattern.isNull()) {
+            brush = QBrush(Brush.Pattern);
+            return true;
+        }
+        brush = QBrush(Qt::black);
+        return true;
+    default:
+        brush = QBrush(ColorOfRef(Brush.Color));
+        return true;
+    }
+}
+
+void TGdiPainter::FillRect(const QRectF& rect, uint32_t rop)
+{
+    if (!FPainter)
+        return;
+    QBrush brush;
+    if (rop == BLACKNESS) {
+        brush = QBrush(Qt::black);
+    } else if (rop == WHITENESS) {
+        brush = QBrush(Qt::white);
+    } else if (!PrepareBrush(brush)) {
+        return;
+    }
+    Apply();
+    if (brush.style() != Qt::SolidPattern && brush.style() != Qt::TexturePattern && BkMode == OPAQUE)
+        FPainter->fillRect(rect.normalized(), ColorOfRef(BkColor));
+    FPainter->fillRect(rect.normalized(), brush);
+}
+
+void TGdiPainter::Rectangle(double left, double top, double right, double bottom)
+{
+    if (!FPainter)
+        return;
+    const QRectF box = QRectF(QPointF(left, top), QPointF(right, bottom)).normalized();
+    FillRect(box);
+    QPen pen;
+    if (!PreparePen(pen))
+        return;
+    Apply();
+    pen.setJoinStyle(Qt::MiterJoin);
+    FPainter->setPen(pen);
+    FPainter->setBrush(Qt::NoBrush);
+    // The outline runs through the centres of the edge pixels, right and bottom excluded.
+    FPainter->drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+void TGdiPainter::RoundRect(double left, double top, double right, double bottom, double rx, double ry)
+{
+    if (!FPainter)
+        return;
+    const QRectF box = QRectF(QPointF(left, top), QPointF(right, bottom)).normalized().adjusted(0.5, 0.5, -0.5, -0.5);
+    QPen pen;
+    QBrush brush;
+    Apply();
+    FPainter->setPen(PreparePen(pen) ? pen : QPen(Qt::NoPen));
+    FPainter->setBrush(PrepareBrush(brush) ? brush : QBrush(Qt::NoBrush));
+    FPainter->drawRoundedRect(box, rx / 2, ry / 2);
+}
+
+void TGdiPainter::Ellipse(double left, double top, double right, double bottom)
+{
+    if (!FPainter)
+        return;
+    const QRectF box = QRectF(QPointF(left, top), QPointF(right, bottom)).normalized().adjusted(0.5, 0.5, -0.5, -0.5);
+    QPen pen;
+    QBrush brush;
+    Apply();
+    FPainter->setPen(PreparePen(pen) ? pen : QPen(Qt::NoPen));
+    FPainter->setBrush(PrepareBrush(brush) ? brush : QBrush(Qt::NoBrush));
+    FPainter->drawEllipse(box);
+}
+
+void TGdiPainter::LineTo(QPointF p)
+{
+    QPen pen;
+    if (FPainter && PreparePen(pen)) {
+        Apply();
+        FPainter->setPen(pen);
+        FPainter->drawLine(Position + QPointF(0.5, 0.5), p + QPointF(0.5, 0.5));
+    }
+    Position = p;
+}
+
+void TGdiPainter::Polygon(std::span<const QPointF> points)
+{
+    if (!FPainter || points.empty())
+        return;
+    Apply();
+    QPolygonF polygon(qsizetype(points.size()));
+    std::copy(points.begin(), points.end(), polygon.begin());
+    const Qt::FillRule rule = PolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+    QBrush brush;
+    if (PrepareBrush(brush)) {
+        FPainter->setPen(Qt::NoPen);
+        FPainter->setBrush(brush);
+        FPainter->drawPolygon(polygon, rule);
+    }
+    QPen pen;
+    if (PreparePen(pen)) {
+        FPainter->setPen(pen);
+        FPainter->setBrush(Qt::NoBrush);
+        FPainter->drawPolygon(polygon.translated(0.5, 0.5), rule);
+    }
+}
+
+void TGdiPainter::Polyline(std::span<const QPointF> points)
+{
+    QPen pen;
+    if (!FPainter || points.size() < 2 || !PreparePen(pen))
+        return;
+    Apply();
+    QPolygonF line(qsizetype(points.size()));
+    std::copy(points.begin(), points.end(), line.begin());
+    FPainter->setPen(pen);
+    FPainter->drawPolyline(line.translated(0.5, 0.5));
+}
+
+void TGdiPainter::PolyPolygon(std::span<const QPointF> points, std::span<const uint32_t> counts)
+{
+    if (!FPainter)
+        return;
+    QPainterPath path;
+    path.setFillRule(PolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    size_t at = 0;
+    for (uint32_t n : counts) {
+        if (n == 0 || at + n > points.size())
+            break;
+        QPolygonF polygon{qsizetype(n)};
+        std::copy(points.begin() + qsizetype(at), points.begin() + qsizetype(at + n), polygon.begin());
+        path.addPolygon(polygon);
+        path.closeSubpath();
+        at += n;
+    }
+    Apply();
+    QBrush brush;
+    if (PrepareBrush(brush))
+        FPainter->fillPath(path, brush);
+    QPen pen;
+    if (PreparePen(pen))
+        FPainter->strokePath(path.translated(0.5, 0.5), pen);
+}
+
+void TGdiPainter::SetPixel(QPointF p, uint32_t colorRef)
+{
+    if (!FPainter)
+        return;
+    Apply();
+    FPainter->fillRect(QRectF(p, QSizeF(1, 1)), ColorOfRef(colorRef));
+}
+
+const TMeasuredFont& TGdiPainter::MeasuredFont()
+{
+    if (!FMeasured || !(FMeasuredFor == Font)) {
+        FMeasured = &TextMeasure::Font(Font.FaceName, Font.Height, Font.Weight >= 600, Font.Italic != 0);
+        FMeasuredFor = Font;
+    }
+    return *FMeasured;
+}
+
+void TGdiPainter::TextOut(QPointF reference, QStringView text, const int32_t* advances, bool paired,
+                          uint32_t options, const QRectF* rect)
+{
+    if (!FPainter)
+        return;
+    const TMeasuredFont& m = MeasuredFont();
+    const qsizetype n = text.size();
+
+    // Where each UTF-16 unit starts along the baseline, from the recorded advances.
+    QVarLengthArray<double, 256> xs(n);
+    QVarLengthArray<double, 256> ys(n);
+    double x = 0, y = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        xs[i] = x;
+        ys[i] = y;
+        if (advances) {
+            x += paired ? advances[2 * i] : advances[i];
+            if (paired)
+                y -= advances[2 * i + 1];
+        } else {
+            x += m.Advance(text, i);
+        }
+    }
+    const double total = x;
+    double startX = 0;
+    if ((TextAlign & TA_CENTER) == TA_CENTER)
+        startX = -total / 2;
+    else if (TextAlign & TA_RIGHT)
+        startX = -total;
+    double baseline = m.Ascent();
+    if ((TextAlign & TA_BASELINE) == TA_BASELINE)
+        baseline = 0;
+    else if (TextAlign & TA_BOTTOM)
+        baseline = -m.Descent();
+
+    Apply();
+    const bool clipped = (options & ETO_CLIPPED) && rect;
+    if (clipped)
+        FPainter->save();
+    if ((options & ETO_OPAQUE) && rect)
+        FPainter->fillRect(*rect, ColorOfRef(BkColor));
+    if (clipped)
+        FPainter->setClipRect(*rect, FPainter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+
+    QTransform local = QTransform::fromTranslate(reference.x(), reference.y());
+    if (Font.Escapement % 3600 != 0)
+        local.rotate(-Font.Escapement / 10.0); // counter-clockwise on a page whose y axis points down
+    FPainter->setWorldTransform(local * FLogical * FBase);
+    FTransformDirty = true;
+
+    if (BkMode == OPAQUE && n > 0)
+        FPainter->fillRect(QRectF(startX, baseline - m.Ascent(), total, m.Height()), ColorOfRef(BkColor));
+
+    if (n > 0 && m.RawFont().isValid()) {
+        QVarLengthArray<quint32, 256> glyphs(n);
+        int count = int(n);
+        m.RawFont().glyphIndexesForChars(reinterpret_cast<const QChar*>(text.data()), int(n), glyphs.data(), &count);
+        QVarLengthArray<QPointF, 256> positions(count);
+        int g = 0;
+        for (qsizetype i = 0; i < n && g < count; ++i, ++g) {
+            positions[g] = QPointF(startX + xs[i], baseline + ys[i]);
+            if (QChar::isHighSurrogate(text[i].unicode()) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode()))
+                ++i;
+        }
+        QGlyphRun run;
+        run.setRawFont(m.RawFont());
+        run.setRawData(glyphs.constData(), positions.constData(), g);
+        run.setUnderline(Font.Underline != 0);
+        run.setStrikeOut(Font.StrikeOut != 0);
+        FPainter->setPen(ColorOfRef(TextColor));
+        FPainter->drawGlyphRun(QPointF(0, 0), run);
+    }
+    if (clipped)
+        FPainter->restore();
+}
+
+void TGdiPainter::DrawImage(const QRectF& dest, const QImage& image, const QRectF& source)
+{
+    if (!FPainter || image.isNull() || dest.width() == 0 || dest.height() == 0)
+        return;
+    Apply();
+    const bool smooth = StretchMode == smHalftone;
+    FPainter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    // A negative extent mirrors the image.
+    const bool flipX = dest.width() < 0, flipY = dest.height() < 0;
+    if (flipX || flipY) {
+        const QRectF d = dest.normalized();
+        const QImage part = image.copy(source.toAlignedRect()).mirrored(flipX, flipY);
+        FPainter->drawImage(d, part);
+    } else {
+        FPainter->drawImage(dest, image, source);
+    }
+    FPainter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
+void TGdiPainter::IntersectClip(const QRectF& rect)
+{
+    if (!FPainter)
+        return;
+    Apply();
+    FPainter->setClipRect(rect.normalized(), FPainter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+void TGdiPainter::ExcludeClip(const QRectF& rect)
+{
+    if (!FPainter)
+        return;
+    Apply();
+    QPainterPath area;
+    if (FPainter->hasClipping()) {
+        area = FPainter->clipPath();
+    } else {
+        area.addRect(QRectF(-1e7, -1e7, 2e7, 2e7));
+    }
+    QPainterPath cut;
+    cut.addRect(rect.normalized());
+    FPainter->setClipPath(area.subtracted(cut), Qt::ReplaceClip);
+}
+
+void TGdiPainter::DrawPath(const QPainterPath& path, bool fill, bool stroke)
+{
+    if (!FPainter)
+        return;
+    Apply();
+    QBrush brush;
+    if (fill && PrepareBrush(brush)) {
+        QPainterPath filled = path;
+        filled.setFillRule(PolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+        FPainter->fillPath(filled, brush);
+    }
+    QPen pen;
+    if (stroke && PreparePen(pen))
+        FPainter->strokePath(path.translated(0.5, 0.5), pen);
+}
+
+void TGdiPainter::SelectClip(const QPainterPath* area, uint32_t mode)
+{
+    if (!FPainter)
+        return;
+    FPainter->setWorldTransform(FBase);
+    FTransformDirty = true;
+    if (!area) {
+        if (mode == RGN_COPY) {
+            if (FHadClip)
+                FPainter->setClipRegion(FInitialClip, Qt::ReplaceClip);
+            else
+                FPainter->setClipping(false);
+        }
+        return;
+    }
+    const bool hasClip = FPainter->hasClipping();
+    QPainterPath current;
+    if (hasClip)
+        current = FPainter->clipPath();
+    QPainterPath result;
+    switch (mode) {
+    case RGN_AND: result = hasClip ? current.intersected(*area) : *area; break;
+    case RGN_OR: result = hasClip ? current.united(*area) : *area; break;
+    case RGN_XOR: result = hasClip ? current.united(*area).subtracted(current.intersected(*area)) : *area; break;
+    case RGN_DIFF:
+        if (!hasClip)
+            current.addRect(QRectF(-1e7, -1e7, 2e7, 2e7));
+        result = current.subtracted(*area);
+        break;
+    default: {
+        // A copied region replaces the metafile's clipping, never the painter's own.
+        result = *area;
+        if (FHadClip) {
+            QPainterPath initial;
+            initial.addRegion(FInitialClip);
+            result = result.intersected(initial);
+        }
+        break;
+    }
+    }
+    FPainter->setClipPath(result, Qt::ReplaceClip);
+}
+
+void TGdiPainter::Save()
+{
+    FSaved.push_back({Pen, Brush, Font, TextColor, BkColor, BkMode, TextAlign, StretchMode, PolyFillMode, Position, FLogical});
+    if (FPainter)
+        FPainter->save();
+}
+
+bool TGdiPainter::Restore(int levels)
+{
+    if (levels < 1 || levels > int(FSaved.size()))
+        return false;
+    const State s = FSaved[FSaved.size() - size_t(levels)];
+    if (FPainter)
+        for (int i = 0; i < levels; ++i)
+            FPainter->restore();
+    FSaved.resize(FSaved.size() - size_t(levels));
+    Pen = s.Pen;
+    Brush = s.Brush;
+    Font = s.Font;
+    TextColor = s.TextColor;
+    BkColor = s.BkColor;
+    BkMode = s.BkMode;
+    TextAlign = s.TextAlign;
+    StretchMode = s.StretchMode;
+    PolyFillMode = s.PolyFillMode;
+    Position = s.Position;
+    FLogical = s.Logical;
+    FTransformDirty = true;
+    return true;
+}
+
+// --- TPainterCanvas ---
+
+TPainterCanvas::TPainterCanvas(QPainter& painter)
+    : FDevice(&painter)
+{
+}
+
+TPainterCanvas::~TPainterCanvas() = default;
+
+void TPainterCanvas::SyncPen()
+{
+    FDevice.Pen.Style = PenStyleOf(Pen.Style);
+    FDevice.Pen.Width = Pen.Width;
+    FDevice.Pen.Color = ColorRefOf(Pen.Color);
+}
+
+void TPainterCanvas::SyncBrush()
+{
+    FDevice.Brush.Style = Brush.Style == TBrushStyle::bsClear ? BS_NULL : BS_SOLID;
+    FDevice.Brush.Color = ColorRefOf(Brush.Color);
+}
+
+void TPainterCanvas::SyncText()
+{
+    FDevice.Font = LogFontOf(Font);
+    FDevice.TextColor = ColorRefOf(Font.Color);
+    FDevice.BkMode = Brush.Style == TBrushStyle::bsClear ? TRANSPARENT : OPAQUE;
+    FDevice.BkColor = ColorRefOf(Brush.Color);
+    FDevice.TextAlign = TextAlign;
+}
+
+void TPainterCanvas::MoveTo(int x, int y)
+{
+    FDevice.MoveTo(QPointF(x, y));
+}
+
+void TPainterCanvas::LineTo(int x, int y)
+{
+    SyncPen();
+    FDevice.LineTo(QPointF(x, y));
+}
+
+void TPainterCanvas::Rectangle(int left, int top, int right, int bottom)
+{
+    SyncPen();
+    SyncBrush();
+    FDevice.Rectangle(left, top, right, bottom);
+}
+
+void TPainterCanvas::FillRect(const QRect& rect)
+{
+    SyncBrush();
+    FDevice.FillRect(QRectF(rect));
+}
+
+void TPainterCanvas::Polygon(std::span<const QPoint> points)
+{
+    SyncPen();
+    SyncBrush();
+    QVarLengthArray<QPointF, 64> p(qsizetype(points.size()));
+    std::copy(points.begin(), points.end(), p.begin());
+    FDevice.Polygon(std::span<const QPointF>(p.constData(), size_t(p.size())));
+}
+
+void TPainterCanvas::TextOut(int x, int y, const QString& text)
+{
+    ExtTextOut(x, y, 0, nullptr, text);
+}
+
+void TPainterCanvas::ExtTextOut(int x, int y, uint32_t options, const QRect* clip, const QString& text,
+                                std::span<const int> dx)
+{
+    SyncText();
+    options &= (ETO_CLIPPED | ETO_OPAQUE);
+    const QRectF rect = clip ? QRectF(*clip) : QRectF();
+    const bool useDx = qsizetype(dx.size()) >= text.size();
+    FDevice.TextOut(QPointF(x, y), text, useDx ? dx.data() : nullptr, false, clip ? options : 0,
+                    clip ? &rect : nullptr);
+}
+
+QSize TPainterCanvas::TextExtent(const QString& text)
+{
+    const TMeasuredFont& m = TextMeasure::Font(Font);
+    return QSize(m.TextWidth(text), m.Height());
+}
+
+int TPainterCanvas::SaveDC()
+{
+    FSaved.push_back({Font, Pen, Brush, TextAlign, StretchMode});
+    FDevice.Save();
+    return int(FSaved.size());
+}
+
+void TPainterCanvas::RestoreDC(int saved)
+{
+    const int depth = int(FSaved.size());
+    const int levels = saved < 0 ? -saved : depth - saved + 1;
+    if (saved == 0 || levels < 1 || levels > depth)
+        return;
+    const Saved s = FSaved[size_t(depth - levels)];
+    FSaved.resize(size_t(depth - levels));
+    FDevice.Restore(levels);
+    Font = s.Font;
+    Pen = s.Pen;
+    Brush = s.Brush;
+    TextAlign = s.TextAlign;
+    StretchMode = s.StretchMode;
+}
+
+void TPainterCanvas::IntersectClipRect(int left, int top, int right, int bottom)
+{
+    FDevice.IntersectClip(QRectF(QPointF(left, top), QPointF(right, bottom)));
+}
+
+void TPainterCanvas::StretchDraw(const QRect& dest, const QImage& image, const QRect& src)
+{
+    FDevice.StretchMode = StretchMode;
+    const QRect source = src.isValid() ? src : image.rect();
+    FDevice.DrawImage(QRectF(dest), image, QRectF(source));
+}

@@ -1,0 +1,198 @@
+#include "platform/TextMeasure.h"
+
+#include <cmath>
+#include <unordered_map>
+
+namespace {
+
+// A logical height of 0 asks for the face's default size.
+constexpr int kDefaultPixelSize = 12;
+
+QFont MakeQtFont(const QString& name, int pixelSize, bool bold, bool italic)
+{
+    QFont font(name);
+    font.setPixelSize(std::max(1, pixelSize));
+    font.setBold(bold);
+    font.setItalic(italic);
+    font.setKerning(false);
+    // Advances come from the recorded records, never from hinting at the target resolution.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::PreferOutline);
+    return font;
+}
+
+int RoundAdvance(qreal advance)
+{
+    return int(std::nearbyint(advance));
+}
+
+} // namespace
+
+TMeasuredFont::TMeasuredFont(const QString& name, int height, bool bold, bool italic)
+{
+    FPixelSize = TextMeasure::PixelSizeFor(name, height);
+    FFont = MakeQtFont(name, FPixelSize, bold, italic);
+    FRaw = QRawFont::fromFont(FFont);
+    // The cell reaches up to the face's whole-pixel ascent, rounded up so that no accent is cut,
+    // and down to its rounded descent.
+    FAscent = int(std::ceil(FRaw.ascent() - 1e-6));
+    FDescent = int(std::nearbyint(FRaw.descent()));
+}
+
+void TMeasuredFont::FillPage(unsigned page) const
+{
+    auto table = std::make_unique<int16_t[]>(256);
+    QChar chars[256];
+    for (unsigned i = 0; i < 256; ++i) {
+        const char16_t c = char16_t(page * 256 + i);
+        // Surrogates alone have no glyph; they are measured as pairs.
+        chars[i] = QChar::isSurrogate(c) ? QChar(u' ') : QChar(c);
+    }
+    quint32 glyphs[256];
+    int count = 256;
+    if (FRaw.isValid() && FRaw.glyphIndexesForChars(chars, 256, glyphs, &count) && count == 256) {
+        QPointF advances[256];
+        FRaw.advancesForGlyphIndexes(glyphs, advances, 256, QRawFont::UseDesignMetrics);
+        for (unsigned i = 0; i < 256; ++i)
+            table[i] = int16_t(RoundAdvance(advances[i].x()));
+    } else {
+        for (unsigned i = 0; i < 256; ++i)
+            table[i] = int16_t(FPixelSize / 2);
+    }
+    for (unsigned i = 0; i < 256; ++i)
+        if (QChar::isSurrogate(char16_t(page * 256 + i)))
+            table[i] = 0;
+    FPages[page] = std::move(table);
+}
+
+int TMeasuredFont::BmpAdvance(char16_t c) const
+{
+    const unsigned page = c >> 8;
+    if (!FPages[page])
+        FillPage(page);
+    return FPages[page][c & 0xFF];
+}
+
+int TMeasuredFont::WideAdvance(char32_t c) const
+{
+    const auto it = FWide.constFind(c);
+    if (it != FWide.constEnd())
+        return *it;
+    const quint32 glyph = Glyph(c);
+    int advance = FPixelSize / 2;
+    if (FRaw.isValid()) {
+        QPointF a;
+        FRaw.advancesForGlyphIndexes(&glyph, &a, 1, QRawFont::UseDesignMetrics);
+        advance = RoundAdvance(a.x());
+    }
+    FWide.insert(c, advance);
+    return advance;
+}
+
+quint32 TMeasuredFont::Glyph(char32_t ch) const
+{
+    if (!FRaw.isValid())
+        return 0;
+    QChar units[2];
+    int n = 1;
+    if (ch > 0xFFFF) {
+        units[0] = QChar::highSurrogate(ch);
+        units[1] = QChar::lowSurrogate(ch);
+        n = 2;
+    } else {
+        units[0] = QChar(char16_t(ch));
+    }
+    quint32 glyphs[2] = {0, 0};
+    int count = 2;
+    if (!FRaw.glyphIndexesForChars(units, n, glyphs, &count) || count < 1)
+        return 0;
+    return glyphs[0];
+}
+
+int TMeasuredFont::Advance(QStringView text, qsizetype i) const
+{
+    const char16_t c = text[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+        return WideAdvance(QChar::surrogateToUcs4(c, text[i + 1].unicode()));
+    if (QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(text[i - 1].unicode()))
+        return 0;
+    return BmpAdvance(c);
+}
+
+int TMeasuredFont::Advances(QStringView text, int* dx) const
+{
+    int total = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        const int a = QChar::isSurrogate(c) ? Advance(text, i) : BmpAdvance(c);
+        if (dx)
+            dx[i] = a;
+        total += a;
+    }
+    return total;
+}
+
+namespace TextMeasure {
+
+namespace {
+struct CacheKey {
+    QString Name;
+    int Height;
+    bool Bold;
+    bool Italic;
+    bool operator==(const CacheKey&) const = default;
+};
+struct CacheKeyHash {
+    size_t operator()(const CacheKey& k) const
+    {
+        return qHash(k.Name) ^ (size_t(uint32_t(k.Height)) * 31u) ^ (k.Bold ? 0x9E37u : 0u) ^ (k.Italic ? 0x79B9u : 0u);
+    }
+};
+std::unordered_map<CacheKey, std::unique_ptr<TMeasuredFont>, CacheKeyHash>& Cache()
+{
+    static std::unordered_map<CacheKey, std::unique_ptr<TMeasuredFont>, CacheKeyHash> cache;
+    return cache;
+}
+} // namespace
+
+const TMeasuredFont& Font(const QString& name, int height, bool bold, bool italic)
+{
+    // Face names compare without regard to case, as the platform's font mapper does.
+    CacheKey key{name.toCaseFolded(), height, bold, italic};
+    auto& cache = Cache();
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.emplace(key, std::make_unique<TMeasuredFont>(name, height, bold, italic)).first;
+    return *it->second;
+}
+
+const TMeasuredFont& Font(const TFontDesc& font)
+{
+    return Font(font.Name, font.Height, (font.Style & fsBold) != 0, (font.Style & fsItalic) != 0);
+}
+
+int PixelSizeFor(const QString& name, int height)
+{
+    if (height < 0)
+        return -height;
+    if (height == 0)
+        return kDefaultPixelSize;
+    // A cell height: scale the face's ascent plus descent at a known size to it.
+    static QHash<QString, qreal> cellRatio;
+    const QString key = name.toCaseFolded();
+    auto it = cellRatio.constFind(key);
+    if (it == cellRatio.constEnd()) {
+        const QRawFont raw = QRawFont::fromFont(MakeQtFont(name, 1000, false, false));
+        const qreal ratio = raw.isValid() && raw.ascent() + raw.descent() > 0 ? (raw.ascent() + raw.descent()) / 1000.0 : 1.15;
+        it = cellRatio.insert(key, ratio);
+    }
+    return std::max(1, int(std::nearbyint(height / *it)));
+}
+
+void ClearCache()
+{
+    Cache().clear();
+}
+
+} // namespace TextMeasure

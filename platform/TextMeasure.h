@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/Canvas.h"
+
+#include <QFont>
+#include <QHash>
+#include <QRawFont>
+#include <QStringView>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+// A logical font as text is measured and drawn: mapped to an installed face through fontconfig
+// ("Arial", "Times New Roman" and "Courier New" resolve to the metric-compatible Liberation
+// faces) and measured at 96 pixels per inch in whole pixels, as the recorder stores advances in
+// its text records. Measuring and playback use the same mapping, so recorded pages do not drift.
+class TMeasuredFont {
+public:
+    TMeasuredFont(const QString& name, int height, bool bold, bool italic);
+
+    const QFont& QtFont() const { return FFont; }
+    const QRawFont& RawFont() const { return FRaw; }
+    int PixelSize() const { return FPixelSize; }
+    // Whole-pixel cell metrics: Height = Ascent + Descent.
+    int Ascent() const { return FAscent; }
+    int Descent() const { return FDescent; }
+    int Height() const { return FAscent + FDescent; }
+
+    // The advance of one UTF-16 unit; a low surrogate advances by 0, its high surrogate by the
+    // whole character (looked up with the unit after it).
+    int Advance(QStringView text, qsizetype i) const;
+    // Writes one advance per UTF-16 unit of text into dx (when given) and returns their sum.
+    int Advances(QStringView text, int* dx) const;
+    int TextWidth(QStringView text) const { return Advances(text, nullptr); }
+
+    // The glyph of one character in the mapped face (0 when the face has none).
+    quint32 Glyph(char32_t ch) const;
+
+private:
+    int BmpAdvance(char16_t c) const;
+    int WideAdvance(char32_t c) const;
+    void FillPage(unsigned page) const;
+
+    QFont FFont;
+    QRawFont FRaw;
+    int FPixelSize = 0;
+    int FAscent = 0;
+    int FDescent = 0;
+    // Advances of the basic plane, filled a page of 256 characters at a time on first use.
+    mutable std::array<std::unique_ptr<int16_t[]>, 256> FPages;
+    mutable QHash<char32_t, int> FWide;
+};
+
+namespace TextMeasure {
+// The measured form of a logical font, made once per face, height and weight/italic and kept
+// for the process (GUI thread only).
+const TMeasuredFont& Font(const TFontDesc& font);
+const TMeasuredFont& Font(const QString& name, int height, bool bold, bool italic);
+// The pixel size (em height) of a logical font height: negative heights give the character
+// height, positive ones the cell height.
+int PixelSizeFor(const QString& name, int height);
+// Drops every cached font (tests).
+void ClearCache();
+} // namespace TextMeasure

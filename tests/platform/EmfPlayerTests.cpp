@@ -1,0 +1,277 @@
+#include "EmfTestSupport.h"
+
+#include "platform/EmfCanvas.h"
+#include "platform/EmfMetafile.h"
+#include "platform/EmfPlayer.h"
+#include "platform/PainterCanvas.h"
+#include "platform/TextMeasure.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace EmfTest;
+
+namespace {
+
+constexpr int kW = 240, kH = 160;
+
+TMetafile Record(const std::function<void(TCanvas&)>& draw)
+{
+    TMetafile mf;
+    mf.SetWidth(kW);
+    mf.SetHeight(kH);
+    {
+        TMetafileCanvas canvas(mf);
+        draw(canvas);
+    }
+    return mf;
+}
+
+QImage Play(const TMetafile& mf, double zoom)
+{
+    QImage image(int(kW * zoom), int(kH * zoom), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PlayMetafile(mf, painter, QRectF(0, 0, kW * zoom, kH * zoom));
+    return image;
+}
+
+QImage PaintDirect(const std::function<void(TCanvas&)>& draw)
+{
+    QImage image(kW, kH, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    {
+        TPainterCanvas canvas(painter);
+        draw(canvas);
+    }
+    return image;
+}
+
+bool IsDark(QRgb c)
+{
+    return qGray(c) < 128;
+}
+
+// The box holding every pixel darker than mid grey; empty when there is none.
+QRect DarkBox(const QImage& image, const QRect& within)
+{
+    QRect box;
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            if (image.rect().contains(x, y) && IsDark(image.pixel(x, y)))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+void DrawScene(TCanvas& c)
+{
+    c.Brush.Color = 0x0000FF; // red
+    c.FillRect(QRect(10, 10, 40, 20));
+    c.Brush.Color = 0xFF0000; // blue
+    c.Pen.Color = 0;
+    c.Rectangle(60, 10, 100, 40);
+    c.Brush.Style = TBrushStyle::bsClear;
+    c.Font.Name = "Arial";
+    c.Font.Height = -13;
+    c.TextOut(10, 100, QStringLiteral("HHHH"));
+}
+
+} // namespace
+
+TEST(EmfPlayer, FiguresLandWhereRecordedAtEveryZoom)
+{
+    const TMetafile mf = Record(DrawScene);
+    struct Probe {
+        int X, Y;
+        QRgb Colour;
+    };
+    // Points in page pixels; at each zoom the probe reads the middle of that pixel.
+    const Probe probes[] = {
+        /* 1 */ {20, 15, qRgb(255, 0, 0)},  // inside the fill
+        /* 2 */ {49, 29, qRgb(255, 0, 0)},  // the fill's last pixel
+        /* 3 */ {50, 15, qRgb(255, 255, 255)}, // right edge excluded
+        /* 4 */ {9, 9, qRgb(255, 255, 255)},
+        /* 5 */ {60, 10, qRgb(0, 0, 0)},    // outline corner
+        /* 6 */ {80, 25, qRgb(0, 0, 255)},  // rectangle inside
+        /* 7 */ {99, 39, qRgb(0, 0, 0)},    // outline through the last pixel inside
+        /* 8 */ {100, 40, qRgb(255, 255, 255)},
+    };
+    for (double zoom : {1.0, 2.0}) {
+        const QImage image = Play(mf, zoom);
+        image.save(OutputPath(QStringLiteral("player-scene-%1.png").arg(int(zoom * 100))));
+        for (size_t row = 0; row < std::size(probes); ++row) {
+            const Probe& p = probes[row];
+            const int x = int((p.X + 0.5) * zoom), y = int((p.Y + 0.5) * zoom);
+            EXPECT_EQ(image.pixel(x, y), p.Colour) << "zoom " << zoom << " row " << row + 1;
+        }
+        // Text is drawn inside its cell: from the reference point, the recorded advances wide.
+        const TMeasuredFont& m = TextMeasure::Font("Arial", -13, false, false);
+        const int width = m.TextWidth(u"HHHH");
+        const QRect ink = DarkBox(image, QRect(0, int(90 * zoom), image.width(), int(40 * zoom)));
+        ASSERT_FALSE(ink.isEmpty()) << "zoom " << zoom;
+        EXPECT_GE(ink.left(), int(10 * zoom));
+        EXPECT_LE(ink.left(), int(13 * zoom));
+        EXPECT_LE(ink.right(), int((10 + width) * zoom));
+        EXPECT_GE(ink.right(), int((10 + width - 4) * zoom));
+        EXPECT_GE(ink.top(), int(100 * zoom));
+        EXPECT_LE(ink.bottom(), int((100 + m.Ascent()) * zoom));
+    }
+}
+
+TEST(EmfPlayer, PlaybackLooksLikeDirectPainting)
+{
+    auto scene = [](TCanvas& c) {
+        DrawScene(c);
+        const QRect clip(10, 120, 30, 20);
+        c.Font.Color = 0x008000;
+        c.ExtTextOut(10, 122, ETO_CLIPPED, &clip, QStringLiteral("Testo lungo e tagliato"));
+        c.Font.Escapement = 900;
+        c.TextOut(200, 150, QStringLiteral("Su"));
+    };
+    const QImage played = Play(Record(scene), 1.0);
+    const QImage direct = PaintDirect(scene);
+    EXPECT_EQ(played, direct);
+}
+
+TEST(EmfPlayer, ClippingFollowsSaveAndRestore)
+{
+    const TMetafile mf = Record([](TCanvas& c) {
+        c.SaveDC();
+        c.IntersectClipRect(20, 20, 60, 60);
+        c.Brush.Color = 0;
+        c.FillRect(QRect(0, 0, kW, kH));
+        c.RestoreDC(-1);
+        c.Brush.Color = 0x0000FF;
+        c.FillRect(QRect(100, 100, 10, 10));
+        const QRect clip(150, 10, 20, 30);
+        c.Font.Height = -30;
+        c.ExtTextOut(140, 10, ETO_CLIPPED, &clip, QStringLiteral("MMMMMM"));
+    });
+    const QImage image = Play(mf, 1.0);
+    EXPECT_EQ(DarkBox(image, QRect(0, 0, 100, 100)), QRect(20, 20, 40, 40));
+    EXPECT_EQ(image.pixel(105, 105), qRgb(255, 0, 0)) << "the clip is gone after RestoreDC";
+    const QRect ink = DarkBox(image, QRect(120, 0, 120, 60));
+    EXPECT_FALSE(ink.isEmpty());
+    EXPECT_TRUE(QRect(150, 10, 20, 30).contains(ink)) << "clipped text stays in its rectangle";
+}
+
+TEST(EmfPlayer, BitmapsAreStretchedIntoTheirRectangle)
+{
+    QImage source(4, 2, QImage::Format_RGB32);
+    source.fill(Qt::black);
+    source.setPixel(0, 0, qRgb(255, 0, 0));     // top left
+    source.setPixel(3, 1, qRgb(0, 0, 255));     // bottom right
+    const TMetafile mf = Record([&](TCanvas& c) { c.StretchDraw(QRect(40, 40, 40, 20), source); });
+    for (double zoom : {1.0, 2.0}) {
+        const QImage image = Play(mf, zoom);
+        auto at = [&](int x, int y) { return image.pixel(int((x + 0.5) * zoom), int((y + 0.5) * zoom)); };
+        EXPECT_EQ(at(42, 42), qRgb(255, 0, 0)) << zoom;
+        EXPECT_EQ(at(78, 58), qRgb(0, 0, 255)) << zoom;
+        EXPECT_EQ(at(60, 45), qRgb(0, 0, 0)) << zoom;
+        EXPECT_EQ(at(39, 39), qRgb(255, 255, 255)) << zoom;
+        EXPECT_EQ(at(80, 60), qRgb(255, 255, 255)) << zoom;
+    }
+}
+
+TEST(EmfPlayer, TurnedTextRunsUpwardFromItsReferencePoint)
+{
+    const TMetafile mf = Record([](TCanvas& c) {
+        c.Brush.Style = TBrushStyle::bsClear;
+        c.Font.Escapement = 900;
+        c.Font.Orientation = 900;
+        c.Font.Height = -20;
+        c.TextOut(100, 140, QStringLiteral("WWWW"));
+    });
+    const QImage image = Play(mf, 1.0);
+    const QRect ink = DarkBox(image, image.rect());
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GE(ink.left(), 100);
+    EXPECT_LE(ink.right(), 100 + 20);
+    EXPECT_LE(ink.bottom(), 140);
+    EXPECT_GT(ink.height(), ink.width()) << "the text runs up the page";
+}
+
+TEST(EmfPlayer, ARecordRoutineSeesTheDeviceStateAndCanStopOrRecolour)
+{
+    const TMetafile mf = Record([](TCanvas& c) {
+        c.Brush.Style = TBrushStyle::bsClear;
+        c.Font.Name = "Courier New";
+        c.Font.Style = fsBold;
+        c.Font.Color = 0x00FF00;
+        c.Pen.Width = 5;
+        c.MoveTo(0, 0);
+        c.LineTo(10, 10);
+        c.TextOut(10, 10, QStringLiteral("primo"));
+        c.Font.Name = "Arial";
+        c.Font.Style = 0;
+        c.Font.Color = 0;
+        c.Font.Height = -40;
+        c.TextOut(10, 60, QStringLiteral("IIII"));
+    });
+    const TEmfRecords records(mf.Data());
+
+    // Without a painter: the state only, as the export reads it.
+    TEmfPlayer state(records, nullptr, QRectF(0, 0, kW, kH));
+    std::vector<std::pair<QString, uint32_t>> seen;
+    int played = 0;
+    const bool completed = state.Enumerate([&](TEmfPlayer& p, const TEmfRecord& r) {
+        if (r.Type == Emf::EMR_EXTTEXTOUTW) {
+            seen.emplace_back(p.Font().FaceName, p.TextColor());
+            EXPECT_EQ(p.PenWidth(), 5);
+            if (seen.size() == 1) {
+                EXPECT_EQ(p.Font().Weight, 700);
+            }
+        }
+        p.PlayRecord(r);
+        ++played;
+        return seen.size() < 1; // stop at the first text record
+    });
+    EXPECT_FALSE(completed);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].first, "Courier New");
+    EXPECT_EQ(seen[0].second, 0x00FF00u);
+    EXPECT_LT(played, records.Count());
+
+    // With a painter: the second text record drawn in blue instead of black.
+    QImage image(kW, kH, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        TEmfPlayer player(records, &painter, QRectF(0, 0, kW, kH));
+        int texts = 0;
+        player.Enumerate([&](TEmfPlayer& p, const TEmfRecord& r) {
+            if (r.Type == Emf::EMR_EXTTEXTOUTW && ++texts == 2) {
+                const uint32_t saved = p.TextColor();
+                p.SetTextColor(0xFF0000);
+                p.PlayRecord(r);
+                p.SetTextColor(saved);
+            } else {
+                p.PlayRecord(r);
+            }
+            return true;
+        });
+    }
+    bool blue = false;
+    for (int y = 60; y < 100 && !blue; ++y)
+        for (int x = 10; x < 60 && !blue; ++x)
+            blue = image.pixel(x, y) == qRgb(0, 0, 255);
+    EXPECT_TRUE(blue);
+}
+
+TEST(EmfPlayer, OpaqueTextFillsItsCellWithTheBrushColour)
+{
+    const TMetafile mf = Record([](TCanvas& c) {
+        c.Brush.Color = 0x00FFFF; // yellow
+        c.Font.Height = -13;
+        c.TextOut(20, 20, QStringLiteral("ab"));
+    });
+    const QImage image = Play(mf, 1.0);
+    const TMeasuredFont& m = TextMeasure::Font("Arial", -13, false, false);
+    EXPECT_EQ(image.pixel(20, 20 + m.Height() - 1), qRgb(255, 255, 0));
+    EXPECT_EQ(image.pixel(20, 20 + m.Height()), qRgb(255, 255, 255));
+}
