@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // A component with an owner that frees it, a name unique among its owner's components, and free
@@ -58,6 +59,9 @@ public:
     using TComponent::TComponent;
     QString ClassName() const override { return QStringLiteral("TDataModule"); }
 };
+
+// An event that only names its sender.
+using TNotifyEvent = std::function<void(TComponent* sender)>;
 
 // The application's windows and data modules in creation order, for lookups by
 // "Window.Component" names.

@@ -34,3 +34,9 @@ class EAbort : public Exception {
 public:
     EAbort() : Exception(QStringLiteral("Operazione interrotta")) {}
 };
+
+// A component that is not of the class its use needs (the platform's invalid typecast).
+class EInvalidCast : public Exception {
+public:
+    using Exception::Exception;
+};
