@@ -1,5 +1,11 @@
+#include "engine/Band.h"
+#include "engine/DataLookup.h"
 #include "engine/Dataset.h"
 #include "engine/EngineState.h"
+#include "engine/Expr.h"
+#include "engine/Page.h"
+#include "engine/Pages.h"
+#include "engine/View.h"
 #include "engine/Globals.h"
 #include "engine/Report.h"
 #include "platform/ClientDataSet.h"
@@ -359,4 +365,137 @@ TEST_F(TDatasetTest, PublishedPropertiesRoundTripWithTheDatasetReference)
     EXPECT_THROW(props[3].SetString(QStringLiteral("Button")), EInvalidCast);
     EXPECT_THROW(props[3].SetString(QStringLiteral("Nessuno")), Exception);
     EXPECT_THROW(props[5].SetOrdinal(9), Exception) << "a range end that does not exist";
+}
+
+namespace {
+// Answers field names as the report's resolver does: through the lookup of the current band.
+class TFilterTest : public TDatasetTest {
+protected:
+    void SetUp() override
+    {
+        TDatasetTest::SetUp();
+        SetExpressionHandler(
+            [](const QString& name, const QStringList* arguments, Variant& value) {
+                TDataSet* dataSet = nullptr;
+                TField* field = nullptr;
+                if (!arguments)
+                    FindFieldInCurrentBand(name, dataSet, field);
+                if (field)
+                    value = Variant(int32_t(field->AsInteger()));
+            },
+            this);
+    }
+    void TearDown() override
+    {
+        RemoveExpressionHandler(this);
+        SetBandDataSetLookup(nullptr);
+    }
+};
+} // namespace
+
+TEST_F(TFilterTest, AFilterSkipsRejectedRecordsWhichAreNotCounted)
+{
+    // Each row: filter, range end and count, the records printed.
+    struct Row {
+        const char* Filter;
+        TRangeEnd End;
+        int Count;
+        std::vector<int> Printed;
+    };
+    const Row rows[] = {
+        /* 0 */ {"N > 7", reLast, 0, {8, 9, 10}},
+        /* 1 */ {"N mod 3 = 0", reLast, 0, {3, 6, 9}},
+        /* 2 */ {"N mod 3 = 0", reCount, 2, {3, 6}}, // skipped records do not count
+        /* 3 */ {"N > 10", reLast, 0, {}},           // rejects all: at the end at once
+        /* 4 */ {"N < 10", reLast, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9}}, // the last is rejected
+        /* 5 */ {"", reLast, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},   // Null passes
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        TnbDBDataSet ds;
+        ds.SetDataSet(Host.get());
+        ds.Filter = QString::fromLatin1(rows[i].Filter);
+        ds.Filtered = true;
+        ds.RangeEnd = rows[i].End;
+        ds.RangeEndCount = rows[i].Count;
+        EXPECT_EQ(Walk(ds), rows[i].Printed) << "row " << i;
+    }
+
+    // Backward: a footer steps back over rejected records.
+    TnbDBDataSet ds;
+    ds.SetDataSet(Host.get());
+    ds.Filter = QStringLiteral("N mod 4 = 0");
+    ds.Filtered = true;
+    ds.BeginRun();
+    ds.First();
+    ds.Next();
+    EXPECT_EQ(Host->Fields(0)->AsInteger(), 8);
+    ds.Prior();
+    EXPECT_EQ(Host->Fields(0)->AsInteger(), 4);
+    ds.EndRun();
+}
+
+TEST_F(TFilterTest, BareNamesInAFilterAreItsOwnDatasets)
+{
+    // The object drawn last lay in the master band, whose dataset has other values under "N".
+    TClientDataSet other;
+    other.FieldDefs().Add(QStringLiteral("N"), ftInteger);
+    other.CreateDataSet();
+    other.Append();
+    other.Fields(0)->SetValue(100);
+    other.Post();
+    static TnbDBDataSet* master = nullptr;
+    TnbDBDataSet band;
+    band.SetDataSet(&other);
+    master = &band;
+    SetBandDataSetLookup([](TnbPage*, int) -> TnbDataset* { return master; });
+    TnbReport report;
+    TnbView view(&report);
+    view.BandKind = btMasterData;
+    Engine().ActivePage = report.Pages->Pages(0);
+    Engine().ActiveView = &view;
+
+    TnbDBDataSet ds;
+    ds.SetDataSet(Host.get());
+    ds.Filter = QStringLiteral("N < 3");
+    ds.Filtered = true;
+    EXPECT_EQ(Walk(ds), (std::vector<int>{1, 2}));
+    Engine().ActiveView = nullptr;
+    Engine().ActivePage = nullptr;
+}
+
+TEST_F(TFilterTest, ABadFilterFailsTheRunAndLeavesTheHostAsItWas)
+{
+    const QString message = QStringLiteral("Errore nell'espressione del filtro della banda.");
+    Host->SetRecNo(5);
+    TnbDBDataSet ds;
+    ds.SetDataSet(Host.get());
+    ds.Filter = QStringLiteral("N > ");
+    ds.Filtered = true;
+    try {
+        ds.BeginRun();
+        ADD_FAILURE() << "the filter was accepted";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), message);
+    }
+    EXPECT_FALSE(Host->ControlsDisabled()) << "the band never takes this run, so nobody would end it";
+    EXPECT_EQ(Host->RecNo(), 5);
+    EXPECT_EQ(ds.RunCount, 0);
+
+    // Failing later, in a move, leaves the run for the band to end.
+    ds.Filter = QStringLiteral("N < 3");
+    ds.BeginRun();
+    ds.First();
+    ds.Filter = QStringLiteral("Nessuno = 1");
+    try {
+        ds.Next();
+        ADD_FAILURE() << "the unknown name was accepted";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), message);
+    }
+    ds.EndRun();
+    EXPECT_FALSE(Host->ControlsDisabled());
+
+    TnbDBDataSet unassigned;
+    unassigned.Filtered = true;
+    EXPECT_THROW(unassigned.First(), Exception) << "a filter needs a platform dataset";
 }
