@@ -137,7 +137,7 @@ void GetVariablesOfCategory(const TStringList& catalogue, int index, TStringList
     }
 }
 
-void BindFieldValues(TnbValues& values, bool& hasBlobFields)
+void BindFieldVariables(TnbValues& values, bool& hasBlobFields)
 {
     for (int i = 0; i < values.Count(); ++i) {
         TnbValue* v = values.Items(i);

@@ -66,4 +66,4 @@ void GetVariablesOfCategory(const TStringList& catalogue, int index, TStringList
 // binding; an entry whose dataset is closed gets no field; a field the
 // open dataset lacks records "Non è stato possibile reperire il campo: " and ends the binding.
 // hasBlobFields is set when a bound field is of the BLOB family. ActiveView is cleared on error.
-void BindFieldValues(TnbValues& values, bool& hasBlobFields);
+void BindFieldVariables(TnbValues& values, bool& hasBlobFields);

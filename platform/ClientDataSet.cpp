@@ -26,6 +26,44 @@ TClientDataSet::~TClientDataSet()
     }
 }
 
+std::vector<TPropInfo> TClientDataSet::PublishedProperties()
+{
+    return {
+        TPropInfo::Boolean(
+            QStringLiteral("Active"), [this] { return Active(); },
+            [this](bool v) {
+                if (Loading())
+                    FStreamedActive = v;
+                else
+                    SetActive(v);
+            },
+            false),
+        TPropInfo::String(QStringLiteral("FileName"), [this] { return FFileName; },
+                          [this](const QString& v) { FFileName = v; }),
+    };
+}
+
+void TClientDataSet::DefineProperties(TFiler& filer)
+{
+    TDataSet::DefineProperties(filer);
+    filer.DefineBinaryProperty(
+        QStringLiteral("Data"),
+        [this](TStream& s) {
+            s.SetPosition(0);
+            SetXMLData(s.ReadBytes(s.Size()));
+        },
+        [this](TStream& s) { s.WriteBytes(XMLData()); }, Active() || FStoredPacket || FieldDefs().Count() > 0);
+}
+
+void TClientDataSet::Loaded()
+{
+    TDataSet::Loaded();
+    if (FStreamedActive) {
+        FStreamedActive = false;
+        Open();
+    }
+}
+
 bool TClientDataSet::IsBlocked(const QString& fileName) const
 {
     return !FBlockedFile.isEmpty() && AbsolutePath(fileName) == FBlockedFile;

@@ -14,6 +14,11 @@ public:
     explicit TClientDataSet(TComponent* owner = nullptr);
     ~TClientDataSet() override;
     QString ClassName() const override { return QStringLiteral("TClientDataSet"); }
+    // Form resource: Active and FileName, then the stored packet as the binary "Data". A form
+    // that stores Active opens the dataset once the whole form has been read.
+    std::vector<TPropInfo> PublishedProperties() override;
+    void DefineProperties(TFiler& filer) override;
+    void Loaded() override;
 
     const QString& FileName() const { return FFileName; }
     void SetFileName(const QString& fileName) { FFileName = fileName; }
@@ -56,6 +61,7 @@ private:
     std::optional<TDataPacket> FStoredPacket;
     std::optional<TDataPacket> FPendingPacket; // the table the next opening takes
     bool FSkipSave = false;
+    bool FStreamedActive = false;
     QString FOpeningFile;  // the file the current opening reads
     QString FBlockedFile;  // a file that failed to open: never written back
 };

@@ -4,6 +4,7 @@
 #include "platform/Win1252.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
@@ -392,9 +393,12 @@ private:
     void ReadRowData()
     {
         const TFieldDefs& defs = FPacket.FieldDefs;
-        std::vector<QString> names;
-        for (int c = 0; c < defs.Count(); ++c)
-            names.push_back(DataPacket::AttributeName(defs[c].Name));
+        // The attribute that carries each field: our encoded name, or the raw one of others.
+        QHash<QString, int> columns;
+        for (int c = defs.Count() - 1; c >= 0; --c)
+            columns.insert(defs[c].Name, c);
+        for (int c = defs.Count() - 1; c >= 0; --c)
+            columns.insert(DataPacket::AttributeName(defs[c].Name), c);
         while (FXml.readNextStartElement()) {
             if (FXml.name() != QLatin1String("ROW")) {
                 FXml.skipCurrentElement();
@@ -403,14 +407,15 @@ private:
             TRawRow row;
             row.Line = FXml.lineNumber();
             row.Values.resize(size_t(defs.Count()));
-            const QXmlStreamAttributes a = FXml.attributes();
-            for (int c = 0; c < defs.Count(); ++c) {
-                if (a.hasAttribute(names[size_t(c)]))
-                    row.Values[size_t(c)] = a.value(names[size_t(c)]).toString();
-                else if (a.hasAttribute(defs[c].Name))
-                    row.Values[size_t(c)] = a.value(defs[c].Name).toString();
+            for (const QXmlStreamAttribute& a : FXml.attributes()) {
+                if (a.qualifiedName() == QLatin1String("RowState")) {
+                    row.State = a.value().toInt();
+                    continue;
+                }
+                const auto it = columns.constFind(a.qualifiedName().toString());
+                if (it != columns.constEnd() && !row.Values[size_t(*it)])
+                    row.Values[size_t(*it)] = a.value().toString();
             }
-            row.State = a.value(QLatin1String("RowState")).toInt();
             FRows.push_back(std::move(row));
             FXml.skipCurrentElement();
         }

@@ -180,7 +180,7 @@ TEST(Values, FieldVariablesBindToOpenDatasets)
     AddVariable(values, QStringLiteral("Nome"), 1, 0, QStringLiteral("Clienti"), QStringLiteral("nome"));
     AddVariable(values, QStringLiteral("Altro"), 1, 0, QStringLiteral("Chiuso"), QStringLiteral("X"));
     bool blobs = false;
-    BindFieldValues(values, blobs);
+    BindFieldVariables(values, blobs);
     EXPECT_FALSE(Engine().PreparationFailed) << Engine().PreparationError.toStdString();
     EXPECT_EQ(values.Items(1)->Field, table->FieldByName(QStringLiteral("Nome")));
     EXPECT_EQ(values.Items(2)->DataSet, closed);
@@ -188,11 +188,11 @@ TEST(Values, FieldVariablesBindToOpenDatasets)
     EXPECT_FALSE(blobs);
 
     AddVariable(values, QStringLiteral("Note"), 1, 0, QStringLiteral("Clienti"), QStringLiteral("Note"));
-    BindFieldValues(values, blobs);
+    BindFieldVariables(values, blobs);
     EXPECT_TRUE(blobs) << "a memo is of the BLOB family";
 
     AddVariable(values, QStringLiteral("Manca"), 1, 0, QStringLiteral("Clienti"), QStringLiteral("Manca"));
-    BindFieldValues(values, blobs);
+    BindFieldVariables(values, blobs);
     EXPECT_TRUE(Engine().PreparationError.contains(QStringLiteral("Non è stato possibile reperire il campo: Clienti.Manca")))
         << Engine().PreparationError.toStdString();
 
@@ -200,6 +200,6 @@ TEST(Values, FieldVariablesBindToOpenDatasets)
     Engine().ActiveReport = report;
     TnbValues missing;
     AddVariable(missing, QStringLiteral("X"), 1, 0, QStringLiteral("Nessuno"), QStringLiteral("X"));
-    BindFieldValues(missing, blobs);
+    BindFieldVariables(missing, blobs);
     EXPECT_TRUE(Engine().PreparationError.contains(QStringLiteral("Non è stato trovato il nbDataset: Nessuno")));
 }

@@ -1,5 +1,7 @@
 #include "platform/ClientDataSet.h"
 #include "platform/Exception.h"
+#include "platform/FormResource.h"
+#include "platform/Streams.h"
 
 #include <QDir>
 #include <QFile>
@@ -273,4 +275,41 @@ TEST(ClientDataSet, StoredPacketServesWhenTheFileIsMissing)
     EXPECT_EQ(ds.Fields(2)->FieldName(), QStringLiteral("CS"));
     EXPECT_EQ(ds.Fields(2)->Size(), 16);
     EXPECT_TRUE(ds.IsEmpty());
+}
+
+TEST(ClientDataSet, AFormOpensItsTableOnceReadWhole)
+{
+    class TWindow : public TComponent {
+    public:
+        QString ClassName() const override { return QStringLiteral("TWindow"); }
+    };
+    const QString path = OutputFile("form-table.xml");
+    TMemoryStream resource;
+    {
+        TWindow form;
+        auto* ds = new TClientDataSet(&form);
+        DeclareCustomers(*ds);
+        ds->SetFileName(path);
+        ds->CreateDataSet(); // stored open: the form holds the empty four-field packet
+        WriteComponentResource(resource, form);
+        ds->SetFileName(QString()); // nothing to write back from this copy
+    }
+    auto readForm = [&](TWindow& form) {
+        auto* ds = new TClientDataSet(&form);
+        ds->SetName(QStringLiteral("ClientDataSet"));
+        resource.SetPosition(0);
+        ReadComponentResource(resource, form);
+        return ds;
+    };
+    {
+        TWindow form;
+        TClientDataSet* ds = readForm(form);
+        EXPECT_TRUE(ds->Active()) << "no file: the stored empty table";
+        EXPECT_EQ(ds->FieldCount(), 4);
+        EXPECT_EQ(ds->FileName(), path);
+        AddCustomer(*ds, QStringLiteral("Verdi"), QStringLiteral("Giò"), QStringLiteral("123"));
+    } // the window closes: the table is written back
+    TWindow form;
+    TClientDataSet* ds = readForm(form);
+    EXPECT_EQ(Column(*ds, "Nome"), QStringList{QStringLiteral("Giò")}) << "the file is read when it exists";
 }
