@@ -1,5 +1,7 @@
 #include "engine/PictureGraphic.h"
 
+#include "platform/EmfMetafile.h"
+#include "platform/EmfPlayer.h"
 #include "platform/Exception.h"
 #include "platform/Jpeg.h"
 #include "platform/Wmf.h"
@@ -122,8 +124,7 @@ private:
     mutable QImage FImage;
 };
 
-constexpr uint32_t kEmfSignature = 0x464D4520; // " EMF"
-
+// An enhanced metafile, or a placeable Windows metafile (the stored form of older pictures).
 class TMetafileGraphic : public TGraphic {
 public:
     TGraphicFormat Format() const override { return gfMetafile; }
@@ -131,6 +132,8 @@ public:
     {
         if (FPlaceable)
             Wmf::Play(painter, Data(), target);
+        else
+            PlayMetafile(FEnhanced, painter, target);
     }
 
 protected:
@@ -139,28 +142,21 @@ protected:
         if (data.size() >= 4 && DWord(data, 0) == Wmf::kPlaceableKey) {
             const QSize size = Wmf::PixelSize(Wmf::ReadPlaceable(data));
             CheckPictureSize(size.width(), size.height(), "metafile");
+            FEnhanced.Clear();
             FPlaceable = true;
             return size;
         }
-        // An enhanced metafile: its header record, signature and length, and the frame in
-        // hundredths of a millimetre.
-        if (data.size() < 88 || DWord(data, 0) != 1 || DWord(data, 40) != kEmfSignature)
-            throw Exception(QStringLiteral("Metafile non valido"));
-        const uint32_t headerSize = DWord(data, 4);
-        const uint32_t length = DWord(data, 48);
-        if (headerSize < 88 || headerSize > length || length > uint32_t(data.size()))
-            throw Exception(QStringLiteral("Metafile non valido"));
-        const qint64 frameWidth = qint64(Int(data, 32)) - Int(data, 24);
-        const qint64 frameHeight = qint64(Int(data, 36)) - Int(data, 28);
-        const qint64 width = (std::abs(frameWidth) * 96 + 1270) / 2540;
-        const qint64 height = (std::abs(frameHeight) * 96 + 1270) / 2540;
-        CheckPictureSize(width, height, "metafile");
+        TMetafile enhanced;
+        enhanced.SetData(data);
+        CheckPictureSize(enhanced.Width(), enhanced.Height(), "metafile");
+        FEnhanced = std::move(enhanced);
         FPlaceable = false;
-        return QSize(int(width), int(height));
+        return QSize(FEnhanced.Width(), FEnhanced.Height());
     }
     std::unique_ptr<TGraphic> NewEmpty() const override { return std::make_unique<TMetafileGraphic>(); }
 
 private:
+    TMetafile FEnhanced;
     bool FPlaceable = false;
 };
 

@@ -1,4 +1,6 @@
 #include "engine/PictureGraphic.h"
+#include "platform/EmfCanvas.h"
+#include "platform/EmfMetafile.h"
 #include "platform/Exception.h"
 #include "platform/Jpeg.h"
 #include "platform/Wmf.h"
@@ -199,4 +201,25 @@ TEST(PictureViewGraphics, BlobImagesAreRecognisedByTheirFirstBytes)
         EXPECT_EQ(kind.Format, rows[i].Format) << "row " << i;
         EXPECT_EQ(kind.Skip, rows[i].Skip) << "row " << i;
     }
+}
+
+TEST(PictureViewGraphics, EnhancedMetafilesKeepTheirBytesAndPlay)
+{
+    TMetafile recorded;
+    recorded.SetWidth(100);
+    recorded.SetHeight(50);
+    {
+        TMetafileCanvas canvas(recorded);
+        canvas.Brush.Color = 0x0000FF; // red
+        canvas.FillRect(QRect(10, 10, 50, 30));
+    }
+    std::unique_ptr<TGraphic> g = CreateGraphic(gfMetafile);
+    g->LoadFromBytes(recorded.Data());
+    EXPECT_EQ(g->Data(), recorded.Data());
+    EXPECT_EQ(QSize(g->Width(), g->Height()), QSize(recorded.Width(), recorded.Height()));
+    const QImage image = Rendered(*g);
+    EXPECT_EQ(image.pixel(30, 25), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(80, 45), qRgb(255, 255, 255));
+    EXPECT_THROW(g->LoadFromBytes(recorded.Data().left(recorded.Data().size() - 4)), Exception);
+    EXPECT_EQ(g->Data(), recorded.Data()) << "a damaged metafile leaves the picture as it was";
 }
