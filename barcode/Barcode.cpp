@@ -178,9 +178,16 @@ void TBarcode::RaiseInternalError() const
     throw Exception(FormatMessage(SInternalError, {ClassName()}));
 }
 
+void TBarcode::CheckType() const
+{
+    // A type can come from a stored template: it is checked before any table is read by it.
+    if (FTyp >= BarcodeTypeCount)
+        throw Exception(FormatMessage(SBadBarcodeType, {ClassName()}));
+}
+
 void TBarcode::ComputeModuleWidths()
 {
-    // Callers check the type first, so the table is never read past its end.
+    CheckType();
     const TRatioRange range = RatioRanges[FTyp];
     if (!std::isfinite(FRatio))
         FRatio = range.Low > 0 ? range.Low : DefaultRatio;
@@ -226,8 +233,7 @@ void TBarcode::SetCheckedDisplayText(const QString& s)
 
 QString TBarcode::BuildPattern()
 {
-    if (FTyp >= BarcodeTypeCount)
-        throw Exception(FormatMessage(SBadBarcodeType, {ClassName()}));
+    CheckType();
     ComputeModuleWidths();
 
     if (BarcodeTypeInfo[FTyp].Numeric) {

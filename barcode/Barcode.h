@@ -115,6 +115,7 @@ public:
 
 private:
     [[noreturn]] void RaiseInternalError() const;
+    void CheckType() const;
     // The display-text rule of the encoders that handle a check character: s is what they
     // encode, check character last.
     void SetCheckedDisplayText(const QString& s);

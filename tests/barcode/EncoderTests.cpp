@@ -251,6 +251,8 @@ TEST(BarcodeEncoder, SharedHelpers)
     EXPECT_EQ(barcode.PadLeftZeros(2), QStringLiteral("123")) << "a longer text is never cut";
     barcode.SetCheckSumMethod(csmNone);
     EXPECT_EQ(barcode.ApplyCheckSumMethod(QStringLiteral("12")), QStringLiteral("12"));
+    barcode.SetTyp(TBarcodeType(40));
+    EXPECT_THROW(barcode.ComputeModuleWidths(), Exception) << "no table is read by a bad type";
 }
 
 TEST(BarcodeEncoder, InitialValuesAndTheModuleSetter)
