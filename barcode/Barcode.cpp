@@ -2,6 +2,7 @@
 
 #include "barcode/Barcode_p.h"
 #include "platform/Exception.h"
+#include "platform/Locale.h"
 
 #include <QPoint>
 
@@ -93,28 +94,6 @@ QString FormatMessage(const char* format, std::initializer_list<QString> args)
         }
     }
     return out;
-}
-
-int StrToInt(const QString& text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == u' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        negative = text[i++] == u'-';
-    const qsizetype firstDigit = i;
-    int64_t value = 0;
-    for (; i < text.size() && IsAsciiDigit(text[i]); ++i) {
-        value = value * 10 + (text[i].unicode() - u'0');
-        if (value > int64_t(INT_MAX) + 1)
-            break;
-    }
-    if (negative)
-        value = -value;
-    if (i == firstDigit || i != text.size() || value > INT_MAX || value < INT_MIN)
-        throw EConvertError(FormatMessage(SNotAnInteger, {text}));
-    return int(value);
 }
 
 void AppendWidths(QString& pattern, const char* widths)

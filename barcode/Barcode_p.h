@@ -12,7 +12,6 @@ namespace BarcodePrivate {
 inline constexpr const char* SBadBarcodeType = "%s: Tipo di codice a barre errato";
 inline constexpr const char* SNotNumeric = "Il codice a barre deve essere di tipo numerico";
 inline constexpr const char* SInternalError = "%s: Errore interno";
-inline constexpr const char* SNotAnInteger = "'%s' non è un valore numerico valido";
 inline constexpr const char* SBadLengthEAN8 = "Lunghezza del testo errata (EAN8)";
 inline constexpr const char* SBadLengthEAN13 = "Lunghezza del testo errata (EAN13)";
 inline constexpr const char* SCode93BadData = "%s: Code93 dati errati Data <%s>";
@@ -21,10 +20,6 @@ inline constexpr const char* SCode93BadData = "%s: Code93 dati errati Data <%s>"
 QString FormatMessage(const char* format, std::initializer_list<QString> args);
 
 inline bool IsAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-
-// The platform's text-to-integer conversion: optional blanks, an optional sign, decimal digits,
-// within 32 bits; anything else raises EConvertError with SNotAnInteger.
-int StrToInt(const QString& text);
 
 // WidthsToPattern of a table's digit-width string, appended to pattern.
 void AppendWidths(QString& pattern, const char* widths);

@@ -4,6 +4,7 @@
 
 #include "barcode/Barcode_p.h"
 #include "platform/Exception.h"
+#include "platform/Locale.h"
 
 #include <array>
 
