@@ -72,7 +72,9 @@ TDecimal ToDecimal(double value, int precision, int decimals)
     if (value == 0 || !std::isfinite(value))
         return d;
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value)); // "d.dddddddddddddde+XX"
+    // "d.dddddddddddddde+XX": 15 significant digits, correctly rounded.
+    const auto result = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific, 14);
+    *result.ptr = 0;
     d.Digits[0] = buf[0];
     int n = 1;
     const char* p = buf + 2;
