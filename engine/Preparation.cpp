@@ -133,6 +133,9 @@ bool TnbReport::PrepareReport()
     e.SuppressDrawing = false;
     IsFinalPass = true;
     e.OutputPageIndex = 0;
+    // An error while the variables are bound, before any design page starts, names page 0 rather
+    // than a page of the previous build.
+    e.DesignPageNo = 0;
     EMFPages->Clear();
 
     TProgressForm* window = Globals().ProgressForm.get();
@@ -344,7 +347,7 @@ void TnbReport::PrepareValues()
     if (e.PreparationFailed)
         return;
     HasBlobFields = false;
-    BindFieldValues();
+    ::BindFieldVariables(*Values, HasBlobFields);
 }
 
 void TnbReport::ReportProgress(int32_t n)

@@ -180,4 +180,12 @@ void TnbReport::DoDrawedObject(TnbView* view)
         OnDrawedObject(view);
 }
 
-void TnbReport::BindFieldValues() {}
+void TnbReport::GetCategories(TStringList& list) const
+{
+    ::GetCategories(Variables, list);
+}
+
+void TnbReport::GetVariablesOfCategory(int index, TStringList& list) const
+{
+    ::GetVariablesOfCategory(Variables, index, list);
+}

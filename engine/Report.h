@@ -80,6 +80,10 @@ public:
     // Prepared pages.
     void ShowPreparedReport();
 
+    // The variable catalogue, for the editors.
+    void GetCategories(TStringList& list) const;
+    void GetVariablesOfCategory(int index, TStringList& list) const;
+
     // The catalogue's stored form ("Data" of the form resource).
     void WriteVariables(TStream& stream) const;
     void ReadVariables(TStream& stream);
@@ -136,7 +140,6 @@ public:
     bool IsFinalPass = false;
 
 private:
-    void BindFieldValues();
     void Interleave(const int* first, const int* count, int designPages);
     QString FAutoLoad;
 };

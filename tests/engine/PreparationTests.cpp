@@ -6,11 +6,16 @@
 #include "engine/Pages.h"
 #include "engine/Preparation.h"
 #include "engine/Report.h"
+#include "engine/Values.h"
 #include "engine/View.h"
+#include "platform/ClientDataSet.h"
+#include "platform/Component.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
 
 #include "support/FakePage.h"
+
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -221,4 +226,50 @@ TEST_F(TPreparationTest, ShowReportShowsTheErrorAndClearsThePages)
               QStringLiteral("Si è verificato un errore durante la fase di preparazione\rPagina: 1"));
     EXPECT_EQ(Report->EMFPages->Count(), 0);
     EXPECT_FALSE(Engine().PreparationFailed);
+}
+
+namespace {
+class TDataForm : public TComponent {
+public:
+    QString ClassName() const override { return QStringLiteral("TDataForm"); }
+};
+} // namespace
+
+TEST_F(TPreparationTest, FieldVariablesBindToOpenDatasetsOnly)
+{
+    TDataForm form;
+    form.SetName("Form1");
+    TScreen::Instance().AddForm(&form);
+    auto* table = new TClientDataSet(&form);
+    table->SetName("Clienti");
+    table->FieldDefs().Add("Cognome", ftString, 50);
+    table->FieldDefs().Add("Note", ftMemo);
+    AddPage(1, "A");
+    auto bind = [&](const QString& field) {
+        Report->Values->Clear();
+        TnbValue* v = Report->Values->Items(Report->Values->AddEntry());
+        v->Kind = 1;
+        v->DataSetName = "Form1.Clienti";
+        v->FieldName = field;
+        Engine().PreparationFailed = false;
+        Log.clear();
+        Report->PrepareReport();
+        return v;
+    };
+    // A closed table: unbound, no error, the build runs.
+    TnbValue* v = bind("Cognome");
+    EXPECT_EQ(v->Field, nullptr);
+    EXPECT_FALSE(Engine().PreparationFailed);
+
+    table->CreateDataSet();
+    v = bind("Note");
+    EXPECT_NE(v->Field, nullptr);
+    EXPECT_TRUE(Report->HasBlobFields) << "a memo field";
+
+    bind("Missing");
+    EXPECT_EQ(Engine().PreparationError,
+              QStringLiteral("Si è verificato un errore durante la fase di preparazione\r"
+                             "Non è stato possibile reperire il campo: Clienti.Missing\rPagina: 0"));
+    EXPECT_FALSE(Log.contains("prepare A")) << "no page is prepared after a failed binding";
+    TScreen::Instance().Remove(&form);
 }
