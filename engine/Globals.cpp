@@ -2,6 +2,7 @@
 
 #include "engine/Constants.h"
 #include "engine/EngineState.h"
+#include "engine/PrinterSettings.h"
 #include "engine/ProgressForm.h"
 #include "platform/Component.h"
 
@@ -70,7 +71,7 @@ TUnit UnitNB_Utils()
 
 TUnit UnitNB_Prntr()
 {
-    return {QStringLiteral("NB_Prntr"), nullptr, nullptr};
+    return {QStringLiteral("NB_Prntr"), InitPrinterSettings, DonePrinterSettings};
 }
 
 TUnit UnitNB_Class()

@@ -1,6 +1,7 @@
 #include "engine/Page.h"
 
 #include "engine/View.h"
+#include "platform/Exception.h"
 
 TnbPage::TnbPage(int paperSize, int paperWidth, int paperHeight, int orientation, TnbReport*)
 {
@@ -32,10 +33,20 @@ void TnbPage::Delete(int index)
 
 void TnbPage::ApplyPaper(int paperSize, int paperWidth, int paperHeight, int orientation)
 {
-    PaperSize = paperSize;
-    PaperWidth = paperWidth;
-    PaperHeight = paperHeight;
-    Orientation = uint8_t(orientation);
+    TPrinterSettings& settings = PrinterSettings();
+    try {
+        settings.SetPaper(paperSize, paperWidth, paperHeight, uint8_t(orientation));
+        settings.GetPageMetrics(PrinterInfo);
+    } catch (const Exception&) {
+        // A paper the printer refuses becomes a size of its own.
+        settings.SetPaper(kCustomPaper, paperWidth, paperHeight, uint8_t(orientation));
+        settings.GetPageMetrics(PrinterInfo);
+    }
+    // The page holds what the settings actually chose.
+    PaperSize = settings.PaperSize;
+    PaperWidth = settings.PaperWidth;
+    PaperHeight = settings.PaperHeight;
+    Orientation = settings.Orientation;
 }
 
 void TnbPage::BeginPreparation() {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/PrinterSettings.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -42,6 +44,7 @@ public:
     int32_t ScaleX = 100;
     int32_t ScaleY = 100;
     std::array<int32_t, 4> Margins{38, 38, 38, 57}; // left, top, right, bottom
+    TPageMetrics PrinterInfo;                        // the paper's metrics, from the printer settings
     uint8_t Orientation = 0;
     int16_t PageHeaderOnFirst = -1;
     int16_t PageFooterOnLast = -1;

@@ -42,7 +42,7 @@ protected:
         Report->Pages->Append(std::unique_ptr<TnbPage>(page));
         return page;
     }
-    std::vector<int> PageOrigins() const { return Report->EMFPages->Pages; }
+    std::vector<int> PageOrigins() const { return BuildOrders(*Report->EMFPages); }
 
     std::unique_ptr<TnbReport> Report;
     QStringList Log;
@@ -131,7 +131,7 @@ TEST_F(TPreparationTest, AppendToPreviousLeavesTheLastPageOpenForTheNextDesignPa
     Report->PrepareReport();
     EXPECT_EQ(Report->EMFPages->Count(), 3) << "B continues on A's last page";
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(Report->EMFPages->Closed[size_t(i)]) << "page " << i << " completed";
+        EXPECT_TRUE(PageCompleted(*Report->EMFPages, i)) << "page " << i << " completed";
 }
 
 TEST_F(TPreparationTest, TheFirstErrorComposesTheTextAndStopsTheBuild)
@@ -190,7 +190,7 @@ TEST_F(TPreparationTest, AnExceptionFromAnEventStillEndsEveryPreparedPage)
     EXPECT_THROW(Report->PrepareReport(), Exception);
     EXPECT_TRUE(Log.contains("end A"));
     EXPECT_TRUE(Log.contains("end B"));
-    EXPECT_TRUE(Report->EMFPages->Closed[0]) << "the open page is completed";
+    EXPECT_TRUE(PageCompleted(*Report->EMFPages, 0)) << "the open page is completed";
     EXPECT_FALSE(Report->Preparing);
     EXPECT_EQ(Engine().TemplateSnapshot, nullptr);
 }

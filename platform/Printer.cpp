@@ -1,0 +1,183 @@
+#include "platform/Printer.h"
+
+#include "platform/Exception.h"
+
+#include <QPageSize>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+std::unique_ptr<TPrinter>& InstalledPrinter()
+{
+    static std::unique_ptr<TPrinter> printer;
+    return printer;
+}
+
+QString ModeText(const TDeviceMode& m)
+{
+    return QStringLiteral("DeviceMode campi=%1 carta=%2 %3x%4 orientamento=%5")
+        .arg(m.Fields)
+        .arg(m.PaperSize)
+        .arg(m.PaperWidth)
+        .arg(m.PaperLength)
+        .arg(m.Orientation);
+}
+} // namespace
+
+void DeviceModePaperSize(const TDeviceMode& mode, int& width, int& length)
+{
+    width = mode.PaperWidth;
+    length = mode.PaperLength;
+    if (mode.PaperSize != DMPAPER_USER) {
+        const QPageSize::PageSizeId id = QPageSize::id(mode.PaperSize);
+        if (id != QPageSize::Custom) {
+            const QSizeF mm = QPageSize::size(id, QPageSize::Millimeter);
+            width = int(std::lround(mm.width() * 10));
+            length = int(std::lround(mm.height() * 10));
+            return;
+        }
+    }
+    // A size of its own, as far as the driver takes it.
+    if (!(mode.Fields & DM_PAPERWIDTH) || width <= 0)
+        width = 2100;
+    if (!(mode.Fields & DM_PAPERLENGTH) || length <= 0)
+        length = 2970;
+}
+
+TPrinter* Printer()
+{
+    return InstalledPrinter().get();
+}
+
+void InstallPrinter(std::unique_ptr<TPrinter> printer)
+{
+    InstalledPrinter() = std::move(printer);
+}
+
+TRecordingPrinter::TRecordingPrinter()
+{
+    DefaultMode = Mode;
+}
+
+TRecordingPrinter::~TRecordingPrinter()
+{
+    if (FPainter)
+        FPainter->end();
+}
+
+void TRecordingPrinter::SetPrinterIndex(int index)
+{
+    if (index < -1 || index >= PrinterNames.size())
+        throw Exception(QStringLiteral("Stampante non valida"));
+    FIndex = index;
+    Log << QStringLiteral("PrinterIndex %1").arg(index);
+}
+
+QString TRecordingPrinter::Device() const
+{
+    if (PrinterNames.isEmpty())
+        return QString();
+    return PrinterNames.value(FIndex < 0 ? 0 : FIndex);
+}
+
+void TRecordingPrinter::SetDeviceMode(const TDeviceMode& mode)
+{
+    Mode = mode;
+    Log << ModeText(mode);
+}
+
+void TRecordingPrinter::ResetDeviceMode()
+{
+    Mode = DefaultMode;
+    Log << QStringLiteral("ResetDeviceMode");
+}
+
+int TRecordingPrinter::PhysicalWidth() const
+{
+    int w, l;
+    DeviceModePaperSize(Mode, w, l);
+    const int tenths = Mode.Orientation == DMORIENT_LANDSCAPE ? l : w;
+    return int(std::lround(tenths / 254.0 * Resolution));
+}
+
+int TRecordingPrinter::PhysicalHeight() const
+{
+    int w, l;
+    DeviceModePaperSize(Mode, w, l);
+    const int tenths = Mode.Orientation == DMORIENT_LANDSCAPE ? w : l;
+    return int(std::lround(tenths / 254.0 * Resolution));
+}
+
+void TRecordingPrinter::StartPage()
+{
+    FPage = QImage(PhysicalWidth(), PhysicalHeight(), QImage::Format_RGB32);
+    FPage.fill(Qt::white);
+    FPainter = std::make_unique<QPainter>(&FPage);
+    FPainter->translate(OffsetX, OffsetY);
+}
+
+void TRecordingPrinter::FinishPage()
+{
+    if (!FPainter)
+        return;
+    FPainter->end();
+    FPainter.reset();
+    FDocumentPages.push_back(FPage);
+    FDocumentModes.push_back(Mode);
+    FPage = QImage();
+}
+
+void TRecordingPrinter::BeginDoc()
+{
+    if (FPrinting)
+        throw Exception(QStringLiteral("Stampa già in corso"));
+    if (FailBeginDoc)
+        throw Exception(QStringLiteral("Stampante non disponibile"));
+    Log << QStringLiteral("BeginDoc %1").arg(Title);
+    FPrinting = true;
+    FDocumentPages.clear();
+    FDocumentModes.clear();
+    StartPage();
+}
+
+void TRecordingPrinter::NewPage()
+{
+    if (!FPrinting)
+        throw Exception(QStringLiteral("Nessuna stampa in corso"));
+    Log << QStringLiteral("NewPage");
+    FinishPage();
+    StartPage();
+}
+
+void TRecordingPrinter::EndDoc()
+{
+    if (!FPrinting)
+        throw Exception(QStringLiteral("Nessuna stampa in corso"));
+    Log << QStringLiteral("EndDoc");
+    FinishPage();
+    PrintedPages.insert(PrintedPages.end(), FDocumentPages.begin(), FDocumentPages.end());
+    PageModes.insert(PageModes.end(), FDocumentModes.begin(), FDocumentModes.end());
+    FDocumentPages.clear();
+    FDocumentModes.clear();
+    FPrinting = false;
+}
+
+void TRecordingPrinter::Abort()
+{
+    Log << QStringLiteral("Abort");
+    if (FPainter) {
+        FPainter->end();
+        FPainter.reset();
+    }
+    FDocumentPages.clear();
+    FDocumentModes.clear();
+    FPrinting = false;
+}
+
+QPainter* TRecordingPrinter::Canvas()
+{
+    if (!FPrinting)
+        throw Exception(QStringLiteral("Nessuna stampa in corso"));
+    return FPainter.get();
+}
