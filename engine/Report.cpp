@@ -3,6 +3,8 @@
 #include "engine/Dataset.h"
 #include "engine/EMFPages.h"
 #include "engine/EngineState.h"
+#include "engine/Expr.h"
+#include "engine/FormatValue.h"
 #include "engine/Page.h"
 #include "engine/Pages.h"
 #include "engine/Values.h"
@@ -21,10 +23,17 @@ std::vector<TnbReport*>& LiveReports()
     static std::vector<TnbReport*> reports;
     return reports;
 }
-} // namespace
+
 
 // The evaluator's identifier and function handler is the resolver of the given report.
-static void InstallExpressionHandler(TnbReport*) {}
+void InstallExpressionHandler(TnbReport* report)
+{
+    if (report)
+        SetExpressionHandler([report](const QString& name, const QStringList* arguments,
+                                      Variant& value) { report->GetIdentifierValue(name, arguments, value); },
+                             report);
+}
+} // namespace
 
 TnbReport::TnbReport(TComponent* owner) : TComponent(owner)
 {
@@ -56,6 +65,7 @@ TnbReport::~TnbReport()
     if (e.RunningReport == this)
         e.RunningReport = nullptr;
     std::erase(LiveReports(), this);
+    RemoveExpressionHandler(this);
     InstallExpressionHandler(LiveReports().empty() ? nullptr : LiveReports().back());
 }
 
@@ -188,4 +198,9 @@ void TnbReport::GetCategories(TStringList& list) const
 void TnbReport::GetVariablesOfCategory(int index, TStringList& list) const
 {
     ::GetVariablesOfCategory(Variables, index, list);
+}
+
+QString TnbReport::FormatValue(const Variant& value, uint32_t format, const QString& formatStr) const
+{
+    return ::FormatValue(value, format, formatStr);
 }

@@ -80,6 +80,12 @@ public:
     // Prepared pages.
     void ShowPreparedReport();
 
+    // A value as text under a display format word and pattern.
+    QString FormatValue(const Variant& value, uint32_t format, const QString& formatStr) const;
+
+    // The evaluator's handler: report variables, data fields, system values and functions.
+    void GetIdentifierValue(const QString& name, const QStringList* arguments, Variant& value);
+
     // The variable catalogue, for the editors.
     void GetCategories(TStringList& list) const;
     void GetVariablesOfCategory(int index, TStringList& list) const;
