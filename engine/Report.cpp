@@ -204,3 +204,16 @@ QString TnbReport::FormatValue(const Variant& value, uint32_t format, const QStr
 {
     return ::FormatValue(value, format, formatStr);
 }
+
+void TnbReport::SavePreparedReport(const QString& fileName)
+{
+    ::SavePreparedReport(*EMFPages, fileName);
+}
+
+void TnbReport::LoadPreparedReport(const QString& fileName)
+{
+    const uint8_t version = Engine().TemplateVersion;
+    ::LoadPreparedReport(*EMFPages, fileName);
+    Engine().TemplateVersion = version;
+    Rebuildable = false;
+}

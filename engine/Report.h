@@ -79,6 +79,10 @@ public:
 
     // Prepared pages.
     void ShowPreparedReport();
+    // The prepared-report file (".nbp" added to a name without any "."); loading replaces the
+    // pages only when the whole file was read.
+    void SavePreparedReport(const QString& fileName);
+    void LoadPreparedReport(const QString& fileName);
 
     // A value as text under a display format word and pattern.
     QString FormatValue(const Variant& value, uint32_t format, const QString& formatStr) const;

@@ -179,3 +179,19 @@ TEST_F(TReportTest, DestroyingAReportForgetsIt)
     EXPECT_EQ(Engine().RunningReport, nullptr);
     delete second;
 }
+
+TEST_F(TReportTest, APreparedReportFileReplacesThePagesAndIsNotRebuildable)
+{
+    TnbReport report;
+    report.EMFPages->Add(report.Pages->Pages(0));
+    report.EMFPages->CloseCanvas(0);
+    const QString name = QStringLiteral(NB_TEST_OUTPUT_DIR "/report-pages");
+    report.SavePreparedReport(name);
+    report.EMFPages->Clear();
+    report.Rebuildable = true;
+    report.LoadPreparedReport(name);
+    EXPECT_EQ(report.EMFPages->Count(), 1);
+    EXPECT_FALSE(report.Rebuildable);
+    EXPECT_THROW(report.LoadPreparedReport(QStringLiteral(NB_TEST_OUTPUT_DIR "/missing.nbp")), Exception);
+    EXPECT_EQ(report.EMFPages->Count(), 1) << "a failed load keeps the pages";
+}
