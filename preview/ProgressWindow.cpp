@@ -23,6 +23,29 @@ void CentreOnScreen(QDialog& dialog)
     if (QScreen* screen = dialog.screen())
         dialog.move(screen->geometry().center() - dialog.rect().center());
 }
+
+// Shows the dialog modally and runs work from a message it posts to itself (1025). The loop ends
+// only when the work has returned, with the result it leaves; an exception of the work ends the
+// loop too and is raised again here, so the window never stays behind.
+void RunWorkModally(QDialog& dialog, bool& working, const std::function<void()>& work,
+                    const std::function<int()>& finalResult)
+{
+    std::exception_ptr error;
+    CentreOnScreen(dialog);
+    Application::PostCall(&dialog, [&] {
+        working = true;
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        working = false;
+        dialog.done(finalResult());
+    });
+    dialog.exec();
+    if (error)
+        std::rethrow_exception(error);
+}
 } // namespace
 
 TProgressWindow::TProgressWindow()
@@ -70,32 +93,14 @@ int TProgressWindow::RunModal(TnbReport* report)
 {
     Report = report;
     FModalResult = 0;
-    FError = nullptr;
-    CentreOnScreen(*this);
-    Application::PostCall(this, [this] { Start(); }); // the start message, 1025
-    exec();
-    if (FError) {
-        std::exception_ptr error = FError;
-        FError = nullptr;
-        std::rethrow_exception(error);
-    }
+    RunWorkModally(
+        *this, FWorking,
+        [this] {
+            if (OnWork)
+                OnWork(this);
+        },
+        [this] { return FModalResult != 0 ? FModalResult : int(mrOk); });
     return FModalResult;
-}
-
-void TProgressWindow::Start()
-{
-    FWorking = true;
-    try {
-        if (OnWork)
-            OnWork(this);
-    } catch (...) {
-        // Raised again by RunModal once the loop has ended, so the window never stays behind.
-        FError = std::current_exception();
-        if (FModalResult == 0)
-            FModalResult = mrCancel;
-    }
-    FWorking = false;
-    done(FModalResult != 0 ? FModalResult : mrOk);
 }
 
 TProgressFilterWindow::TProgressFilterWindow()
@@ -163,28 +168,13 @@ void TProgressFilterWindow::closeEvent(QCloseEvent* event)
 void TProgressFilterWindow::RunModal()
 {
     FModalResult = 0;
-    FError = nullptr;
-    CentreOnScreen(*this);
-    Application::PostCall(this, [this] { Start(); });
-    exec();
-    if (FError) {
-        std::exception_ptr error = FError;
-        FError = nullptr;
-        std::rethrow_exception(error);
-    }
-}
-
-void TProgressFilterWindow::Start()
-{
-    FWorking = true;
-    try {
-        if (OnWork)
-            OnWork(this);
-    } catch (...) {
-        FError = std::current_exception();
-    }
-    FWorking = false;
-    done(FModalResult != 0 ? FModalResult : mrCancel);
+    RunWorkModally(
+        *this, FWorking,
+        [this] {
+            if (OnWork)
+                OnWork(this);
+        },
+        [this] { return FModalResult != 0 ? FModalResult : int(mrCancel); });
 }
 
 void RegisterProgressWindows()

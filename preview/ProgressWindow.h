@@ -4,8 +4,6 @@
 
 #include <QDialog>
 
-#include <exception>
-
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -33,9 +31,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void Start();
     bool FWorking = false;
-    std::exception_ptr FError;
 };
 
 // The progress window of an export: the filter's description and a progress bar.
@@ -63,9 +59,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void Start();
     bool FWorking = false;
-    std::exception_ptr FError;
 };
 
 // Makes the engine create these windows.
