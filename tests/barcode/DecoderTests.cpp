@@ -1,10 +1,15 @@
-// Each symbology that an independent reader knows is painted into an image, read back by
-// ZXingReader and compared with its data.
+// Each symbology that an independent reader knows is recorded on a metafile page, played into an
+// image, read back by ZXingReader and compared with its data.
 
-#include "TestCanvases.h"
+#include "RecordingCanvas.h"
 #include "barcode/Barcode.h"
+#include "platform/EmfCanvas.h"
+#include "platform/EmfMetafile.h"
+#include "platform/EmfPlayer.h"
+#include "platform/PainterCanvas.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -152,18 +157,53 @@ TReading Read(const QString& file, const char* format)
     return reading;
 }
 
+QImage BlankImage(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+// The barcode as a prepared page holds it: recorded into a metafile, then played onto an image.
+QImage RecordAndPlay(TBarcode& barcode, QSize size)
+{
+    TMetafile page;
+    page.SetWidth(size.width());
+    page.SetHeight(size.height());
+    {
+        TMetafileCanvas canvas(page);
+        barcode.DrawBarcode(canvas);
+    }
+    QImage image = BlankImage(size);
+    QPainter painter(&image);
+    PlayMetafile(page, painter, QRectF(QPointF(0, 0), size));
+    return image;
+}
+
+QImage PaintDirectly(TBarcode& barcode, QSize size)
+{
+    QImage image = BlankImage(size);
+    QPainter painter(&image);
+    TPainterCanvas canvas(painter);
+    barcode.DrawBarcode(canvas);
+    return image;
+}
+
+// Writes the barcode, with a quiet zone of twelve modules around it, to a PNG file.
 QString RenderToPng(TBarcode& barcode, const QString& name)
 {
     const int quietZone = 12 * barcode.Modul();
     barcode.SetLeft(quietZone);
     barcode.SetTop(quietZone);
     barcode.SetHeight(40 * barcode.Modul());
-    TImageCanvas canvas(barcode.Width() + 2 * quietZone, barcode.Height() + 2 * quietZone + 1);
-    barcode.DrawBarcode(canvas);
+    const QSize size(barcode.Width() + 2 * quietZone, barcode.Height() + 2 * quietZone + 1);
+    const QImage played = RecordAndPlay(barcode, size);
+    EXPECT_EQ(played, PaintDirectly(barcode, size)) << "the metafile plays back as the direct painting";
+
     const QString folder = QStringLiteral(NB_TEST_OUTPUT_DIR "/barcode");
     QDir().mkpath(folder);
     const QString file = folder + u'/' + name + QStringLiteral(".png");
-    canvas.TakeImage().save(file);
+    EXPECT_TRUE(played.save(file));
     return file;
 }
 

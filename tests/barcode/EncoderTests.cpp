@@ -1,6 +1,6 @@
 // The encoder, symbology by symbology: one table of cases, checked by one loop.
 
-#include "TestCanvases.h"
+#include "RecordingCanvas.h"
 #include "barcode/Barcode.h"
 #include "platform/Exception.h"
 

@@ -1,8 +1,11 @@
 // How a barcode lands on a canvas: one filled polygon per element, short bars on the base line,
 // and the canvas's pen and brush as they were.
 
-#include "TestCanvases.h"
+#include "RecordingCanvas.h"
 #include "barcode/Barcode.h"
+#include "platform/PainterCanvas.h"
+
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -109,9 +112,13 @@ TEST(BarcodePainting, PixelsOfTheImage)
     barcode.SetLeft(4);
     barcode.SetTop(3);
     barcode.SetHeight(10);
-    TImageCanvas canvas(barcode.Width() + 8, 20);
-    barcode.DrawBarcode(canvas);
-    const QImage image = canvas.TakeImage();
+    QImage image(barcode.Width() + 8, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        TPainterCanvas canvas(painter);
+        barcode.DrawBarcode(canvas);
+    }
     const auto black = [&](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
     EXPECT_FALSE(black(3, 8));
     EXPECT_TRUE(black(4, 8));
