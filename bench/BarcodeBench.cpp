@@ -81,15 +81,17 @@ struct TElementRect {
 std::vector<TElementRect> ElementsOf(TBarcodeType type)
 {
     std::vector<TElementRect> rects;
-    for (const QString& text : Texts(type)) {
+    const std::vector<QString> texts = Texts(type);
+    for (int i = 0; i < kCount; ++i) {
         TBarcode barcode;
         barcode.SetChecksum(true);
         barcode.SetTyp(type);
-        barcode.SetText(text);
-        int x = 0;
+        barcode.SetText(texts[size_t(i)]);
+        int x = Place(i).x();
         for (QChar c : barcode.BuildPattern()) {
             const TBarcode::TBarElement element = barcode.GetElement(c);
-            rects.push_back({QRect(x, 0, element.Width, 41), element.Kind == bekSpace ? clWhite : clBlack});
+            const TColor color = element.Kind == bekSpace ? clWhite : clBlack;
+            rects.push_back({QRect(x, Place(i).y(), element.Width, 41), color});
             x += element.Width;
         }
     }
@@ -97,9 +99,12 @@ std::vector<TElementRect> ElementsOf(TBarcodeType type)
 }
 
 // The baselines, recorded directly: range(0) 0 gives one rectangle per barcode; 1 and 2 give the
-// elements of the EAN-13 and Code 128 barcodes above as rectangles, in their colours.
+// elements of the EAN-13 and Code 128 barcodes above as rectangles, in their colours. range(1) 0
+// records them as rectangles, 1 as the four-point polygons that TBarcode records, so that the
+// page holds the same records and only the encoding and the component differ.
 void RecordRectangles(benchmark::State& state)
 {
+    const bool asPolygons = state.range(1) == 1;
     std::vector<TElementRect> rects;
     if (state.range(0) == 0) {
         for (int i = 0; i < kCount; ++i)
@@ -117,7 +122,13 @@ void RecordRectangles(benchmark::State& state)
             for (const TElementRect& r : rects) {
                 canvas.Pen.Color = r.Color;
                 canvas.Brush.Color = r.Color;
-                canvas.Rectangle(r.Rect.left(), r.Rect.top(), r.Rect.right() + 1, r.Rect.bottom() + 1);
+                if (asPolygons) {
+                    const QPoint corners[4] = {r.Rect.topLeft(), r.Rect.bottomLeft(), r.Rect.bottomRight(),
+                                               r.Rect.topRight()};
+                    canvas.Polygon(corners);
+                } else {
+                    canvas.Rectangle(r.Rect.left(), r.Rect.top(), r.Rect.right() + 1, r.Rect.bottom() + 1);
+                }
             }
         }
         bytes = page.Data().size();
@@ -127,7 +138,13 @@ void RecordRectangles(benchmark::State& state)
     state.counters["rectangles"] = double(rects.size());
     state.counters["metafile_bytes"] = double(bytes);
 }
-BENCHMARK(RecordRectangles)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(RecordRectangles)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // Encoding alone, to tell it from the recording.
 void EncodeOnly(benchmark::State& state, TBarcodeType type)
