@@ -60,7 +60,7 @@ void ReleaseBandDataset(const TnbView& view)
         delete dataset;
 }
 
-TnbBandView::TnbBandView(TnbReport* report) : TnbView(report)
+TnbBandView::TnbBandView(TnbReport* report) : TnbView(report, QStringLiteral("TnbBandView"))
 {
     ObjectType = otBand;
     Format = 0;

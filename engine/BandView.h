@@ -11,6 +11,7 @@ class TnbBandView : public TnbView {
 public:
     explicit TnbBandView(TnbReport* report);
     ~TnbBandView() override;
+    QString ClassName() const override { return QStringLiteral("TnbBandView"); }
 
     uint8_t BandType() const { return uint8_t(FrameLines & 0xFF); }
 

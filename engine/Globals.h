@@ -10,6 +10,7 @@
 #include <vector>
 
 class TComponent;
+class TnbDesigner;
 class TProgressForm;
 
 // What the engine creates once when it starts and frees when it ends.
@@ -21,7 +22,7 @@ struct TnbGlobals {
     QImage CheckerBitmap;                 // design-mode pattern of band objects
     QStringList BandNames;
     QStringList SpecialVarNames;
-    void* ActiveDesigner = nullptr;       // no report designer in this system
+    TnbDesigner* ActiveDesigner = nullptr; // no report designer in this system
     bool Started = false;
 };
 

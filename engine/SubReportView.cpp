@@ -3,7 +3,7 @@
 #include "engine/Pages.h"
 #include "engine/Report.h"
 
-TnbSubReportView::TnbSubReportView(TnbReport* report) : TnbView(report)
+TnbSubReportView::TnbSubReportView(TnbReport* report) : TnbView(report, QStringLiteral("TnbSubReportView"))
 {
     ObjectType = otSubReport;
 }

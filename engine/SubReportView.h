@@ -10,6 +10,7 @@ class TnbSubReportView : public TnbView {
 public:
     explicit TnbSubReportView(TnbReport* report);
     ~TnbSubReportView() override;
+    QString ClassName() const override { return QStringLiteral("TnbSubReportView"); }
 
     // Set while the object goes together with the page it shows, so that page goes once.
     uint8_t Deleting = 0;
