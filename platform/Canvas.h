@@ -105,6 +105,10 @@ public:
     virtual QSize TextExtent(const QString& text) = 0;
     int TextWidth(const QString& text) { return TextExtent(text).width(); }
     int TextHeight(const QString& text) { return TextExtent(text).height(); }
+    // The advance of each character of text with the current Font, as TextExtent adds them up:
+    // dx receives one value per UTF-16 unit and the sum is returned. Text layout measures a line
+    // once this way instead of measuring each of its pieces.
+    virtual int TextAdvances(const QString& text, int* dx);
 
     // Saves the device state (font, pen, brush, text alignment, stretch mode, clipping) and returns
     // its number; RestoreDC(-1) restores the last save, RestoreDC(n) the save numbered n, and

@@ -428,6 +428,11 @@ QSize TMetafileCanvas::TextExtent(const QString& text)
     return QSize(m.TextWidth(text), m.Height());
 }
 
+int TMetafileCanvas::TextAdvances(const QString& text, int* dx)
+{
+    return MeasuredFont().Advances(text, dx);
+}
+
 int TMetafileCanvas::SaveDC()
 {
     Writer().SaveDC();

@@ -547,6 +547,11 @@ QSize TPainterCanvas::TextExtent(const QString& text)
     return QSize(m.TextWidth(text), m.Height());
 }
 
+int TPainterCanvas::TextAdvances(const QString& text, int* dx)
+{
+    return TextMeasure::Font(Font).Advances(text, dx);
+}
+
 int TPainterCanvas::SaveDC()
 {
     FSaved.push_back({Font, Pen, Brush, TextAlign, StretchMode});

@@ -142,6 +142,7 @@ public:
     void ExtTextOut(int x, int y, uint32_t options, const QRect* clip, const QString& text,
                     std::span<const int> dx = {}) override;
     QSize TextExtent(const QString& text) override;
+    int TextAdvances(const QString& text, int* dx) override;
     int SaveDC() override;
     void RestoreDC(int saved) override;
     void IntersectClipRect(int left, int top, int right, int bottom) override;
