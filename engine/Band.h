@@ -22,4 +22,7 @@ public:
 
     uint8_t BandType;
     TnbPage* Page;
+    int32_t Height = 0;          // design height (the band object's DY)
+    int32_t StretchedHeight = 0; // height measured for the current print
+    uint8_t Stretched = 0;       // the band grows with its stretched text objects
 };

@@ -46,6 +46,10 @@ struct TnbEngineState {
     int32_t AppendCursorY = 0;
     int32_t AppendBottomLimit = 0;
     bool LastPageFooterDrawn = false;
+    // Text objects: the lowest bottom of the stretched text objects measured in a band, and the
+    // extent of the last text layout.
+    int32_t StretchBottom = 0;
+    int32_t MeasuredExtent = 0;
     // Aggregates and cross-table rows.
     TnbBand* AggregateOwner = nullptr;
     int32_t CrossColumn = 0;

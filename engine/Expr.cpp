@@ -453,6 +453,18 @@ void TnbExpr::SetHandler(TnbExpressionHandler handler, const void* owner)
     FHandlerOwner = FHandler ? owner : nullptr;
 }
 
+void TnbExpr::AskHandler(const QString& name, const QStringList* arguments, Variant& value)
+{
+    value.Clear();
+    if (FHandler)
+        FHandler(name, arguments, value);
+}
+
+void ResolveExpressionName(const QString& name, Variant& value)
+{
+    Evaluator().AskHandler(name, nullptr, value);
+}
+
 void EvaluateExpression(const QString& text, Variant& value)
 {
     Evaluator().Evaluate(text, value);

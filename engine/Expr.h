@@ -26,6 +26,8 @@ public:
     void SetHandler(TnbExpressionHandler handler, const void* owner);
     const void* HandlerOwner() const { return FHandlerOwner; }
     bool HasHandler() const { return bool(FHandler); }
+    // Hands one name or call to the handler, which leaves the value Empty when it does not know it.
+    void AskHandler(const QString& name, const QStringList* arguments, Variant& value);
     void SetErrorMode(uint8_t mode) { FErrorMode = mode; }
     uint8_t ErrorMode() const { return FErrorMode; }
 
@@ -46,6 +48,11 @@ private:
 // with the Italian message.
 void EvaluateExpression(const QString& text, Variant& value);
 Variant EvaluateExpression(const QString& text);
+
+// Asks the installed handler for one name without arguments (the value routine of text objects
+// tries a bracketed text as a name before it evaluates it); the value stays Empty when no handler
+// is installed or the handler does not know the name.
+void ResolveExpressionName(const QString& name, Variant& value);
 
 // Installs the handler every later evaluation calls; `owner` (the report that installs it) only
 // tags it, so that the owner can take it away again.

@@ -1,0 +1,647 @@
+#include "engine/MemoView.h"
+
+#include "engine/Band.h"
+#include "engine/EngineState.h"
+#include "engine/FieldText.h"
+#include "engine/Globals.h"
+#include "engine/Page.h"
+#include "engine/Preparation.h"
+#include "engine/Report.h"
+#include "engine/StringListBlock.h"
+#include "platform/Exception.h"
+#include "platform/Field.h"
+#include "platform/Streams.h"
+#include "platform/Win1252.h"
+
+#include <QScopeGuard>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+TFormatDialogHook& FormatDialogHook()
+{
+    static TFormatDialogHook hook;
+    return hook;
+}
+
+bool IsPreparing()
+{
+    return Engine().EngineMode != 0;
+}
+
+bool IsWrapBreak(QChar c)
+{
+    return c == u' ' || c == u',' || c == u'-' || c == u'.';
+}
+
+int32_t RoundToInt(double value)
+{
+    return int32_t(std::nearbyint(value));
+}
+
+// A line of a value that brought CR LF becomes several lines; a lone CR or LF stays.
+void SplitLineBreaks(TStringList& lines)
+{
+    for (int i = 0; i < lines.Count(); ++i) {
+        const QString& line = lines[i];
+        const qsizetype at = line.indexOf(QLatin1String("\r\n"));
+        if (at < 0)
+            continue;
+        const QString rest = line.mid(at + 2);
+        lines.SetString(i, line.left(at));
+        lines.Insert(i + 1, rest);
+    }
+}
+
+} // namespace
+
+TFontDesc CreateRotatedFont(const TFontDesc& font)
+{
+    TFontDesc turned = font;
+    turned.Escapement = 900;
+    turned.Orientation = 900;
+    return turned;
+}
+
+void SetFormatDialogHook(TFormatDialogHook hook)
+{
+    FormatDialogHook() = std::move(hook);
+}
+
+QString ExpandBrackets(const QString& line, const std::function<QString(const QString& expression)>& value)
+{
+    QString s = line;
+    qsizetype i = s.indexOf(u'[');
+    if (i < 0)
+        return s;
+    for (;;) {
+        while (i < s.size() - 1 && s[i] != u'[')
+            ++i;
+        // A "[" that is the line's last character opens nothing.
+        if (i >= s.size() - 1 || s[i] != u'[')
+            return s;
+        const qsizetype start = i;
+        qsizetype depth = 0;
+        qsizetype end = s.size(); // one past the region
+        for (qsizetype j = start; j < s.size(); ++j) {
+            if (s[j] == u'[') {
+                ++depth;
+            } else if (s[j] == u']' && --depth == 0) {
+                end = j + 1;
+                break;
+            }
+        }
+        // An unclosed region runs to the end of the line, and so does its expression.
+        const bool closed = depth == 0;
+        const QString expression = s.mid(start + 1, end - start - (closed ? 2 : 1));
+        const QString text = value(expression);
+        s.replace(start, end - start, text);
+        i = start + text.size();
+    }
+}
+
+// ---- TnbCustomMemoView ----
+
+TnbCustomMemoView::TnbCustomMemoView(TnbReport* report, const QString& className) : TnbView(report, className) {}
+
+void TnbCustomMemoView::AddPopupItems(TnbPopupMenu& menu)
+{
+    menu.push_back({QStringLiteral("-"), false, false, {}});
+    menu.push_back({QStringLiteral("Adattato"), true, IsStretched(),
+                    [this](TnbPopupItem& item) { ToggleOption(item, flStretched, false); }});
+}
+
+void TnbCustomMemoView::ToggleOption(TnbPopupItem& item, uint16_t option, bool redraw)
+{
+    TnbDesigner* designer = Globals().ActiveDesigner;
+    if (!designer)
+        return;
+    item.Checked = !item.Checked;
+    if (TnbPage* page = designer->CurrentPage()) {
+        for (TnbView* view : page->Objects) {
+            if (!view->Selected)
+                continue;
+            if (item.Checked)
+                view->Flags |= option;
+            else
+                view->Flags &= uint16_t(~option);
+            if (redraw && Canvas)
+                view->Draw(*Canvas);
+        }
+    }
+    designer->ViewChanged(this);
+}
+
+// ---- TnbMemoView ----
+
+TnbMemoView::TnbMemoView(TnbReport* report) : TnbCustomMemoView(report, QStringLiteral("TnbMemoView"))
+{
+    ObjectType = otMemo;
+    LineHeight = 2 - Font.Height;
+}
+
+void TnbMemoView::Assign(const TnbView& source)
+{
+    TnbView::Assign(source);
+    const auto* memo = dynamic_cast<const TnbMemoView*>(&source);
+    if (!memo)
+        return;
+    Font.Name = memo->Font.Name;
+    Font.Height = memo->Font.Height;
+    Font.Style = memo->Font.Style;
+    Font.Color = memo->Font.Color;
+    Alignment = memo->Alignment;
+    HighlightStyle = memo->HighlightStyle;
+    HighlightFontColor = memo->HighlightFontColor;
+    HighlightFillColor = memo->HighlightFillColor;
+    HighlightCondition = memo->HighlightCondition;
+    HighlightEnabled = memo->HighlightEnabled;
+}
+
+void TnbMemoView::AddPopupItems(TnbPopupMenu& menu)
+{
+    menu.push_back({QStringLiteral("Formatta variabile..."), false, false, [this](TnbPopupItem&) {
+                        TnbDesigner* designer = Globals().ActiveDesigner;
+                        const TFormatDialogHook& dialog = FormatDialogHook();
+                        if (!designer || !dialog)
+                            return;
+                        uint32_t format = Format;
+                        QString formatStr = FormatStr;
+                        if (dialog(format, formatStr)) {
+                            if (TnbPage* page = designer->CurrentPage())
+                                for (TnbView* view : page->Objects)
+                                    if (view->Selected) {
+                                        view->Format = format;
+                                        view->FormatStr = formatStr;
+                                    }
+                        }
+                        designer->ViewChanged(this);
+                    }});
+    TnbCustomMemoView::AddPopupItems(menu);
+    menu.push_back({QStringLiteral("A capo"), true, (Flags & flWordWrap) != 0,
+                    [this](TnbPopupItem& item) { ToggleOption(item, flWordWrap, true); }});
+    menu.push_back({QStringLiteral("Largezza automatica"), true, (Flags & flAutoWidth) != 0,
+                    [this](TnbPopupItem& item) { ToggleOption(item, flAutoWidth, true); }});
+}
+
+void TnbMemoView::ExpandText()
+{
+    DisplayLines.Clear();
+    const bool preparing = IsPreparing();
+    TnbReport* report = Engine().ActiveReport;
+    for (int i = 0; i < Memo.Count(); ++i) {
+        if (!preparing) {
+            DisplayLines.Add(Memo[i]);
+            continue;
+        }
+        DisplayLines.Add(ExpandBrackets(Memo[i], [report](const QString& expression) {
+            return report ? GetFieldText(*report, expression) : QString();
+        }));
+    }
+}
+
+void TnbMemoView::ExpandForDraw(bool preparing)
+{
+    TnbReport* report = Engine().ActiveReport;
+    if (preparing && report && report->HasBlobFields) {
+        // The first line may name a BLOB field whose text replaces the lines; a changed first
+        // line shows that it did.
+        const QString before = Memo.IsEmpty() ? QString() : Memo[0];
+        DisplayLines.Assign(Memo);
+        AssignBlobField(*report, DisplayLines, *this);
+        if (!DisplayLines.IsEmpty() && DisplayLines[0] != before)
+            return;
+    }
+    ExpandText();
+}
+
+void TnbMemoView::Draw(TCanvas& canvas)
+{
+    TnbEngineState& e = Engine();
+    e.MeasuredExtent = 0;
+    const bool preparing = IsPreparing();
+    if (preparing && Visible == 0)
+        return;
+    AttachCanvas(canvas);
+    const uint8_t mode = DrawMode;
+    const bool laysOut = mode == dmDraw || mode == dmMeasure;
+    if (!(mode == dmPaintPart && preparing))
+        FirstLine = 0;
+    if (laysOut)
+        HighlightWasEnabled = HighlightEnabled != 0;
+
+    if (!preparing || laysOut)
+        ExpandForDraw(preparing);
+
+    // The highlight changes the font and the fill only for this draw, whatever happens in it.
+    const bool highlights = preparing && mode != dmMeasure;
+    const uint8_t savedStyle = Font.Style;
+    const TColor savedColor = Font.Color;
+    const TColor savedFill = FillColor;
+    bool highlighted = false;
+    auto restoreHighlight = qScopeGuard([&] {
+        if (!highlights)
+            return;
+        if (highlighted) {
+            Font.Style = savedStyle;
+            Font.Color = savedColor;
+            FillColor = savedFill;
+        }
+        HighlightEnabled = HighlightWasEnabled ? 0xFFFF : 0;
+    });
+    if (highlights)
+        highlighted = ApplyHighlight();
+
+    CalcInnerRect();
+    if (!DisplayLines.IsEmpty()) {
+        if (laysOut)
+            LayoutLines();
+        if (mode != dmMeasure) {
+            PaintBackground();
+            PaintFrame();
+            if (!e.SuppressDrawing)
+                DrawLines();
+        }
+    } else if (mode != dmMeasure) {
+        const int32_t savedDY = DY;
+        auto restoreHeight = qScopeGuard([&] { DY = savedDY; });
+        if (Memo.IsEmpty())
+            GrowEmptyWithBand();
+        PaintBackground();
+        PaintFrame();
+    }
+
+    if (mode == dmMeasure && IsStretched())
+        e.StretchBottom = std::max(e.StretchBottom, Y + e.MeasuredExtent + 2);
+
+    if (!preparing && Visible == 0) {
+        // A hidden object stays visible in a designer, crossed out.
+        canvas.Pen.Color = 0x0000FF;
+        canvas.Pen.Width = 2;
+        canvas.MoveTo(X, Y);
+        canvas.LineTo(X + DX, Y + DY);
+        canvas.MoveTo(X + DX, Y);
+        canvas.LineTo(X, Y + DY);
+    }
+    if (mode == dmMeasure)
+        TextExtent = e.MeasuredExtent;
+}
+
+void TnbMemoView::GrowEmptyWithBand()
+{
+    // An empty framed object in a stretched band grows with the band, so its frame reaches the
+    // band's bottom.
+    const TnbBand* band = ParentBand;
+    if (!IsStretched() || DY != DesignDY || !band || !band->Stretched || band->Height <= 0)
+        return;
+    const double grown = std::nearbyint(double(band->StretchedHeight) / double(band->Height) * double(DY));
+    if (std::isfinite(grown) && std::abs(grown) <= double(kMaxViewCoordinate))
+        DY = int32_t(grown);
+}
+
+bool TnbMemoView::ApplyHighlight()
+{
+    if (HighlightEnabled == 0)
+        return false;
+    bool holds = false;
+    try {
+        holds = ConditionHolds(HighlightCondition);
+    } catch (const std::exception&) {
+        SetPreparationError(QStringLiteral("Espressione per il calcolo dell'evidenziatura errata"));
+        return false;
+    }
+    if (!holds) {
+        HighlightEnabled = 0;
+        return false;
+    }
+    Font.Style = HighlightStyle;
+    Font.Color = HighlightFontColor;
+    FillColor = HighlightFillColor;
+    return true;
+}
+
+void TnbMemoView::ApplyFont()
+{
+    TCanvas& c = *Canvas;
+    c.Brush.Style = TBrushStyle::bsClear;
+    c.Font = Font;
+    const int screen = Engine().ScreenPixelsPerInch;
+    if (Report && Report->Scaled && screen > 0 && Report->PixelsPerInch != screen) {
+        const double scaled = std::nearbyint(Font.Height * (double(Report->PixelsPerInch) / double(screen)));
+        if (std::isfinite(scaled) && std::abs(scaled) <= double(std::numeric_limits<int16_t>::max()))
+            c.Font.Height = int(scaled);
+    }
+}
+
+void TnbMemoView::WrapLine(const QString& line, int32_t width, TStringList& lines)
+{
+    const qsizetype n = line.size();
+    if (n <= 1) {
+        lines.Add(line);
+        return;
+    }
+    // The line is measured once; the width of a piece is the sum of its characters' advances.
+    static std::vector<int> advances;
+    advances.resize(size_t(n));
+    if (Canvas->TextAdvances(line, advances.data()) <= width) {
+        lines.Add(line);
+        return;
+    }
+    qsizetype start = 0;
+    qsizetype brk = 0;
+    int64_t piece = 0; // the width of characters start..i
+    for (qsizetype i = 0; i < n; ++i) {
+        piece += advances[size_t(i)];
+        if (piece >= width) {
+            if (brk == start) {
+                // No break character in the piece: it is cut behind the character that reached
+                // the width, and the rest of the line goes on in the next piece (so nothing of
+                // the line is lost).
+                lines.Add(line.mid(start, i - start + 1));
+                start = brk = i + 1;
+                piece = 0;
+                continue;
+            }
+            lines.Add(line.mid(start, brk - start + 1)); // a break character stays at the end
+            for (qsizetype k = start; k <= brk; ++k)
+                piece -= advances[size_t(k)];
+            start = brk = brk + 1;
+        }
+        if (IsWrapBreak(line[i]))
+            brk = i;
+    }
+    if (start < n)
+        lines.Add(line.mid(start));
+}
+
+void TnbMemoView::LayoutLines()
+{
+    TnbEngineState& e = Engine();
+    TCanvas& c = *Canvas;
+    const bool preparing = IsPreparing();
+    ApplyFont();
+    if (HasLineBreaks)
+        SplitLineBreaks(DisplayLines);
+    if (preparing && (Flags & flAutoWidth)) {
+        // Before wrapping, so the widest line is never wrapped.
+        int32_t widest = 0;
+        for (int i = 0; i < DisplayLines.Count(); ++i)
+            widest = std::max(widest, c.TextWidth(DisplayLines[i]));
+        DX = 2 * GapX + widest;
+        CalcInnerRect();
+    }
+    TStringList& lines = Globals().ScratchLines;
+    lines.Clear();
+    const int32_t h = 2 - c.Font.Height;
+    const bool wrap = (Flags & flWordWrap) != 0;
+    if ((Alignment & taTurned) == 0) {
+        const int32_t width = DX - 2 * GapX;
+        for (int i = 0; i < DisplayLines.Count(); ++i) {
+            if (wrap)
+                WrapLine(DisplayLines[i], width, lines);
+            else
+                lines.Add(DisplayLines[i]);
+        }
+        e.MeasuredExtent = lines.Count() * h + 2 * GapY;
+        if (preparing && IsStretched() && ParentBand && ParentBand->Stretched && DY != e.MeasuredExtent)
+            DY = e.MeasuredExtent;
+        LineHeight = h;
+    } else {
+        const TFontDesc unturned = c.Font;
+        auto deselect = qScopeGuard([&] { c.Font = unturned; });
+        c.Font = CreateRotatedFont(unturned);
+        const int32_t width = DY - 2 * GapY;
+        for (int i = 0; i < DisplayLines.Count(); ++i) {
+            if (wrap)
+                WrapLine(DisplayLines[i], width, lines);
+            else
+                lines.Add(DisplayLines[i]);
+        }
+        e.MeasuredExtent = lines.Count() * h + 2 * GapX;
+        if (preparing && IsStretched())
+            DX = e.MeasuredExtent;
+    }
+    DisplayLines.Assign(lines);
+    lines.Clear();
+}
+
+void TnbMemoView::DrawLines()
+{
+    TnbEngineState& e = Engine();
+    if (e.SuppressDrawing)
+        return;
+    TCanvas& c = *Canvas;
+    // A draw that laid the lines out knows their extent; a paint after a measuring draw takes
+    // the extent that draw recorded.
+    const int32_t extent = DrawMode == dmDraw ? e.MeasuredExtent : TextExtent;
+    ApplyFont();
+    const TClip clip{InnerRect.Left + 1, InnerRect.Top, InnerRect.Right - 2, InnerRect.Bottom - 1};
+
+    const int32_t savedX = X, savedY = Y, savedAlignment = Alignment;
+    auto restore = qScopeGuard([&] {
+        X = savedX;
+        Y = savedY;
+        Alignment = savedAlignment;
+    });
+    const bool turned = (Alignment & taTurned) != 0;
+    const int32_t vertical = Alignment & (taMiddle | taBottom);
+    if (vertical != 0) {
+        Alignment &= 7;
+        if (vertical == taMiddle) {
+            if (turned)
+                X += (DX - extent) / 2;
+            else
+                Y += (DY - extent) / 2;
+        } else if (vertical == taBottom) {
+            if (turned)
+                X = X + DX - extent;
+            else
+                Y = Y + DY - extent;
+        }
+    }
+
+    const int32_t h = 2 - c.Font.Height;
+    if (!turned) {
+        int32_t y = Y + GapY;
+        for (int i = std::max(FirstLine, 0); i < DisplayLines.Count(); ++i) {
+            if (y + h > clip.Bottom) {
+                FirstLine = i;
+                break;
+            }
+            PaintHorizontalLine(DisplayLines[i], y, h, clip);
+            y += h;
+        }
+    } else {
+        const TFontDesc unturned = c.Font;
+        auto deselect = qScopeGuard([&] { c.Font = unturned; });
+        c.Font = CreateRotatedFont(unturned);
+        int32_t x = X + GapX;
+        for (int i = 0; i < DisplayLines.Count(); ++i) {
+            PaintTurnedLine(DisplayLines[i], x, h, clip);
+            x += h;
+        }
+    }
+}
+
+void TnbMemoView::PaintText(int32_t x, int32_t y, const QString& text, bool clipped, const TClip& clip)
+{
+    if (!clipped) {
+        Canvas->TextOut(x, y, text);
+        return;
+    }
+    const QRect rect(clip.Left, clip.Top, clip.Right - clip.Left, clip.Bottom - clip.Top);
+    Canvas->ExtTextOut(x, y, ETO_CLIPPED, &rect, text);
+}
+
+void TnbMemoView::PaintHorizontalLine(const QString& line, int32_t y, int32_t h, const TClip& clip)
+{
+    const bool wrapped = (Flags & flWordWrap) != 0;
+    // Wrapped lines are always clipped, so a line placed from the left needs no measuring.
+    const bool fromLeft = Alignment != taRight && Alignment != taCenter;
+    const int32_t w = wrapped && fromLeft ? 0 : Canvas->TextWidth(line);
+    int32_t x;
+    switch (Alignment) {
+    case taLeft: x = X + GapX; break;
+    case taRight: x = X + DX - 1 - GapX - w; break;
+    case taCenter: x = X + GapX + (DX - 2 * GapX - w) / 2; break;
+    default:
+        x = X + GapX;
+        if (PaintJustified(line, x, y, false, clip))
+            return;
+        break;
+    }
+    const bool inside = x >= clip.Left && x + w <= clip.Right && y >= clip.Top && y + h <= clip.Bottom;
+    PaintText(x, y, line, wrapped || !inside, clip);
+}
+
+void TnbMemoView::PaintTurnedLine(const QString& line, int32_t x, int32_t h, const TClip& clip)
+{
+    const int32_t w = Canvas->TextWidth(line);
+    int32_t b; // the text runs upward from b
+    switch (Alignment) {
+    case taTurned | taLeft: b = Y + DY - GapY; break;
+    case taTurned | taRight: b = Y + GapY + w; break;
+    case taTurned | taCenter: b = Y + DY - 1 - GapY - (DY - 2 * GapY - w) / 2; break;
+    default:
+        b = Y + DY - GapY;
+        if (PaintJustified(line, x, b, true, clip))
+            return;
+        break;
+    }
+    const bool inside = b <= clip.Bottom && b - w >= clip.Top && x >= clip.Left && x + h <= clip.Right;
+    PaintText(x, b, line, (Flags & flWordWrap) != 0 || !inside, clip);
+}
+
+bool TnbMemoView::PaintJustified(const QString& line, int32_t x, int32_t y, bool turned, const TClip& clip)
+{
+    // A line without blanks, or one that begins with a blank, keeps its place.
+    const qsizetype firstBlank = line.indexOf(u' ');
+    if (firstBlank <= 0)
+        return false;
+    TCanvas& c = *Canvas;
+    qsizetype length = line.size();
+    while (length > 0 && line[length - 1].unicode() <= 32)
+        --length;
+    const QString t = line.left(length);
+    const qsizetype blanks = t.count(u' ');
+    double gap = 0;
+    if (blanks > 0) {
+        const int32_t room = turned ? std::abs(clip.Top - clip.Bottom + 1 + GapY)
+                                    : std::abs(clip.Left - clip.Right + 1 + GapX);
+        gap = double(c.TextWidth(QStringLiteral(" ")) * int32_t(blanks) + (room - c.TextWidth(t))) / double(blanks);
+    }
+    double position = turned ? y : x;
+    QStringView rest(t);
+    while (!rest.isEmpty()) {
+        const qsizetype blank = rest.indexOf(u' ');
+        const QString word = (blank < 0 ? rest : rest.left(blank)).toString();
+        // Two blanks in a row give an empty word: it only adds its gap.
+        if (!word.isEmpty()) {
+            if (turned)
+                PaintText(x, RoundToInt(position), word, true, clip);
+            else
+                PaintText(RoundToInt(position), y, word, true, clip);
+        }
+        const double advance = c.TextWidth(word) + gap;
+        position += turned ? -advance : advance;
+        rest = rest.mid(std::min(rest.size(), word.size() + 1));
+    }
+    return true;
+}
+
+// ---- BLOB text and the template record ----
+
+void TnbMemoView::LoadBlobField(TField& field)
+{
+    // A binary BLOB holds single-byte text, as a memo field read from a stream would.
+    const QVariant value = field.Value();
+    const QString text = value.typeId() == QMetaType::QByteArray ? Win1252::Decode(value.toByteArray()) : field.AsString();
+    DisplayLines.SetText(text);
+}
+
+namespace {
+
+// Font styles as templates store them: 1 italic, 2 bold, 4 underline; strike-out is not stored.
+uint16_t StoredStyle(uint8_t style)
+{
+    return uint16_t(((style & fsItalic) ? 1 : 0) | ((style & fsBold) ? 2 : 0) | ((style & fsUnderline) ? 4 : 0));
+}
+
+uint8_t StyleFromStored(uint16_t stored)
+{
+    return uint8_t(((stored & 1) ? fsItalic : 0) | ((stored & 2) ? fsBold : 0) | ((stored & 4) ? fsUnderline : 0));
+}
+
+} // namespace
+
+void TnbMemoView::LoadFromStream(TStream& stream)
+{
+    TnbView::LoadFromStream(stream);
+    TStringList& scratch = Globals().ScratchLines;
+    ReadStringList(stream, scratch);
+    if (scratch.IsEmpty())
+        throw Exception(QStringLiteral("L'oggetto \"%1\" non ha il nome del carattere.").arg(Name));
+    const QString fontName = scratch[0];
+    scratch.Clear();
+    const int32_t size = stream.ReadI32();
+    if (size < kMinFontSize || size > kMaxFontSize)
+        throw Exception(QStringLiteral("L'oggetto \"%1\" ha una dimensione del carattere non valida (%2).").arg(Name).arg(size));
+    Font.Name = fontName;
+    Font.SetSize(size);
+    Font.Style = StyleFromStored(stream.ReadU16());
+    Font.Color = stream.ReadI32();
+    Alignment = stream.ReadI32();
+    HighlightStyle = StyleFromStored(stream.ReadU16());
+    HighlightFontColor = stream.ReadI32();
+    HighlightFillColor = stream.ReadI32();
+    HighlightEnabled = stream.ReadU16();
+    ReadStringList(stream, scratch);
+    HighlightCondition = scratch.IsEmpty() ? QString() : scratch[0];
+    scratch.Clear();
+    if (Engine().TemplateVersion == 21)
+        Flags |= flWordWrap;
+}
+
+void TnbMemoView::SaveToStream(TStream& stream)
+{
+    TnbView::SaveToStream(stream);
+    TStringList& scratch = Globals().ScratchLines;
+    scratch.Clear();
+    scratch.Add(Font.Name);
+    WriteStringList(stream, scratch);
+    stream.WriteI32(Font.Size());
+    stream.WriteU16(StoredStyle(Font.Style));
+    stream.WriteI32(Font.Color);
+    stream.WriteI32(Alignment);
+    stream.WriteU16(StoredStyle(HighlightStyle));
+    stream.WriteI32(HighlightFontColor);
+    stream.WriteI32(HighlightFillColor);
+    stream.WriteU16(HighlightEnabled);
+    scratch.Clear();
+    scratch.Add(HighlightCondition);
+    WriteStringList(stream, scratch);
+    scratch.Clear();
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "engine/View.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+// What a band asks of a text object's next Draw.
+enum TnbDrawMode : uint8_t {
+    dmDraw = 0,      // expand, lay out and paint
+    dmMeasure = 1,   // expand and lay out only: the band learns the height
+    dmPaint = 2,     // paint the lines of the last measuring draw
+    dmPaintPart = 3, // paint from FirstLine the lines that fit: a band split across pages
+};
+
+// Flags bits of text objects (bit 0, flStretched, is shared with every object).
+constexpr uint16_t flWordWrap = 2;
+constexpr uint16_t flAutoWidth = 4;
+
+// Alignment bits: the horizontal value in bits 0-1, the turn in bit 2, the vertical value in
+// bits 3-4 (both set act as top).
+enum TnbAlignment : int32_t {
+    taLeft = 0, taRight = 1, taCenter = 2, taJustify = 3,
+    taTurned = 4,
+    taMiddle = 8, taBottom = 16,
+};
+
+// What the band layout needs of any text object: the draw mode, where a split paint continues
+// and the height of one line.
+class TnbCustomMemoView : public TnbView {
+public:
+    QString ClassName() const override { return QStringLiteral("TnbCustomMemoView"); }
+    void AddPopupItems(TnbPopupMenu& menu) override;
+
+    virtual int32_t GetLineHeight() const { return LineHeight; }
+    // Fills DisplayLines from Memo.
+    virtual void ExpandText() {}
+
+    bool IsStretched() const { return (Flags & flStretched) != 0; }
+
+    uint8_t DrawMode = dmDraw;
+    int32_t FirstLine = 0;
+    int32_t LineHeight = 0;
+    uint8_t HasTableAggregate = 0;
+    uint8_t HasLineBreaks = 0;
+
+protected:
+    TnbCustomMemoView(TnbReport* report, const QString& className);
+    // The designer's option commands: sets the option of every selected object of the
+    // designer's page to the item's new check state.
+    void ToggleOption(TnbPopupItem& item, uint16_t option, bool redraw);
+};
+
+// The text object: source lines with bracketed expressions, laid out and painted in its
+// rectangle with its font, alignment, turn and highlight.
+class TnbMemoView : public TnbCustomMemoView {
+public:
+    explicit TnbMemoView(TnbReport* report);
+
+    QString ClassName() const override { return QStringLiteral("TnbMemoView"); }
+    void Assign(const TnbView& source) override;
+    void Draw(TCanvas& canvas) override;
+    void LoadFromStream(TStream& stream) override;
+    void SaveToStream(TStream& stream) override;
+    void LoadBlobField(TField& field) override;
+    void AddPopupItems(TnbPopupMenu& menu) override;
+    void ExpandText() override;
+
+    // The steps of a draw, on the attached canvas.
+    // Gives the canvas the object's font, scaled to the report's resolution.
+    void ApplyFont();
+    // Splits, sizes and wraps DisplayLines; sets MeasuredExtent and the stretched size.
+    void LayoutLines();
+    // Adds the lines that line wraps into within width to lines.
+    void WrapLine(const QString& line, int32_t width, TStringList& lines);
+    // Paints the laid-out lines from FirstLine with the alignment, the fit test and the turn.
+    void DrawLines();
+
+    int32_t TextExtent = 0;
+    uint8_t HighlightWasEnabled = 0;
+    int32_t Alignment = taLeft;
+    uint8_t HighlightStyle = fsBold;
+    TColor HighlightFontColor = clBlack;
+    TColor HighlightFillColor = clWhite;
+    QString HighlightCondition;
+    uint16_t HighlightEnabled = 0;
+    TFontDesc Font; // Arial, 10 points, black
+
+private:
+    struct TClip {
+        int32_t Left, Top, Right, Bottom;
+    };
+    void ExpandForDraw(bool preparing);
+    bool ApplyHighlight();
+    void GrowEmptyWithBand();
+    void PaintHorizontalLine(const QString& line, int32_t y, int32_t lineHeight, const TClip& clip);
+    void PaintTurnedLine(const QString& line, int32_t x, int32_t lineHeight, const TClip& clip);
+    // Spreads the words of line so that it fills spare room; false when the line is not spread.
+    bool PaintJustified(const QString& line, int32_t x, int32_t y, bool turned, const TClip& clip);
+    void PaintText(int32_t x, int32_t y, const QString& text, bool clipped, const TClip& clip);
+};
+
+// Expands the bracketed expressions of one source line: every region from "[" to the "]" that
+// closes it (nested brackets counted; an unclosed one runs to the end of the line) is replaced by
+// value(the text between the brackets). Inserted text is never scanned again.
+QString ExpandBrackets(const QString& line, const std::function<QString(const QString& expression)>& value);
+
+// A copy of font turned by 90 degrees, reading from bottom to top.
+TFontDesc CreateRotatedFont(const TFontDesc& font);
+
+// The display-format dialog of the designer's "Formatta variabile..." command: given the format
+// word and pattern, it returns true with the chosen ones when closed with OK. The editors'
+// library installs it; without it the command does nothing.
+using TFormatDialogHook = std::function<bool(uint32_t& format, QString& formatStr)>;
+void SetFormatDialogHook(TFormatDialogHook hook);
+
+// Limits of a template's font size, in points; beyond them a record is refused as corrupt.
+constexpr int32_t kMinFontSize = 1;
+constexpr int32_t kMaxFontSize = 1000;
