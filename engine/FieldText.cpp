@@ -3,7 +3,6 @@
 #include "engine/DataLookup.h"
 #include "engine/EngineState.h"
 #include "engine/Expr.h"
-#include "engine/FormatValue.h"
 #include "engine/MemoView.h"
 #include "engine/Preparation.h"
 #include "engine/Report.h"
@@ -34,7 +33,7 @@ Variant ValueOf(const QString& expression)
 
 } // namespace
 
-QString GetFieldText(TnbReport&, const QString& expression)
+QString GetFieldText(TnbReport& report, const QString& expression)
 {
     TnbEngineState& e = Engine();
     if (e.PreparationFailed)
@@ -46,7 +45,7 @@ QString GetFieldText(TnbReport&, const QString& expression)
             return VarToPlainText(value);
         e.LastMemoValue = value;
         TnbView* view = e.ActiveView;
-        const QString text = view ? FormatValue(value, view->Format, view->FormatStr) : VarToPlainText(value);
+        const QString text = view ? report.FormatValue(value, view->Format, view->FormatStr) : VarToPlainText(value);
         if (auto* memo = dynamic_cast<TnbCustomMemoView*>(view); memo && text.contains(QLatin1String("\r\n")))
             memo->HasLineBreaks = 1;
         return text;

@@ -15,6 +15,7 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -40,6 +41,14 @@ bool IsWrapBreak(QChar c)
 int32_t RoundToInt(double value)
 {
     return int32_t(std::nearbyint(value));
+}
+
+// The extent of count lines of height h with their margins; a huge BLOB text gives no more than
+// a page could ever hold, instead of overflowing.
+int32_t LinesExtent(int count, int32_t h, int32_t gap)
+{
+    const int64_t extent = int64_t(count) * h + 2 * int64_t(gap);
+    return int32_t(std::clamp<int64_t>(extent, -kMaxViewCoordinate, kMaxViewCoordinate));
 }
 
 // A line of a value that brought CR LF becomes several lines; a lone CR or LF stays.
@@ -405,7 +414,7 @@ void TnbMemoView::LayoutLines()
             else
                 lines.Add(DisplayLines[i]);
         }
-        e.MeasuredExtent = lines.Count() * h + 2 * GapY;
+        e.MeasuredExtent = LinesExtent(lines.Count(), h, GapY);
         if (preparing && IsStretched() && ParentBand && ParentBand->Stretched && DY != e.MeasuredExtent)
             DY = e.MeasuredExtent;
         LineHeight = h;
@@ -420,7 +429,7 @@ void TnbMemoView::LayoutLines()
             else
                 lines.Add(DisplayLines[i]);
         }
-        e.MeasuredExtent = lines.Count() * h + 2 * GapX;
+        e.MeasuredExtent = LinesExtent(lines.Count(), h, GapX);
         if (preparing && IsStretched())
             DX = e.MeasuredExtent;
     }

@@ -1,6 +1,7 @@
 #include "engine/View.h"
 
 #include "engine/EngineState.h"
+#include "engine/FormatValue.h"
 #include "engine/Globals.h"
 #include "engine/Page.h"
 #include "engine/Pages.h"
@@ -9,21 +10,9 @@
 #include "engine/TemplateStream.h"
 #include "platform/Component.h"
 #include "platform/Exception.h"
-#include "platform/FormatSettings.h"
 #include "platform/Streams.h"
 
-namespace {
-
-// A new object's display format: category text, kind 0, two decimals, the locale's separator.
-uint32_t DefaultFormat()
-{
-    const char16_t separator = DefaultFormatSettings().DecimalSeparator.unicode();
-    return uint32_t(separator & 0xFF) + 0x200;
-}
-
-} // namespace
-
-TnbView::TnbView(TnbReport* report, const QString& className) : Report(report), Format(DefaultFormat())
+TnbView::TnbView(TnbReport* report, const QString& className) : Report(report), Format(DefaultFormatWord())
 {
     AssignUniqueName(className);
 }

@@ -185,6 +185,16 @@ TEST_F(TMemoExprTest, TheFirstErrorIsRecordedAndLaterRegionsStayEmpty)
     EXPECT_TRUE(Report->Terminated);
 }
 
+TEST_F(TMemoExprTest, ValuesAreFormattedWithTheDisplayFormatOfTheObjectBeingDrawn)
+{
+    Names.insert("Importo", Variant(1234.5));
+    Memo->Format = 0x01010200 | ','; // number, fixed, two decimals
+    EXPECT_EQ(Expand({"Totale: [Importo]"}), QStringList{"Totale: 1234,50"});
+    EXPECT_EQ(Engine().LastMemoValue, Variant(1234.5)) << "kept unformatted";
+    Memo->Format = 0x01030200 | ','; // number with thousands separators
+    EXPECT_EQ(Expand({"[Importo]"}), QStringList{"1.234,50"});
+}
+
 TEST_F(TMemoExprTest, ThePageScanGivesPlainTextAndKeepsTheLastValue)
 {
     Names.insert("Importo", Variant(1234.5));
