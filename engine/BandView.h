@@ -15,6 +15,14 @@ public:
 
     uint8_t BandType() const { return uint8_t(FrameLines & 0xFF); }
 
+    bool IsDataBand() const override;
+    // The design drawing: the strip across the designer's page with its caption tab.
+    void Draw(TCanvas& canvas) override;
+    // The option commands that the band type allows.
+    void AddPopupItems(TnbPopupMenu& menu) override;
+    // The strip and its caption tab.
+    QRegion GetCoverRegion(bool extended) override;
+
     // An option is in force when its bit is set and the band type allows it.
     bool IsStretched() const;
     bool ForceNewPage() const;
@@ -34,6 +42,9 @@ enum TnbBandOption : uint16_t {
 
 // Whether a band type allows an option (one bit of TnbBandOption).
 bool BandTypeAllows(int bandType, uint16_t option);
+
+// Horizontal bands run across the page; the three bands of a cross table (18 to 20) run down it.
+bool IsVerticalBandType(int bandType);
 
 // True for the data band types 5, 8, 11 and 19.
 bool IsDataBandType(int bandType);

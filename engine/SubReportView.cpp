@@ -2,6 +2,8 @@
 
 #include "engine/Pages.h"
 #include "engine/Report.h"
+#include "platform/Exception.h"
+#include "platform/Streams.h"
 
 TnbSubReportView::TnbSubReportView(TnbReport* report) : TnbView(report, QStringLiteral("TnbSubReportView"))
 {
@@ -21,4 +23,44 @@ TnbSubReportView::~TnbSubReportView()
     } catch (...) {
         // Freeing never stops on an object that fails.
     }
+}
+
+void TnbSubReportView::Assign(const TnbView& source)
+{
+    const auto* sub = dynamic_cast<const TnbSubReportView*>(&source);
+    if (!sub)
+        throw EInvalidCast(QStringLiteral("Conversione di classe non valida"));
+    TnbView::Assign(source);
+    PageIndex = sub->PageIndex;
+}
+
+void TnbSubReportView::Draw(TCanvas& canvas)
+{
+    AttachCanvas(canvas);
+    FrameWidth = 1;
+    CalcInnerRect();
+    TFontDesc font;
+    font.Name = QStringLiteral("Arial");
+    font.SetSize(8);
+    font.Style = 0;
+    font.Color = clBlack;
+    canvas.Font = font;
+    canvas.Pen = TPenDesc{clBlack, 1, TPenStyle::psSolid};
+    canvas.Brush = TBrushDesc{clWhite, TBrushStyle::bsSolid};
+    canvas.Rectangle(X, Y, X + DX + 1, Y + DY + 1);
+    canvas.Brush.Style = TBrushStyle::bsClear;
+    canvas.TextRect(InnerRect.ToQRect(), X + 2, Y + 2,
+                    QStringLiteral("SottoReport in pagina ") + QString::number(qint64(PageIndex) + 1));
+}
+
+void TnbSubReportView::LoadFromStream(TStream& stream)
+{
+    TnbView::LoadFromStream(stream);
+    PageIndex = stream.ReadI32();
+}
+
+void TnbSubReportView::SaveToStream(TStream& stream)
+{
+    TnbView::SaveToStream(stream);
+    stream.WriteI32(PageIndex);
 }

@@ -11,6 +11,13 @@ public:
     explicit TnbSubReportView(TnbReport* report);
     ~TnbSubReportView() override;
     QString ClassName() const override { return QStringLiteral("TnbSubReportView"); }
+    // The source must be a subreport object.
+    void Assign(const TnbView& source) override;
+    // The design drawing: a framed box naming the page shown.
+    void Draw(TCanvas& canvas) override;
+    // The common record, then PageIndex.
+    void LoadFromStream(TStream& stream) override;
+    void SaveToStream(TStream& stream) override;
 
     // Set while the object goes together with the page it shows, so that page goes once.
     uint8_t Deleting = 0;
