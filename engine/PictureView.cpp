@@ -1,0 +1,220 @@
+#include "engine/PictureView.h"
+
+#include "engine/EngineState.h"
+#include "engine/FieldText.h"
+#include "engine/Globals.h"
+#include "engine/Page.h"
+#include "engine/Report.h"
+#include "platform/Exception.h"
+#include "platform/Field.h"
+#include "platform/Streams.h"
+
+#include <QPainter>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr TColor kRed = 0x0000FF;
+
+struct TPictureOptionItem {
+    const char* Caption;
+    uint16_t Bit;
+};
+constexpr TPictureOptionItem kPictureOptionItems[] = {
+    {"Adattato", poStretched},
+    {"Centra immagine", poCenter},
+    {"Mantieni le proporzioni", poKeepProportions},
+};
+
+// Scaled picture sides stay far inside the 32-bit range whatever the object's size.
+int32_t ScaledSide(int side, double factor)
+{
+    const double scaled = std::nearbyint(side * factor);
+    return int32_t(std::clamp(scaled, -double(kMaxViewCoordinate) * 64, double(kMaxViewCoordinate) * 64));
+}
+
+} // namespace
+
+void TnbCustomPictureView::AddPopupItems(TnbPopupMenu& menu)
+{
+    menu.push_back({QStringLiteral("-")});
+    for (const TPictureOptionItem& option : kPictureOptionItems) {
+        const uint16_t bit = option.Bit;
+        TnbPopupItem item;
+        item.Caption = QString::fromUtf8(option.Caption);
+        item.Checkable = true;
+        item.Checked = (Flags & bit) != 0;
+        item.OnClick = [this, bit](TnbPopupItem& clicked) {
+            clicked.Checked = !clicked.Checked;
+            TnbDesigner* designer = Globals().ActiveDesigner;
+            if (!designer)
+                return;
+            if (TnbPage* page = designer->CurrentPage())
+                for (TnbView* view : page->Objects)
+                    if (view->Selected)
+                        view->Flags = clicked.Checked ? uint16_t(view->Flags | bit) : uint16_t(view->Flags & ~bit);
+            designer->ViewChanged(this);
+        };
+        menu.push_back(std::move(item));
+    }
+}
+
+TnbPictureView::TnbPictureView(TnbReport* report) : TnbCustomPictureView(report, QStringLiteral("TnbPictureView"))
+{
+    ObjectType = otPicture;
+    Flags = poStretched | poKeepProportions;
+}
+
+void TnbPictureView::Assign(const TnbView& source)
+{
+    const auto* picture = dynamic_cast<const TnbPictureView*>(&source);
+    if (!picture)
+        throw EInvalidCast(QStringLiteral("Conversione di classe non valida"));
+    TnbView::Assign(source);
+    Picture = picture->Picture ? picture->Picture->Clone() : nullptr;
+}
+
+void TnbPictureView::LoadFromStream(TStream& stream)
+{
+    TnbView::LoadFromStream(stream);
+    const uint8_t format = stream.ReadU8();
+    const int32_t end = stream.ReadI32();
+    const qint64 position = stream.Position();
+    if (format > gfJpeg)
+        throw Exception(QStringLiteral("Formato di immagine sconosciuto: %1").arg(format));
+    // The image lies between here and the end offset, which must lie inside the stream.
+    if (end < position || end > stream.Size())
+        throw EReadError(QStringLiteral("Posizione di fine immagine non valida: %1").arg(end));
+    std::unique_ptr<TGraphic> graphic = CreateGraphic(format);
+    if (graphic)
+        graphic->LoadFromBytes(stream.ReadBytes(end - position));
+    Picture = std::move(graphic);
+    stream.SetPosition(end);
+}
+
+void TnbPictureView::SaveToStream(TStream& stream)
+{
+    TnbView::SaveToStream(stream);
+    const uint8_t format = Picture ? Picture->Format() : gfNone;
+    stream.WriteU8(format);
+    const qint64 offsetAt = stream.Position();
+    stream.WriteI32(0);
+    if (format != gfNone)
+        stream.WriteBytes(Picture->Data());
+    const qint64 end = stream.Position();
+    if (end > std::numeric_limits<int32_t>::max())
+        throw Exception(QStringLiteral("Impossibile salvare l'immagine %1: il report supera i 2 GB.").arg(Name));
+    stream.SetPosition(offsetAt);
+    stream.WriteI32(int32_t(end));
+    stream.SetPosition(stream.Size());
+}
+
+void TnbPictureView::LoadBlobField(TField& field)
+{
+    if (field.IsNull()) {
+        BlobPicture.reset();
+        BlobLoaded = 1;
+        return;
+    }
+    const QByteArray value = field.AsBytes();
+    const TBlobImageKind kind = RecognizeBlobImage(value);
+    if (kind.Format == gfNone)
+        throw Exception(QStringLiteral("Formato immagine sconosciuto."));
+    std::unique_ptr<TGraphic> graphic = CreateGraphic(kind.Format);
+    graphic->LoadFromBytes(value.mid(kind.Skip));
+    BlobPicture = std::move(graphic);
+    BlobLoaded = 1;
+}
+
+void TnbPictureView::RenderWorkBitmap(const TGraphic& graphic)
+{
+    // A fresh white bitmap each time: nothing of the last picture shows through this one.
+    WorkBitmap = QImage(graphic.Width(), graphic.Height(), QImage::Format_RGB32);
+    WorkBitmap.fill(Qt::white);
+    QPainter painter(&WorkBitmap);
+    graphic.Draw(painter, WorkBitmap.rect());
+}
+
+void TnbPictureView::PaintStretched(const TGraphic& graphic)
+{
+    TnbRect r = InnerRect;
+    if (Flags & poKeepProportions) {
+        const double kx = double(DX) / graphic.Width();
+        const double ky = double(DY) / graphic.Height();
+        if (kx >= ky)
+            r.Right = r.Left + ScaledSide(graphic.Width(), ky);
+        else
+            r.Bottom = r.Top + ScaledSide(graphic.Height(), kx);
+        if (Flags & poCenter) {
+            // Integer division truncating toward zero, as the layout rounds.
+            const int32_t dx = ((InnerRect.Right - InnerRect.Left) - (r.Right - r.Left)) / 2;
+            const int32_t dy = ((InnerRect.Bottom - InnerRect.Top) - (r.Bottom - r.Top)) / 2;
+            r = {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+        }
+    }
+    Canvas->StretchMode = smHalftone;
+    Canvas->StretchDraw(r.ToQRect(), WorkBitmap);
+}
+
+void TnbPictureView::PaintAtOwnSize(const TGraphic& graphic)
+{
+    int32_t left = InnerRect.Left, top = InnerRect.Top;
+    if (Flags & poCenter) {
+        left += ((InnerRect.Right - InnerRect.Left) - graphic.Width()) / 2;
+        top += ((InnerRect.Bottom - InnerRect.Top) - graphic.Height()) / 2;
+    }
+    Canvas->SaveDC();
+    Canvas->IntersectClipRect(X, Y, X + DX + 1, Y + DY + 1);
+    Canvas->StretchMode = smHalftone;
+    Canvas->StretchDraw(QRect(left, top, WorkBitmap.width(), WorkBitmap.height()), WorkBitmap);
+    Canvas->RestoreDC(-1);
+}
+
+void TnbPictureView::Draw(TCanvas& canvas)
+{
+    TnbEngineState& e = Engine();
+    const bool building = e.EngineMode == 1;
+    if (building && !Visible)
+        return;
+    AttachCanvas(canvas);
+    TStringList& scratch = Globals().ScratchLines;
+    scratch.Assign(Memo);
+    const TGraphic* picture = Picture.get();
+    if (building && Report && Report->HasBlobFields) {
+        BlobLoaded = 0;
+        AssignBlobField(*Report, scratch, *this);
+        if (BlobLoaded)
+            picture = BlobPicture.get();
+    }
+    CalcInnerRect();
+    const bool drawable = picture && picture->IsDrawable();
+    if (drawable)
+        RenderWorkBitmap(*picture);
+    PaintBackground();
+    if (!drawable) {
+        if (!building) {
+            TFontDesc font;
+            font.Name = QStringLiteral("Arial");
+            font.SetSize(8);
+            font.Style = 0;
+            font.Color = clBlack;
+            canvas.Font = font;
+            canvas.TextRect(InnerRect.ToQRect(), X + 2, Y + 2, QStringLiteral("[Immagine]"));
+        }
+    } else if (Flags & poStretched) {
+        PaintStretched(*picture);
+    } else {
+        PaintAtOwnSize(*picture);
+    }
+    PaintFrame();
+    if (!Visible) {
+        canvas.Pen.Color = kRed;
+        canvas.Pen.Width = 2;
+        canvas.MoveTo(X, Y);
+        canvas.LineTo(X + DX, Y + DY);
+        canvas.MoveTo(X + DX, Y);
+        canvas.LineTo(X, Y + DY);
+    }
+}
