@@ -5,6 +5,7 @@
 #include "platform/TextMeasure.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <numbers>
 
@@ -16,10 +17,53 @@ namespace {
 // selection needs is deleted and its index reused, so the handle table stays small.
 constexpr size_t kMaxObjectsPerKind = 64;
 
-bool SameLogicalFont(const TFontDesc& a, const TFontDesc& b)
+inline bool SameName(const QString& a, const QString& b)
+{
+    const qsizetype n = a.size();
+    if (n != b.size())
+        return false;
+    const QChar* pa = a.constData();
+    const QChar* pb = b.constData();
+    if (pa == pb)
+        return true;
+    // Face names are short: compare them a word at a time without a library call, the last
+    // word overlapping the one before it.
+    const auto* ca = reinterpret_cast<const unsigned char*>(pa);
+    const auto* cb = reinterpret_cast<const unsigned char*>(pb);
+    const size_t bytes = size_t(n) * sizeof(QChar);
+    auto same = [&](size_t at, size_t width) {
+        uint64_t wa = 0, wb = 0;
+        std::memcpy(&wa, ca + at, width);
+        std::memcpy(&wb, cb + at, width);
+        return wa == wb;
+    };
+    if (bytes >= 8) {
+        size_t at = 0;
+        for (; at + 8 < bytes; at += 8)
+            if (!same(at, 8))
+                return false;
+        return same(bytes - 8, 8);
+    }
+    if (bytes >= 4)
+        return same(0, 4) && same(bytes - 4, 4);
+    return bytes == 0 || same(0, 2);
+}
+
+// The fields of a logical font; the colour is the text colour's business.
+inline bool SameLogicalFont(const TFontDesc& a, const TFontDesc& b)
 {
     return a.Height == b.Height && a.Style == b.Style && a.Escapement == b.Escapement
-        && a.Orientation == b.Orientation && a.Charset == b.Charset && a.Name == b.Name;
+        && a.Orientation == b.Orientation && a.Charset == b.Charset && SameName(a.Name, b.Name);
+}
+
+// A cheap spread of a logical font over the canvas's font buckets.
+inline unsigned FontBucket(const TFontDesc& f)
+{
+    const qsizetype n = f.Name.size();
+    uint32_t h = uint32_t(f.Height) ^ (uint32_t(f.Style) << 7) ^ (uint32_t(f.Escapement) << 3) ^ (uint32_t(n) << 11);
+    if (n > 0)
+        h ^= uint32_t(f.Name.constData()[n - 1].unicode()) << 15;
+    return (h * 0x9E3779B1u) >> 26;
 }
 
 QRect Inflated(const QRect& r, int d)
@@ -33,6 +77,8 @@ TMetafileCanvas::TMetafileCanvas(TMetafile& metafile)
     : FMetafile(metafile)
     , FWriter(std::make_unique<TEmfWriter>(metafile.Width(), metafile.Height()))
 {
+    FFontBuckets.fill(-1);
+    FFonts.reserve(16);
     // The state of a fresh device context.
     FReal.Font = STOCK_OBJECT | SYSTEM_FONT;
     FReal.Pen = STOCK_OBJECT | BLACK_PEN;
@@ -141,23 +187,33 @@ template <class Objects> int TMetafileCanvas::EvictionCandidate(const Objects& o
 
 void TMetafileCanvas::RealizeFont()
 {
-    if (FReal.FontSlot >= 0) {
-        FontObject& current = FFonts[size_t(FReal.FontSlot)];
-        if (SameLogicalFont(current.Desc, Font)) {
-            current.LastUse = ++FUseClock;
-            return;
-        }
+    // Fonts change with nearly every text object: a bucket of the font's fields finds the font
+    // object with one comparison, a scan of the page's fonts only when the bucket misses.
+    const unsigned bucket = FontBucket(Font);
+    int slot = FFontBuckets[bucket];
+    if (slot < 0 || slot >= int(FFonts.size()) || !SameLogicalFont(FFonts[size_t(slot)].Desc, Font)) {
+        slot = -1;
+        for (size_t i = 0; i < FFonts.size(); ++i)
+            if (SameLogicalFont(FFonts[i].Desc, Font)) {
+                slot = int(i);
+                break;
+            }
+        if (slot < 0)
+            slot = CreateFontObject();
+        FFontBuckets[bucket] = int16_t(slot);
     }
+    FontObject& f = FFonts[size_t(slot)];
+    f.LastUse = ++FUseClock;
+    if (slot != FReal.FontSlot) {
+        FWriter->SelectObject(f.Handle);
+        FReal.Font = f.Handle;
+        FReal.FontSlot = slot;
+    }
+}
+
+int TMetafileCanvas::CreateFontObject()
+{
     TEmfWriter& w = Writer();
-    for (size_t i = 0; i < FFonts.size(); ++i) {
-        if (SameLogicalFont(FFonts[i].Desc, Font)) {
-            FFonts[i].LastUse = ++FUseClock;
-            w.SelectObject(FFonts[i].Handle);
-            FReal.Font = FFonts[i].Handle;
-            FReal.FontSlot = int(i);
-            return;
-        }
-    }
     int slot = FFonts.size() >= kMaxObjectsPerKind ? EvictionCandidate(FFonts) : -1;
     if (slot >= 0) {
         w.DeleteObject(FFonts[size_t(slot)].Handle);
@@ -169,11 +225,8 @@ void TMetafileCanvas::RealizeFont()
     FontObject& f = FFonts[size_t(slot)];
     f.Desc = Font;
     f.Measured = &TextMeasure::Font(Font);
-    f.LastUse = ++FUseClock;
     w.CreateFont(f.Handle, LogFontOf(Font));
-    w.SelectObject(f.Handle);
-    FReal.Font = f.Handle;
-    FReal.FontSlot = slot;
+    return slot;
 }
 
 void TMetafileCanvas::RealizePen()
@@ -287,54 +340,51 @@ int TMetafileCanvas::PenHalfWidth() const
     return Pen.Style == TPenStyle::psClear ? 0 : std::max(1, Pen.Width) / 2;
 }
 
-QRect TMetafileCanvas::TextBounds(int x, int y, int width, const QRect* clip, uint32_t options)
+QRect TMetafileCanvas::TextBounds(const TMeasuredFont& m, int x, int y, int width, const QRect* clip, uint32_t options) const
 {
-    const TMeasuredFont& m = MeasuredFont();
-    // The text cell relative to the reference point, before any turn.
-    double left = 0;
-    if ((TextAlign & TA_CENTER) == TA_CENTER)
-        left = -width / 2.0;
-    else if (TextAlign & TA_RIGHT)
-        left = -width;
-    double top = 0;
-    if ((TextAlign & TA_BASELINE) == TA_BASELINE)
-        top = -m.Ascent();
-    else if (TextAlign & TA_BOTTOM)
-        top = -m.Height();
-    const double right = left + width;
-    const double bottom = top + m.Height();
-    double minX, minY, maxX, maxY;
-    if (Font.Escapement % 3600 == 0) {
-        minX = x + left;
-        maxX = x + right;
-        minY = y + top;
-        maxY = y + bottom;
-    } else {
-        // Counter-clockwise on the page, whose y axis points down.
-        const double a = Font.Escapement / 10.0 * std::numbers::pi / 180.0;
-        const double c = std::cos(a), s = std::sin(a);
-        const double us[2] = {left, right}, vs[2] = {top, bottom};
-        minX = minY = 1e300;
-        maxX = maxY = -1e300;
-        for (double u : us)
-            for (double v : vs) {
-                const double px = x + u * c + v * s;
-                const double py = y - u * s + v * c;
-                minX = std::min(minX, px);
-                maxX = std::max(maxX, px);
-                minY = std::min(minY, py);
-                maxY = std::max(maxY, py);
-            }
+    QRect box;
+    if (width > 0) {
+        // The text cell relative to the reference point, before any turn.
+        int left = 0;
+        if ((TextAlign & TA_CENTER) == TA_CENTER)
+            left = -width / 2;
+        else if (TextAlign & TA_RIGHT)
+            left = -width;
+        int top = 0;
+        if ((TextAlign & TA_BASELINE) == TA_BASELINE)
+            top = -m.Ascent();
+        else if (TextAlign & TA_BOTTOM)
+            top = -m.Height();
+        if (Font.Escapement % 3600 == 0) {
+            box = QRect(x + left, y + top, width, m.Height());
+        } else {
+            // Counter-clockwise on the page, whose y axis points down.
+            const double a = Font.Escapement / 10.0 * std::numbers::pi / 180.0;
+            const double c = std::cos(a), s = std::sin(a);
+            const double us[2] = {double(left), double(left + width)};
+            const double vs[2] = {double(top), double(top + m.Height())};
+            double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+            for (double u : us)
+                for (double v : vs) {
+                    const double px = x + u * c + v * s;
+                    const double py = y - u * s + v * c;
+                    minX = std::min(minX, px);
+                    maxX = std::max(maxX, px);
+                    minY = std::min(minY, py);
+                    maxY = std::max(maxY, py);
+                }
+            // Turning leaves rounding dust on whole coordinates; it must not widen the box.
+            constexpr double dust = 1e-9;
+            box = QRect(QPoint(int(std::floor(minX + dust)), int(std::floor(minY + dust))),
+                        QPoint(int(std::ceil(maxX - dust)) - 1, int(std::ceil(maxY - dust)) - 1));
+        }
     }
-    // Turning leaves rounding dust on whole coordinates; it must not widen the box.
-    constexpr double dust = 1e-9;
-    QRect box(QPoint(int(std::floor(minX + dust)), int(std::floor(minY + dust))),
-              QPoint(int(std::ceil(maxX - dust)) - 1, int(std::ceil(maxY - dust)) - 1));
-    if (width <= 0)
-        box = QRect();
     if (clip) {
-        if (options & ETO_CLIPPED)
-            box = box.intersected(*clip);
+        if ((options & ETO_CLIPPED) && !box.isEmpty()) {
+            const int l = std::max(box.left(), clip->left()), t = std::max(box.top(), clip->top());
+            const int r = std::min(box.right(), clip->right()), b = std::min(box.bottom(), clip->bottom());
+            box = r >= l && b >= t ? QRect(QPoint(l, t), QPoint(r, b)) : QRect();
+        }
         if (options & ETO_OPAQUE)
             box = box.isEmpty() ? *clip : box.united(*clip);
     }
@@ -399,6 +449,7 @@ void TMetafileCanvas::TextOut(int x, int y, const QString& text)
 void TMetafileCanvas::ExtTextOut(int x, int y, uint32_t options, const QRect* clip, const QString& text,
                                  std::span<const int> dx)
 {
+    Writer(); // a closed canvas draws nothing more
     RealizeFont();
     RealizeTextColors();
     RealizeTextAlign();
@@ -407,8 +458,17 @@ void TMetafileCanvas::ExtTextOut(int x, int y, uint32_t options, const QRect* cl
     int width = 0;
     if (qsizetype(dx.size()) >= n) {
         advances = dx.data();
-        for (qsizetype i = 0; i < n; ++i)
-            width += advances[i];
+        int w0 = 0, w1 = 0, w2 = 0, w3 = 0;
+        qsizetype i = 0;
+        for (; i + 4 <= n; i += 4) {
+            w0 += advances[i];
+            w1 += advances[i + 1];
+            w2 += advances[i + 2];
+            w3 += advances[i + 3];
+        }
+        for (; i < n; ++i)
+            w0 += advances[i];
+        width = w0 + w1 + w2 + w3;
     } else {
         if (FDxScratch.size() < size_t(n))
             FDxScratch.resize(size_t(n));
@@ -419,7 +479,23 @@ void TMetafileCanvas::ExtTextOut(int x, int y, uint32_t options, const QRect* cl
     if (!clip)
         options = 0;
     const QRect* rect = options ? clip : nullptr;
-    Writer().ExtTextOutW(TextBounds(x, y, width, rect, options), QPoint(x, y), options, rect, text, advances);
+    const TMeasuredFont& m = *FFonts[size_t(FReal.FontSlot)].Measured;
+    QRect bounds;
+    if (TextAlign == 0 && Font.Escapement == 0 && width > 0 && (!rect || options == ETO_CLIPPED)) {
+        // Most text: left and top aligned, not turned, clipped to its object.
+        int l = x, t = y, r = x + width - 1, b = y + m.Height() - 1;
+        if (rect) {
+            l = std::max(l, rect->left());
+            t = std::max(t, rect->top());
+            r = std::min(r, rect->right());
+            b = std::min(b, rect->bottom());
+        }
+        if (r >= l && b >= t)
+            bounds = QRect(QPoint(l, t), QPoint(r, b));
+    } else {
+        bounds = TextBounds(m, x, y, width, rect, options);
+    }
+    FWriter->ExtTextOutW(bounds, QPoint(x, y), options, rect, text, advances);
 }
 
 QSize TMetafileCanvas::TextExtent(const QString& text)

@@ -3,6 +3,7 @@
 #include "platform/Canvas.h"
 #include "platform/EmfWriter.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -87,6 +88,7 @@ private:
 
     TEmfWriter& Writer();
     void RealizeFont();
+    int CreateFontObject();
     void RealizePen();
     void RealizeBrush();
     void RealizeTextColors();
@@ -95,7 +97,7 @@ private:
     bool HandleInUse(uint32_t handle) const;
     template <class Objects> int EvictionCandidate(const Objects& objects) const;
     const TMeasuredFont& MeasuredFont();
-    QRect TextBounds(int x, int y, int width, const QRect* clip, uint32_t options);
+    QRect TextBounds(const TMeasuredFont& m, int x, int y, int width, const QRect* clip, uint32_t options) const;
     int PenHalfWidth() const;
     void ReleaseObjects();
 
@@ -104,6 +106,7 @@ private:
     Realized FReal;
     std::vector<SavedState> FSaved;
     std::vector<FontObject> FFonts;
+    std::array<int16_t, 64> FFontBuckets;
     std::vector<PenObject> FPens;
     std::vector<BrushObject> FBrushes;
     std::vector<uint32_t> FFreeHandles;

@@ -5,25 +5,20 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 #include <new>
 
 using namespace Emf;
 
-TByteBuffer::~TByteBuffer()
-{
-    std::free(FData);
-}
-
 void TByteBuffer::Reserve(size_t capacity)
 {
     if (capacity <= FCapacity)
         return;
-    auto* data = static_cast<uint8_t*>(std::realloc(FData, capacity));
-    if (!data)
+    if (capacity > size_t(std::numeric_limits<qsizetype>::max() / 2))
         throw std::bad_alloc();
-    FData = data;
+    // Growing the array keeps what is written; the new bytes are left as they are.
+    FBytes.resize(qsizetype(capacity));
+    FData = reinterpret_cast<uint8_t*>(FBytes.data());
     FCapacity = capacity;
 }
 
@@ -33,6 +28,20 @@ void TByteBuffer::Expand(size_t n)
     while (capacity - FSize < n)
         capacity *= 2;
     Reserve(capacity);
+}
+
+QByteArray TByteBuffer::Take()
+{
+    FBytes.resize(qsizetype(FSize));
+    // Give back a large unused tail; a small one is not worth a reallocation.
+    if (size_t(FBytes.capacity()) - FSize > FSize / 8)
+        FBytes.squeeze();
+    QByteArray bytes = std::move(FBytes);
+    FBytes = QByteArray();
+    FData = nullptr;
+    FSize = 0;
+    FCapacity = 0;
+    return bytes;
 }
 
 namespace {
@@ -66,13 +75,6 @@ uint32_t CheckedRecordSize(uint64_t size)
 }
 
 } // namespace
-
-uint32_t Emf::ColorRefOf(TColor c)
-{
-    // System colours and clNone have no meaning in a page; only the red, green and blue bytes
-    // are stored.
-    return uint32_t(c) & 0x00FFFFFFu;
-}
 
 uint32_t Emf::PenStyleOf(TPenStyle s)
 {
@@ -112,9 +114,15 @@ int TEmfWriter::HimetricToPixels(int himetric)
     return MulDiv(himetric, 96, HimetricPerInch);
 }
 
+namespace {
+// Pages of one report are much alike: a new page starts with room for one as large as the last,
+// so it grows without reallocating.
+size_t gLastMetafileSize = 16384;
+} // namespace
+
 TEmfWriter::TEmfWriter(int widthPx, int heightPx)
 {
-    FBuffer.Reserve(16384);
+    FBuffer.Reserve(std::max<size_t>(16384, gLastMetafileSize + gLastMetafileSize / 16));
     WriteHeader(widthPx, heightPx);
 }
 
@@ -159,24 +167,6 @@ void TEmfWriter::CompleteHeader(uint8_t* header, size_t bytes, uint32_t records)
     Put16(header + 56, uint16_t(std::min<uint32_t>(FHandles, 0xFFFF)));
 }
 
-void TEmfWriter::IncludeBounds(const QRect& b)
-{
-    if (b.right() < b.left() || b.bottom() < b.top())
-        return;
-    if (!FHasBounds) {
-        FHasBounds = true;
-        FBoundsLeft = b.left();
-        FBoundsTop = b.top();
-        FBoundsRight = b.right();
-        FBoundsBottom = b.bottom();
-        return;
-    }
-    FBoundsLeft = std::min(FBoundsLeft, b.left());
-    FBoundsTop = std::min(FBoundsTop, b.top());
-    FBoundsRight = std::max(FBoundsRight, b.right());
-    FBoundsBottom = std::max(FBoundsBottom, b.bottom());
-}
-
 void TEmfWriter::SaveDC()
 {
     Record(EMR_SAVEDC, 8);
@@ -217,8 +207,8 @@ void TEmfWriter::CreateFont(uint32_t index, const TLogFont& f)
     p += 8;
     // Face name, 32 UTF-16 units with the terminating zero; the full name repeats it.
     const qsizetype n = std::min<qsizetype>(f.FaceName.size(), 31);
-    std::memcpy(p, f.FaceName.utf16(), size_t(n) * 2);
-    std::memcpy(p + 64, f.FaceName.utf16(), size_t(n) * 2);
+    std::memcpy(p, f.FaceName.constData(), size_t(n) * 2);
+    std::memcpy(p + 64, f.FaceName.constData(), size_t(n) * 2);
 }
 
 void TEmfWriter::MoveTo(int x, int y)
@@ -325,32 +315,59 @@ void TEmfWriter::IntersectClipRect(int left, int top, int right, int bottom)
     PutI32(p, bottom);
 }
 
+namespace {
+// The fixed part of EMR_EXTTEXTOUTW up to its string, all 32-bit fields.
+struct TextRecordHead {
+    uint32_t Type, Size;
+    int32_t Bounds[4];
+    uint32_t GraphicsMode;
+    float ExScale, EyScale;
+    int32_t ReferenceX, ReferenceY;
+    uint32_t Chars, OffString, Options;
+    int32_t Rectangle[4];
+    uint32_t OffDx;
+};
+static_assert(sizeof(TextRecordHead) == ExtTextOutFixedSize);
+} // namespace
+
 void TEmfWriter::ExtTextOutW(const QRect& bounds, QPoint reference, uint32_t options, const QRect* rect,
                              QStringView text, const int* dx)
 {
     const uint32_t n = uint32_t(text.size());
     const uint32_t stringBytes = Pad4(n * 2);
     const uint32_t offDx = ExtTextOutFixedSize + stringBytes;
-    const uint32_t size = CheckedRecordSize(uint64_t(offDx) + uint64_t(n) * 4);
-    uint8_t* r = Record(EMR_EXTTEXTOUTW, size);
-    uint8_t* p = PutRect(r + 8, bounds);
-    p = Put32(p, GM_COMPATIBLE);
-    p = PutF32(p, kHimetricPerPixel);
-    p = PutF32(p, kHimetricPerPixel);
-    p = PutI32(p, reference.x());
-    p = PutI32(p, reference.y());
-    p = Put32(p, n);
-    p = Put32(p, ExtTextOutFixedSize);
-    p = Put32(p, options);
+    const uint64_t size = uint64_t(offDx) + uint64_t(n) * 4;
+    if (size > uint64_t(std::numeric_limits<int32_t>::max()))
+        throw Exception(QStringLiteral("Testo troppo lungo per il metafile"));
+    TextRecordHead h;
+    h.Type = EMR_EXTTEXTOUTW;
+    h.Size = uint32_t(size);
+    h.Bounds[0] = bounds.left();
+    h.Bounds[1] = bounds.top();
+    h.Bounds[2] = bounds.right();
+    h.Bounds[3] = bounds.bottom();
+    h.GraphicsMode = GM_COMPATIBLE;
+    h.ExScale = kHimetricPerPixel;
+    h.EyScale = kHimetricPerPixel;
+    h.ReferenceX = reference.x();
+    h.ReferenceY = reference.y();
+    h.Chars = n;
+    h.OffString = ExtTextOutFixedSize;
+    h.Options = options;
     if (rect) {
-        p = PutI32(p, rect->x());
-        p = PutI32(p, rect->y());
-        p = PutI32(p, rect->x() + rect->width());
-        p = PutI32(p, rect->y() + rect->height());
+        h.Rectangle[0] = rect->x();
+        h.Rectangle[1] = rect->y();
+        h.Rectangle[2] = rect->x() + rect->width();
+        h.Rectangle[3] = rect->y() + rect->height();
     } else {
-        p = PutRect(p, QRect(0, 0, 0, 0));
+        h.Rectangle[0] = h.Rectangle[1] = 0;
+        h.Rectangle[2] = h.Rectangle[3] = -1;
     }
-    p = Put32(p, offDx);
+    h.OffDx = offDx;
+    uint8_t* r = FBuffer.Grow(size_t(size));
+    ++FRecords;
+    std::memcpy(r, &h, sizeof h);
+    uint8_t* p = r + ExtTextOutFixedSize;
     std::memcpy(p, text.utf16(), size_t(n) * 2);
     if (n & 1)
         std::memset(p + size_t(n) * 2, 0, 2);
@@ -437,9 +454,8 @@ QByteArray TEmfWriter::Finish()
     Record(EMR_EOF, EofSize);
     PutEof(FBuffer.Data() + FBuffer.Size() - EofSize);
     CompleteHeader(FBuffer.Data(), FBuffer.Size(), FRecords);
-    QByteArray bytes(reinterpret_cast<const char*>(FBuffer.Data()), qsizetype(FBuffer.Size()));
-    FBuffer.Clear();
-    return bytes;
+    gLastMetafileSize = FBuffer.Size();
+    return FBuffer.Take();
 }
 
 QByteArray TEmfWriter::Snapshot() const

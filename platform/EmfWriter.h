@@ -9,18 +9,19 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 // A growable run of bytes that records are appended to in place: one allocation grows it
-// geometrically, so appending a record costs a bounds check and the stores.
+// geometrically, so appending a record costs a bounds check and the stores. The bytes live in a
+// QByteArray that Take hands over without copying.
 class TByteBuffer {
 public:
     TByteBuffer() = default;
     TByteBuffer(const TByteBuffer&) = delete;
     TByteBuffer& operator=(const TByteBuffer&) = delete;
-    ~TByteBuffer();
 
     // Makes room for n more bytes at the end and returns where they go.
     uint8_t* Grow(size_t n)
@@ -37,10 +38,13 @@ public:
     size_t Size() const { return FSize; }
     uint8_t* Data() { return FData; }
     const uint8_t* Data() const { return FData; }
+    // The bytes written, without a copy; the buffer is empty afterwards.
+    QByteArray Take();
 
 private:
     void Expand(size_t n);
 
+    QByteArray FBytes; // its size is the capacity; the first FSize bytes are in use
     uint8_t* FData = nullptr;
     size_t FSize = 0;
     size_t FCapacity = 0;
@@ -68,8 +72,12 @@ struct TLogFont {
 #include "platform/Canvas.h"
 
 namespace Emf {
-// How the canvas's state is stored in records.
-uint32_t ColorRefOf(TColor color);
+// How the canvas's state is stored in records. System colours and clNone have no meaning in a
+// page: only the red, green and blue bytes are stored.
+inline uint32_t ColorRefOf(TColor color)
+{
+    return uint32_t(color) & 0x00FFFFFFu;
+}
 uint32_t PenStyleOf(TPenStyle style);
 TLogFont LogFontOf(const TFontDesc& font);
 } // namespace Emf
@@ -118,7 +126,24 @@ public:
     void StretchDIBits(const QRect& dest, const QImage& image, uint32_t rop = Emf::SRCCOPY);
 
     // Bounds are inclusive device pixels (QRect's own right() and bottom()).
-    void IncludeBounds(const QRect& bounds);
+    void IncludeBounds(const QRect& b)
+    {
+        const int l = b.left(), t = b.top(), r = b.right(), btm = b.bottom();
+        if (r < l || btm < t)
+            return;
+        if (!FHasBounds) {
+            FHasBounds = true;
+            FBoundsLeft = l;
+            FBoundsTop = t;
+            FBoundsRight = r;
+            FBoundsBottom = btm;
+            return;
+        }
+        FBoundsLeft = std::min(FBoundsLeft, l);
+        FBoundsTop = std::min(FBoundsTop, t);
+        FBoundsRight = std::max(FBoundsRight, r);
+        FBoundsBottom = std::max(FBoundsBottom, btm);
+    }
     void SetHandleCount(uint32_t handles) { FHandles = handles; }
     uint32_t RecordCount() const { return FRecords; }
     size_t Size() const { return FBuffer.Size(); }

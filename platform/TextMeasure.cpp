@@ -1,6 +1,7 @@
 #include "platform/TextMeasure.h"
 
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 namespace {
@@ -149,6 +150,18 @@ struct CacheKeyHash {
         return qHash(k.Name) ^ (size_t(uint32_t(k.Height)) * 31u) ^ (k.Bold ? 0x9E37u : 0u) ^ (k.Italic ? 0x79B9u : 0u);
     }
 };
+struct Recent {
+    QString Name;
+    int Height = 0;
+    uint8_t Style = 0;
+    const TMeasuredFont* Measured = nullptr;
+};
+std::array<Recent, 32>& RecentFonts()
+{
+    static std::array<Recent, 32> recent;
+    return recent;
+}
+
 std::unordered_map<CacheKey, std::unique_ptr<TMeasuredFont>, CacheKeyHash>& Cache()
 {
     static std::unordered_map<CacheKey, std::unique_ptr<TMeasuredFont>, CacheKeyHash> cache;
@@ -169,7 +182,23 @@ const TMeasuredFont& Font(const QString& name, int height, bool bold, bool itali
 
 const TMeasuredFont& Font(const TFontDesc& font)
 {
-    return Font(font.Name, font.Height, (font.Style & fsBold) != 0, (font.Style & fsItalic) != 0);
+    // Recorders ask for the same few fonts on every page: a small table of recent answers
+    // spares folding the name's case and hashing it.
+    auto& recent = RecentFonts();
+    const bool bold = (font.Style & fsBold) != 0, italic = (font.Style & fsItalic) != 0;
+    const uint8_t style = uint8_t((bold ? 1 : 0) | (italic ? 2 : 0));
+    const qsizetype n = font.Name.size();
+    uint32_t h = uint32_t(font.Height) ^ (uint32_t(style) << 8) ^ (uint32_t(n) << 12);
+    if (n > 0)
+        h ^= (uint32_t(font.Name.constData()[0].unicode()) << 16) ^ (uint32_t(font.Name.constData()[n - 1].unicode()) << 20);
+    h *= 0x9E3779B1u;
+    Recent& r = recent[h >> 27];
+    if (r.Measured && r.Height == font.Height && r.Style == style && r.Name.size() == n
+        && std::memcmp(r.Name.constData(), font.Name.constData(), size_t(n) * sizeof(QChar)) == 0)
+        return *r.Measured;
+    const TMeasuredFont& m = Font(font.Name, font.Height, bold, italic);
+    r = Recent{font.Name, font.Height, style, &m};
+    return m;
 }
 
 int PixelSizeFor(const QString& name, int height)
@@ -192,6 +221,7 @@ int PixelSizeFor(const QString& name, int height)
 
 void ClearCache()
 {
+    RecentFonts().fill(Recent{});
     Cache().clear();
 }
 

@@ -173,6 +173,26 @@ TEST(EmfRecorder, ObjectsAreCreatedOnceAndSelectedOnlyWhenTheyChange)
     EXPECT_EQ(U32(mf.Data(), 56) & 0xFFFF, 4u) << "three objects and the reserved index 0";
 }
 
+TEST(EmfRecorder, FontsThatDifferInOneFieldAreDistinctObjects)
+{
+    // Names of every length class, differing in one character at the start, middle or end.
+    const char* names[] = {"A", "B", "Ab", "Ac", "Arial", "Arian", "Brial", "Times New Roman", "Times New Romax",
+                           "Times Mew Roman", "Xuvwxyzabcdefgh", "Courier", "Courier New"};
+    const TMetafile mf = Record(400, 400, [&](TCanvas& c) {
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const char* name : names) {
+                c.Font.Name = QString::fromLatin1(name); // a string of its own each time
+                c.Font.Height = -13;
+                c.TextOut(0, 0, QStringLiteral("x"));
+                c.Font.Height = -14;
+                c.TextOut(0, 0, QStringLiteral("x"));
+            }
+        }
+    });
+    ASSERT_EQ(CheckStructure(mf.Data()), "");
+    EXPECT_EQ(CountTypes(mf.Data())[82], int(std::size(names)) * 2) << "each font once, found again on the second pass";
+}
+
 TEST(EmfRecorder, ManyDistinctObjectsReuseIndexesWithinABoundedTable)
 {
     const TMetafile mf = Record(400, 400, [](TCanvas& c) {
