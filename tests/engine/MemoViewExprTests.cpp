@@ -392,3 +392,36 @@ TEST_F(TMemoExprTest, PopupCommandsSetTheOptionOfEverySelectedObject)
     EXPECT_NE(unselected->FormatStr, "0.00");
     EXPECT_EQ(designer.Changed.size(), 3u);
 }
+
+TEST(TMemoResolverTest, ValuesComeFromTheReportsOwnResolver)
+{
+    StartEngineUnits();
+    ResetEngineState();
+    TnbReport report; // the report made last answers the evaluator's names
+    report.Pages->Clear();
+    TnbPage* page = report.Pages->Add();
+    auto addVariable = [&](const QString& name, uint8_t kind, int subKind, const QString& text) {
+        const int i = report.Values->AddEntry();
+        report.Values->NameList.SetString(i, name);
+        report.Values->Items(i)->Kind = kind;
+        report.Values->Items(i)->SubKind = subKind;
+        report.Values->Items(i)->FieldName = text;
+    };
+    addVariable("Risposta", 2, 1, "6 * 7");
+    addVariable("Cliente", 0, 0, {});
+    report.OnGetValue = [](const QString& name, Variant& value) {
+        if (name == "Cliente")
+            value = Variant("Rossi");
+    };
+    auto* memo = new TnbMemoView(&report);
+    page->Objects.push_back(memo);
+    memo->Memo.Add("[Cliente]: [Risposta]");
+    Engine().EngineMode = 1;
+    Engine().ActiveReport = &report;
+    TRecordingCanvas canvas;
+    memo->DrawMode = dmMeasure;
+    memo->Draw(canvas);
+    EXPECT_EQ(memo->DisplayLines.ToQStringList(), QStringList{"Rossi: 42"});
+    EXPECT_FALSE(Engine().PreparationFailed) << Engine().PreparationError.toStdString();
+    ResetEngineState();
+}
