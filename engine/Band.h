@@ -1,8 +1,19 @@
 #pragma once
 
-#include <cstdint>
+#include "engine/Aggregates.h"
+#include "engine/Variant.h"
 
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class TnbBand;
+class TnbBandView;
+class TnbDataset;
 class TnbPage;
+class TnbView;
 
 // Band types, indexes of a page's band chains during a build.
 enum TnbBandType : uint8_t {
@@ -11,18 +22,113 @@ enum TnbBandType : uint8_t {
     btBackground, btColumnHeader, btColumnFooter, btGroupHeader, btGroupFooter, btTableHeader, btTableData,
     btTableFooter, btNone
 };
+constexpr int kBandTypeCount = 22;
 
-// A horizontal strip of a design page, built from a band object for one build.
+// A band holds at most this many subreport objects.
+constexpr int kMaxSubReports = 35;
+
+// One step a subreport page records instead of drawing, played back at the subreport's place.
+enum TnbActionKind : uint8_t {
+    akDraw = 0,  // draw the band
+    akFirst = 1, // move the band's dataset to its first record
+    akNext = 2,  // move it to its next record
+};
+struct TnbRecordedAction {
+    TnbBand* Band = nullptr;
+    uint8_t Action = akDraw;
+};
+
+// A horizontal strip of a design page printed as a unit, built from a band object for one
+// build. The bands of one type form a chain sorted by Y whose head owns the rest. While the
+// bands exist, the objects a band holds have coordinates relative to it.
 class TnbBand {
 public:
-    TnbBand(int bandType, TnbPage* page) : BandType(uint8_t(bandType)), Page(page) {}
-    virtual ~TnbBand() = default;
+    TnbBand(int bandType, TnbPage* page);
+    // Frees the rest of the chain from its tail back, ending each band's dataset run.
+    ~TnbBand();
     TnbBand(const TnbBand&) = delete;
     TnbBand& operator=(const TnbBand&) = delete;
 
-    uint8_t BandType;
+    // Finds the report dataset of that name (a component of the report's owner, else a template
+    // dataset) and starts its run; a group header binds nothing.
+    void BindDataSet(const QString& name);
+    // Ends the bound dataset's run and tells the host; the band keeps no dataset.
+    void ReleaseDataSet();
+
+    // Prints the band at the page's cursor; true when it must be tried again after a new column
+    // or page (a subreport page's playback reads it).
+    bool Draw();
+    void PlaceAndDraw();
+    int32_t BreakTestHeight();
+    // Whether height fits at y above the column footer; unless only testing, moves to the next
+    // column or output page when it does not.
+    bool FitOrBreak(int32_t y, int32_t height, bool onlyTest);
+    int32_t CalcStretchedHeight();
+    void ShiftStretchedObjects(int32_t& bottom);
+    // True when the band's subreports took over the rest of its objects.
+    bool DrawObjects(uint8_t drawMode);
+    void DrawObject(TnbView* view, uint8_t drawMode);
+    void SplitBand(uint8_t drawMode);
+    void InitGroup();
+    void UpdateGroupFooter();
+
+    // Subreport playback and cross-table rows (the band's share of them).
+    void StartSubReports();
+    void PlaySubReports();
+    void DrawCrossRow();
+
+    bool IsDataBand() const { return BandType == btMasterData || BandType == btDetailData || BandType == btSubDetailData; }
+    // Some object of the band is a cell it shares with a cross-table strip.
+    bool HasSharedObjects() const;
+
     TnbPage* Page;
+    uint8_t BandType;
+    TnbBand* Next = nullptr;
+    TnbBand* Prev = nullptr;
+    int32_t FirstSubReport = 0;
+    int32_t SubReportY = 0;
+    uint8_t Done = 0;
+    std::array<uint8_t, kMaxSubReports> SubReportDone{};
+    int32_t LineNo = 1;
+    int32_t LineThroughNo = 1;
+    Variant GroupValue;
+    TnbBand* ChainTail = nullptr;
+    TnbBand* PairedFooter = nullptr;
+    uint8_t GroupLevel = 0;
+    uint8_t FillerMode = 0;
+    int32_t X = 0;
+    int32_t Y = 0;
+    int32_t Width = 0;
     int32_t Height = 0;          // design height (the band object's DY)
     int32_t StretchedHeight = 0; // height measured for the current print
-    uint8_t Stretched = 0;       // the band grows with its stretched text objects
+    TnbBandView* View = nullptr;
+    uint8_t PrintIfDetailEmpty = 0;
+    uint8_t NewPage = 0;
+    uint8_t Stretched = 0; // the band grows with its stretched text objects
+    uint8_t MaySplit = 0;
+    uint8_t FillEmptyRows = 0;
+    std::vector<TnbView*> Objects; // not owned: ordinary objects, shared cells, then subreports
+    TnbDataset* DataSet = nullptr;
+    int32_t RecordsAggregated = 0;
+    int32_t Resets = 0;
+    int32_t MaxRecords = 0;
+    TnbAggregateStore Aggregates;
+    TnbTableAggregateStore TableAggregates;
+    QString GroupCondition;
+
+    // The band object OnDataSetWork names for this band, found once per build.
+    TnbView* WorkView = nullptr;
+    bool WorkViewKnown = false;
+
+private:
+    TnbBand* DataBandOfFooter() const;
+    void PaintFillerRow();
+    // The objects of a stretched band below a grown one keep their own Y here until the print ends.
+    void RestorePendingY();
+    // One part of a split band: what fits in room; returns whether anything was drawn.
+    bool DrawSplitPart(int32_t room, int32_t& bottom, uint8_t drawMode, bool firstPart);
 };
+
+// A height cut to whole lines of height lineHeight for a text object with vertical gap gapY, as
+// a split band paints part of it; removed receives the height taken off.
+int32_t CutToWholeLines(int32_t height, int32_t lineHeight, int32_t gapY, int32_t& removed);

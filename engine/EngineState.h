@@ -52,6 +52,7 @@ struct TnbEngineState {
     int32_t MeasuredExtent = 0;
     // Aggregates and cross-table rows.
     TnbBand* AggregateOwner = nullptr;
+    TnbBand* LastAggregateBand = nullptr; // the band whose store the last aggregate lookup used
     int32_t CrossColumn = 0;
     bool CrossRowActive = false;
 

@@ -1,5 +1,6 @@
 #include "engine/Page.h"
 
+#include "engine/Band.h"
 #include "engine/View.h"
 #include "platform/Exception.h"
 
@@ -10,6 +11,7 @@ TnbPage::TnbPage(int paperSize, int paperWidth, int paperHeight, int orientation
 
 TnbPage::~TnbPage()
 {
+    DiscardBands();
     Clear();
 }
 
@@ -48,9 +50,3 @@ void TnbPage::ApplyPaper(int paperSize, int paperWidth, int paperHeight, int ori
     PaperHeight = settings.PaperHeight;
     Orientation = settings.Orientation;
 }
-
-void TnbPage::BeginPreparation() {}
-
-void TnbPage::GenerateOutput() {}
-
-void TnbPage::EndPreparation() {}

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+class TnbBand;
 class TnbReport;
 class TnbView;
 class TStream;
+struct TnbRecordedAction;
 
 // One design page of a report: its paper, margins, options and, during a build, its layout state.
 class TnbPage {
@@ -18,9 +20,10 @@ public:
     TnbPage(const TnbPage&) = delete;
     TnbPage& operator=(const TnbPage&) = delete;
 
-    // The three stages a build drives, page by page. Builds its bands and binds their datasets.
+    // The three stages a build drives, page by page. Builds its bands, binds their datasets and
+    // registers the aggregates of its text objects.
     virtual void BeginPreparation();
-    // Produces the page's output pages; a page without bands gives no output.
+    // Produces the page's output pages (or, in recording mode, records its bands).
     virtual void GenerateOutput();
     // Frees the bands and gives the objects their design geometry back.
     virtual void EndPreparation();
@@ -54,4 +57,64 @@ public:
     int32_t ColumnWidth = 0;
     int32_t ColumnGap = 0;
     std::vector<TnbView*> Objects; // owned, in drawing and storage order
+
+    // ---- A build: the band tree and the layout state ----
+
+    // The two steps of BeginPreparation: the band chains with their objects, groups, columns
+    // and datasets; then the scan that registers every text object's aggregates.
+    void BuildBands();
+    void PrepareMemos();
+
+    // Where bands may print, from the margins (a margin of 0 is the printable area's edge).
+    // BottomY leaves the page footer's height free while the page footer band has objects.
+    int32_t LeftX() const;
+    int32_t TopY() const;
+    int32_t RightX() const;
+    int32_t BottomY() const;
+    static bool HasObjects(const TnbBand* band);
+
+    // Page generation.
+    void RunDataLevel(int level);
+    void QueueBand(TnbBand* band);
+    void FlushQueue();
+    void StartGroups(TnbBand* header);
+    void LevelHeaders(TnbBand* dataBand, bool print);
+    void LevelFooters(TnbBand* dataBand);
+    // Prints a band (records it in recording mode); true when it must be tried again.
+    bool OutputBand(TnbBand* band);
+    void StartOutputPage();
+    void FinishPages(bool closeCanvases);
+    void FillEmptyRows(TnbBand* band);
+
+    // The recording of a subreport page.
+    void RecordAction(TnbBand* band, uint8_t action);
+    bool ReplayRecording();
+    void FreeRecording();
+
+    std::array<TnbBand*, 22> Bands{}; // chain heads by band type, owned; only during a build
+    int32_t CursorY = 0;
+    int32_t BottomLimitY = 0;
+    int32_t ColumnIndex = 0;
+    int32_t ColumnTopY = 0;
+    int32_t ColumnX = 0;
+    std::vector<TnbRecordedAction> Recording;
+    int32_t PlaybackIndex = 0;
+    TnbBand* ParkedBand = nullptr;
+    int32_t ColumnNo = 0;  // COLUMN#
+    int32_t CurrentNo = 0; // CURRENT#
+
+private:
+    void FreeBands();
+    void DiscardBands();
+    bool IsShownBySubReport() const;
+    // The group break test after a master record; true when a break was handled.
+    bool TestGroupBreak(TnbBand* data, bool& fillerPrinted, bool& footersPrinted);
+    void CloseGroups(TnbBand* data, TnbBand* closing, bool& fillerPrinted);
+
+    std::vector<TnbBand*> FHeaderQueue; // bands waiting for a record of the deepest level
+    int FFlushCount = 0;                // how often the queue was printed, to tell a level printed
+    int FDataDepth = 0;
+    bool FHasGroups = false;
+    bool FBandsBuilt = false;
+    int FStartingPage = 0; // a band printed while a new output page starts cannot start another
 };

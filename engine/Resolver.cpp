@@ -1,11 +1,14 @@
 #include "engine/Resolver.h"
 
+#include "engine/Aggregates.h"
+#include "engine/Band.h"
 #include "engine/DataLookup.h"
 #include "engine/EngineState.h"
 #include "engine/Expr.h"
 #include "engine/FunctionLibrary.h"
 #include "engine/Functions.h"
 #include "engine/Globals.h"
+#include "engine/Page.h"
 #include "engine/Preparation.h"
 #include "engine/Report.h"
 #include "engine/Values.h"
@@ -43,6 +46,18 @@ void SystemValue(const QString& upper, Variant& value)
         value = Variant::FromDateTime(e.ReportTime);
     } else if (upper == u"TOTALPAGES") {
         value = Variant(int32_t(e.TotalPages));
+    } else if (upper == u"LINE#") {
+        if (e.ActiveBand)
+            value = Variant(int32_t(e.ActiveBand->LineNo));
+    } else if (upper == u"LINETHROUGH#") {
+        if (e.ActiveBand)
+            value = Variant(int32_t(e.ActiveBand->LineThroughNo));
+    } else if (upper == u"COLUMN#") {
+        if (e.ActivePage)
+            value = Variant(int32_t(e.ActivePage->ColumnNo));
+    } else if (upper == u"CURRENT#") {
+        if (e.ActivePage)
+            value = Variant(int32_t(e.ActivePage->CurrentNo));
     }
 }
 
@@ -143,7 +158,10 @@ void TnbReport::GetIdentifierValue(const QString& name, const QStringList* argum
             SystemValue(upper, value);
     } else {
         try {
-            switch (CallBuiltInFunction(upper, *arguments, value, e.AggregateOwner != nullptr)) {
+            TnbBuiltInCall call = CallStatisticFunction(*this, upper, *arguments, value);
+            if (call == TnbBuiltInCall::NotBuiltIn)
+                call = CallBuiltInFunction(upper, *arguments, value, e.AggregateOwner != nullptr);
+            switch (call) {
             case TnbBuiltInCall::WrongArgumentCount:
                 SetPreparationError(QStringLiteral("E' stato inserito un numero di parametri errato per la funzione : ") +
                                     upper);

@@ -1,0 +1,624 @@
+#include "engine/Band.h"
+
+#include "engine/BandView.h"
+#include "engine/Dataset.h"
+#include "engine/EngineState.h"
+#include "engine/Expr.h"
+#include "engine/MemoView.h"
+#include "engine/Page.h"
+#include "engine/PageGeneration.h"
+#include "engine/Preparation.h"
+#include "engine/Report.h"
+#include "engine/View.h"
+#include "platform/Exception.h"
+
+#include <QScopeGuard>
+
+#include <algorithm>
+
+namespace {
+
+bool BuildTerminated()
+{
+    const TnbReport* report = Engine().RunningReport;
+    return report && report->Terminated;
+}
+
+QString MessageOf(const std::exception& error)
+{
+    if (const auto* e = dynamic_cast<const Exception*>(&error))
+        return e->Message();
+    return QString::fromUtf8(error.what());
+}
+
+void RecordDrawingError(const std::exception& error)
+{
+    SetPreparationError(QStringLiteral("Errore. ") + MessageOf(error));
+}
+
+void FireDrawObject(TnbView* view)
+{
+    if (TnbReport* report = Engine().ActiveReport)
+        report->DoDrawObject(view);
+}
+
+void FireDrawedObject(TnbView* view)
+{
+    if (TnbReport* report = Engine().ActiveReport)
+        report->DoDrawedObject(view);
+}
+
+// Page footers, backgrounds and the objects of no band keep their own place; every other band
+// is placed at the cursor.
+bool IsPlacedType(int bandType)
+{
+    return bandType != btPageFooter && bandType != btBackground && bandType != btNone;
+}
+
+bool IsStripType(int bandType)
+{
+    return bandType >= btTableHeader && bandType <= btTableFooter;
+}
+
+int32_t ColumnFooterHeight(const TnbPage& page)
+{
+    const TnbBand* footer = page.Bands[btColumnFooter];
+    return footer ? footer->Height : 0;
+}
+
+// Moves the objects of a text object's band that lie below it (and start within its width).
+void PushObjectsBelow(std::vector<TnbView*>& objects, const TnbView* q, int32_t amount)
+{
+    for (TnbView* r : objects)
+        if (r != q && q->Y + q->DY < r->Y && q->X <= r->X && r->X <= q->X + q->DX)
+            r->Y += amount;
+}
+
+} // namespace
+
+int32_t CutToWholeLines(int32_t height, int32_t lineHeight, int32_t gapY, int32_t& removed)
+{
+    if (lineHeight <= 0) {
+        removed = 0;
+        return height;
+    }
+    int32_t cut = (height / lineHeight) * lineHeight + 2 * gapY + 1;
+    if (height < cut)
+        cut -= lineHeight;
+    removed = height - cut + 1;
+    return cut;
+}
+
+TnbBand::TnbBand(int bandType, TnbPage* page) : Page(page), BandType(uint8_t(bandType)), ChainTail(this) {}
+
+TnbBand::~TnbBand()
+{
+    // The chain goes from its tail back to its head.
+    std::vector<TnbBand*> rest;
+    for (TnbBand* b = Next; b; b = b->Next)
+        rest.push_back(b);
+    Next = nullptr;
+    for (auto it = rest.rbegin(); it != rest.rend(); ++it) {
+        (*it)->Next = nullptr;
+        delete *it;
+    }
+    try {
+        ReleaseDataSet();
+    } catch (...) {
+        // A host's handler failing while the build ends cannot stop a band from going.
+    }
+}
+
+void TnbBand::BindDataSet(const QString& name)
+{
+    if (BandType == btGroupHeader || name.isEmpty())
+        return;
+    TnbEngineState& e = Engine();
+    TnbReport* report = e.ActiveReport;
+    TnbDataset* dataSet = nullptr;
+    if (report && report->Owner()) {
+        if (TComponent* component = report->Owner()->FindComponent(name)) {
+            dataSet = dynamic_cast<TnbDataset*>(component);
+            if (!dataSet)
+                throw EInvalidCast(QStringLiteral("Typecast non valido: il componente \"%1\" (%2) non è un nbDataset")
+                                       .arg(component->Name(), component->ClassName()));
+        }
+    }
+    if (!dataSet && report) {
+        const int index = report->Datasets.IndexOf(name);
+        if (index >= 0)
+            dataSet = static_cast<TnbDataset*>(report->Datasets.Objects(index));
+    }
+    if (!dataSet) {
+        SetPreparationError(QStringLiteral("Non è stato trovato il nbDataset: ") + name);
+        return;
+    }
+    auto* dbDataSet = dynamic_cast<TnbDBDataSet*>(dataSet);
+    if (dbDataSet && report)
+        dbDataSet->DisableControlsDuringRun = report->DisableDataSetControls ? 1 : 0;
+    dataSet->BeginRun();
+    if (dbDataSet && !dbDataSet->ErrorText.isEmpty()) {
+        e.ActiveView = nullptr;
+        SetPreparationError(dbDataSet->ErrorText);
+        return;
+    }
+    DataSet = dataSet;
+    NotifyDataSetWork(this, dsoBeginRun);
+}
+
+void TnbBand::ReleaseDataSet()
+{
+    if (!DataSet)
+        return;
+    auto forget = qScopeGuard([this] { DataSet = nullptr; });
+    DataSet->EndRun();
+    NotifyDataSetWork(this, dsoEndRun);
+}
+
+bool TnbBand::HasSharedObjects() const
+{
+    for (const TnbView* view : Objects)
+        if (view->ParentBand != this && view->ParentBand && IsStripType(view->ParentBand->BandType))
+            return true;
+    return false;
+}
+
+TnbBand* TnbBand::DataBandOfFooter() const
+{
+    switch (BandType) {
+    case btGroupFooter:
+    case btMasterFooter: return Page->Bands[btMasterData];
+    case btDetailFooter: return Page->Bands[btDetailData];
+    case btSubDetailFooter: return Page->Bands[btSubDetailData];
+    default: return nullptr;
+    }
+}
+
+bool TnbBand::Draw()
+{
+    const bool events = View && !Objects.empty();
+    if (events)
+        FireDrawObject(View);
+    bool answer = false;
+    if (View && View->Visible == 0) {
+        // Hidden, also by the host in OnDrawObject: nothing printed, the cursor stays.
+    } else if (FillerMode) {
+        PaintFillerRow();
+        answer = true;
+    } else {
+        if (BandType == btColumnHeader)
+            Page->ColumnTopY = Page->CursorY;
+        if (BandType == btPageFooter)
+            Y = Page->BottomLimitY;
+        if (!Objects.empty()) {
+            // Footers show the last record of the data they close.
+            TnbBand* stepped = nullptr;
+            if (TnbBand* data = DataBandOfFooter(); data && data->DataSet && !data->DataSet->Eof()) {
+                data->DataSet->Prior();
+                NotifyDataSetWork(data, dsoPrior);
+                stepped = data;
+            }
+            auto stepForward = [stepped] {
+                if (!stepped || !stepped->DataSet)
+                    return;
+                stepped->DataSet->Next();
+                NotifyDataSetWork(stepped, dsoNext);
+            };
+            // The column footer's room is kept free below every other band, so it is never
+            // tested itself.
+            if (IsPlacedType(BandType) && BandType != btColumnFooter && !MaySplit &&
+                Page->CursorY + BreakTestHeight() > Page->BottomLimitY) {
+                answer = true;
+                if (Page->IsSubReportPage) {
+                    stepForward();
+                    if (events)
+                        FireDrawedObject(View);
+                    return true;
+                }
+                FitOrBreak(0, 10000, false);
+            }
+            Done = 1;
+            if (IsDataBand() && Next && !Next->DataSet) {
+                for (TnbBand* b = this; b; b = b->Next)
+                    b->PlaceAndDraw();
+            } else {
+                PlaceAndDraw();
+                if (!IsDataBand() && BandType != btGroupHeader && NewPage)
+                    Page->StartOutputPage();
+            }
+            if (Done == 0)
+                answer = true;
+            stepForward();
+        }
+    }
+    if (events)
+        FireDrawedObject(View);
+    return answer;
+}
+
+void TnbBand::PaintFillerRow()
+{
+    TnbEngineState& e = Engine();
+    const int32_t dx = (Page->ColumnWidth + Page->ColumnGap) * Page->ColumnIndex;
+    const int32_t dy = Page->CursorY;
+    for (TnbView* view : Objects) {
+        view->X += dx;
+        view->Y += dy;
+        view->DY = view->DesignDY;
+        if (e.OutputCanvas) {
+            // The object's canvas of an earlier draw may belong to a page already completed.
+            view->Canvas = e.OutputCanvas;
+            view->PaintBackground();
+            view->PaintFrame();
+        }
+        view->X -= dx;
+        view->Y -= dy;
+    }
+    Page->CursorY += Height;
+}
+
+int32_t TnbBand::BreakTestHeight()
+{
+    if (IsDataBand() && Next && !Next->DataSet) {
+        int32_t sum = 0;
+        for (TnbBand* b = this; b; b = b->Next)
+            sum += b->CalcStretchedHeight();
+        return sum;
+    }
+    return Stretched ? CalcStretchedHeight() : Height;
+}
+
+bool TnbBand::FitOrBreak(int32_t y, int32_t height, bool onlyTest)
+{
+    TnbPage& page = *Page;
+    if (int64_t(y) + ColumnFooterHeight(page) + height <= page.BottomLimitY)
+        return false;
+    if (onlyTest)
+        return true;
+    if (page.ColumnIndex < page.ColumnCount - 1) {
+        page.OutputBand(page.Bands[btColumnFooter]);
+        ++page.ColumnIndex;
+        page.ColumnX += page.ColumnWidth + page.ColumnGap;
+        page.CursorY = page.ColumnTopY;
+        page.OutputBand(page.Bands[btColumnHeader]);
+    } else {
+        page.StartOutputPage();
+    }
+    return true;
+}
+
+int32_t TnbBand::CalcStretchedHeight()
+{
+    TnbEngineState& e = Engine();
+    e.ActiveBand = this;
+    e.ActivePage = Page;
+    e.StretchBottom = Height;
+    for (TnbView* view : Objects) {
+        if (view->ParentBand != this || view->ObjectType != otMemo)
+            continue;
+        auto* memo = dynamic_cast<TnbCustomMemoView*>(view);
+        if (!memo)
+            continue;
+        memo->DrawMode = dmMeasure;
+        try {
+            FireDrawObject(memo);
+            if (e.OutputCanvas)
+                memo->Draw(*e.OutputCanvas);
+            FireDrawedObject(memo);
+        } catch (const std::exception& error) {
+            RecordDrawingError(error);
+        }
+        e.StretchBottom = std::max(e.StretchBottom, memo->Y + memo->DY);
+    }
+    return e.StretchBottom;
+}
+
+void TnbBand::ShiftStretchedObjects(int32_t& bottom)
+{
+    for (TnbView* qv : Objects) {
+        auto* q = dynamic_cast<TnbCustomMemoView*>(qv);
+        if (!q || !q->IsStretched())
+            continue;
+        const int32_t growth = q->DY - q->DesignDY;
+        for (TnbView* r : Objects) {
+            if (r == q || !(q->Y + q->DesignDY < r->Y))
+                continue;
+            const int32_t right = r->X + r->DesignDX;
+            const bool overlaps = (q->X <= right && right <= q->X + q->DX) || (q->X <= r->X && r->X <= q->X + q->DX);
+            if (!overlaps)
+                continue;
+            if (r->PendingY == -1)
+                r->PendingY = r->Y;
+            r->Y += growth;
+            bottom = std::max(bottom, r->Y + r->DY);
+        }
+    }
+}
+
+void TnbBand::RestorePendingY()
+{
+    for (TnbView* view : Objects)
+        if (view->PendingY != -1) {
+            view->Y = view->PendingY;
+            view->PendingY = -1;
+        }
+}
+
+bool TnbBand::DrawObjects(uint8_t drawMode)
+{
+    for (size_t i = 0; i < Objects.size(); ++i) {
+        if (Objects[i]->ObjectType == otSubReport) {
+            FirstSubReport = int32_t(i);
+            StartSubReports();
+            PlaySubReports();
+            return true;
+        }
+        DrawObject(Objects[i], drawMode);
+        if (BuildTerminated())
+            break;
+    }
+    return false;
+}
+
+void TnbBand::DrawObject(TnbView* view, uint8_t drawMode)
+{
+    TnbEngineState& e = Engine();
+    if (e.PreparationFailed)
+        return;
+    e.ActivePage = Page;
+    e.ActiveBand = this;
+    // Subreport objects are played, never drawn, during a build.
+    if (view->ParentBand != this || e.SuppressDrawing || view->ObjectType == otSubReport || !e.OutputCanvas)
+        return;
+    const int32_t savedX = view->X;
+    const int32_t savedY = view->Y;
+    auto restore = qScopeGuard([&] {
+        view->X = savedX;
+        view->Y = savedY;
+    });
+    try {
+        if (BandType != btNone) {
+            view->X += Page->ColumnX - Page->LeftX();
+            view->Y += Y;
+        }
+        if (view->ObjectType == otMemo)
+            if (auto* memo = dynamic_cast<TnbCustomMemoView*>(view))
+                memo->DrawMode = drawMode;
+        FireDrawObject(view);
+        view->Draw(*e.OutputCanvas);
+        FireDrawedObject(view);
+    } catch (const std::exception& error) {
+        RecordDrawingError(error);
+    }
+}
+
+void TnbBand::PlaceAndDraw()
+{
+    if (Objects.empty())
+        return;
+    TnbPage& page = *Page;
+    const int32_t savedY = Y;
+    auto restoreY = qScopeGuard([&] { Y = savedY; });
+    const bool placed = IsPlacedType(BandType);
+    // The column footer's room was kept free by every band above it.
+    const bool tested = placed && BandType != btColumnFooter;
+    if (placed)
+        Y = page.CursorY;
+    if (Stretched) {
+        int32_t h = CalcStretchedHeight();
+        for (TnbView* view : Objects)
+            view->PendingY = -1;
+        auto restorePending = qScopeGuard([this] { RestorePendingY(); });
+        ShiftStretchedObjects(h);
+        StretchedHeight = h;
+        if (!MaySplit && tested)
+            FitOrBreak(Y, h, false);
+        if (placed)
+            Y = page.CursorY;
+        if (MaySplit) {
+            SplitBand(dmPaint);
+        } else {
+            const bool tookOver = DrawObjects(dmPaint);
+            if (HasSharedObjects())
+                DrawCrossRow();
+            if (!tookOver)
+                page.CursorY += h;
+        }
+        return;
+    }
+    if (tested && !MaySplit) {
+        FitOrBreak(Y, Height, false);
+        Y = page.CursorY;
+    }
+    if (MaySplit) {
+        StretchedHeight = CalcStretchedHeight();
+        SplitBand(dmPaint);
+        return;
+    }
+    const bool tookOver = DrawObjects(dmDraw);
+    if (HasSharedObjects())
+        DrawCrossRow();
+    if (placed && !tookOver)
+        page.CursorY += Height;
+}
+
+void TnbBand::SplitBand(uint8_t drawMode)
+{
+    TnbPage& page = *Page;
+    for (TnbView* view : Objects) {
+        view->Selected = 1;
+        view->SplitRect = QRect(view->X, view->Y, view->DX, view->DY);
+    }
+    auto restore = qScopeGuard([this] {
+        for (TnbView* view : Objects) {
+            view->X = view->SplitRect.x();
+            view->Y = view->SplitRect.y();
+            view->DX = view->SplitRect.width();
+            view->DY = view->SplitRect.height();
+            view->Selected = 0;
+        }
+    });
+    if (!FitOrBreak(Y, StretchedHeight, true)) {
+        DrawObjects(drawMode);
+    } else {
+        for (bool firstPart = true;; firstPart = false) {
+            // A band placed below the room's end starts with an empty part.
+            const int32_t room = std::max(0, page.BottomLimitY - ColumnFooterHeight(page) - Y - 2);
+            int32_t bottom = 0;
+            DrawSplitPart(room, bottom, drawMode, firstPart);
+            bool left = false;
+            for (TnbView* view : Objects) {
+                view->Y -= room;
+                left = left || view->Selected;
+            }
+            const bool stop = BuildTerminated() || Engine().PreparationFailed;
+            if (left && !stop)
+                FitOrBreak(Y, 10000, false);
+            Y = page.CursorY;
+            StretchedHeight = bottom;
+            if (!left || stop)
+                break;
+        }
+    }
+    page.CursorY += StretchedHeight;
+}
+
+bool TnbBand::DrawSplitPart(int32_t room, int32_t& bottom, uint8_t drawMode, bool firstPart)
+{
+    bool drew = false;
+    // An object that starts a part at its very top and still cannot be placed would move on
+    // forever: it is drawn whole where it stands, running past the page's end.
+    auto drawStuck = [&](TnbView* view, TnbCustomMemoView* memo) {
+        if (memo) {
+            memo->FirstLine = 0;
+            DrawObject(view, dmPaintPart);
+        } else {
+            DrawObject(view, drawMode);
+        }
+        bottom = std::max(bottom, view->Y + view->DY);
+        view->Selected = 0;
+        drew = true;
+    };
+    for (TnbView* view : Objects) {
+        if (!view->Selected)
+            continue;
+        const int32_t d = view->Y;
+        auto* memo = view->ObjectType == otMemo ? dynamic_cast<TnbCustomMemoView*>(view) : nullptr;
+        if (d >= 0 && d < room) {
+            if (int64_t(d) + view->DY < room) {
+                DrawObject(view, drawMode);
+                bottom = std::max(bottom, view->Y + view->DY);
+                view->Selected = 0;
+                drew = true;
+                continue;
+            }
+            if (!memo) {
+                if (!firstPart && d == 0)
+                    drawStuck(view, nullptr);
+                else
+                    view->Y = room; // moves whole to the next part
+                continue;
+            }
+            const int32_t lineHeight = memo->GetLineHeight();
+            const int32_t savedDY = view->DY;
+            int32_t removed = 0;
+            view->DY = CutToWholeLines(room - view->Y + 1, lineHeight, view->GapY, removed);
+            if (view->DY < lineHeight) {
+                if (!firstPart && d == 0) {
+                    view->DY = savedDY;
+                    drawStuck(view, memo);
+                    continue;
+                }
+                // Not one line fits: the object and those below it start the next part.
+                PushObjectsBelow(Objects, view, room - view->Y);
+                view->Y = room;
+                removed = 0;
+            } else {
+                memo->FirstLine = 0;
+                DrawObject(view, dmPaintPart);
+                PushObjectsBelow(Objects, view, removed);
+                drew = true;
+            }
+            view->DY = savedDY + removed;
+            continue;
+        }
+        if (d < 0 && int64_t(d) + view->DY >= 0) {
+            const int32_t lineHeight = memo ? memo->GetLineHeight() : 0;
+            const int32_t savedY = view->Y;
+            const int32_t savedDY = view->DY;
+            if (int64_t(d) + view->DY < room) {
+                // The rest ends in this part.
+                view->DY = view->DY + view->Y;
+                view->Y = 0;
+                if (view->DY > lineHeight / 2) {
+                    if (memo)
+                        view->DY = (memo->DisplayLines.Count() - memo->FirstLine) * lineHeight + 2 * view->GapY + 1;
+                    DrawObject(view, dmPaintPart);
+                    bottom = std::max(bottom, view->Y + view->DY);
+                    drew = true;
+                }
+                view->Y = savedY;
+                view->DY = savedDY;
+                view->Selected = 0;
+                continue;
+            }
+            int32_t removed = 0;
+            view->Y = 0;
+            view->DY = CutToWholeLines(room, lineHeight, view->GapY, removed);
+            if (view->DY < lineHeight && !firstPart) {
+                // A whole part cannot hold one of its lines: the rest is painted here.
+                view->DY = savedDY + savedY;
+                DrawObject(view, dmPaintPart);
+                bottom = std::max(bottom, view->DY);
+                view->Y = savedY;
+                view->DY = savedDY;
+                view->Selected = 0;
+                drew = true;
+                continue;
+            }
+            DrawObject(view, dmPaintPart);
+            drew = true;
+            view->Y = savedY;
+            view->DY = savedDY + removed;
+        }
+    }
+    return drew;
+}
+
+void TnbBand::InitGroup()
+{
+    TnbEngineState& e = Engine();
+    e.ActiveBand = this;
+    e.ActivePage = Page;
+    for (TnbBand* header = this; header; header = header->Next) {
+        // Bare field names in a group condition are the master data's, whatever was drawn last.
+        TnbView* savedView = e.ActiveView;
+        if (header->View) {
+            header->View->BandKind = btGroupHeader;
+            e.ActiveView = header->View;
+        }
+        try {
+            Variant value;
+            EvaluateExpression(header->GroupCondition, value);
+            header->GroupValue = value;
+        } catch (const std::exception& error) {
+            RecordDrawingError(error);
+        }
+        e.ActiveView = savedView;
+    }
+}
+
+void TnbBand::UpdateGroupFooter()
+{
+    TnbEngineState& e = Engine();
+    e.ActiveBand = this;
+    e.ActivePage = Page;
+    for (TnbView* view : Objects) {
+        e.ActiveView = view;
+        if (auto* memo = dynamic_cast<TnbMemoView*>(view)) {
+            const uint16_t highlight = memo->HighlightEnabled;
+            auto restore = qScopeGuard([&] { memo->HighlightEnabled = highlight ? 0xFFFF : 0; });
+            memo->ExpandText();
+        }
+    }
+}

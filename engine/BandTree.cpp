@@ -1,0 +1,414 @@
+// A design page's band tree: built from its band objects when a build prepares the page, freed
+// when the build ends, with the page geometry the layout reads.
+
+#include "engine/Band.h"
+#include "engine/BandView.h"
+#include "engine/DataLookup.h"
+#include "engine/Dataset.h"
+#include "engine/EngineState.h"
+#include "engine/Expr.h"
+#include "engine/MemoView.h"
+#include "engine/Page.h"
+#include "engine/Pages.h"
+#include "engine/Report.h"
+#include "engine/SubReportView.h"
+#include "engine/View.h"
+
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+
+namespace {
+
+// Bare field names find the dataset of the first band of a type on the page being printed.
+TnbDataset* PageBandDataSet(TnbPage* page, int bandType)
+{
+    if (!page || bandType < 0 || bandType >= kBandTypeCount)
+        return nullptr;
+    const TnbBand* band = page->Bands[size_t(bandType)];
+    return band ? band->DataSet : nullptr;
+}
+
+TnbBandView* AsBandView(TnbView* view)
+{
+    return view->ObjectType == otBand ? dynamic_cast<TnbBandView*>(view) : nullptr;
+}
+
+bool IsStrip(const TnbBand* band)
+{
+    return band && band->BandType >= btTableHeader && band->BandType <= btTableFooter;
+}
+
+// The band whose store holds the aggregates of a text object in a band of that type; band 21
+// stands for none (the resolver rejects aggregates there).
+int AggregateOwnerType(int bandKind)
+{
+    switch (bandKind) {
+    case btReportFooter:
+    case btPageFooter:
+    case btMasterData:
+    case btMasterFooter:
+    case btColumnFooter:
+    case btGroupFooter: return btMasterData;
+    case btDetailData:
+    case btDetailFooter: return btDetailData;
+    case btSubDetailData:
+    case btSubDetailFooter: return btSubDetailData;
+    case btTableData:
+    case btTableFooter: return btTableData;
+    default: return btNone;
+    }
+}
+
+// One band object to bind, in the order of its type and, within a type, the reverse order of
+// the band objects.
+struct TBinding {
+    int Type;
+    TnbBand* Band;
+    TnbView* View;
+};
+
+std::vector<TnbBand*> ChainOf(TnbBand* head)
+{
+    std::vector<TnbBand*> chain;
+    for (TnbBand* b = head; b; b = b->Next)
+        chain.push_back(b);
+    return chain;
+}
+
+} // namespace
+
+// ---- Geometry ----
+
+int32_t TnbPage::LeftX() const
+{
+    return Margins[0] != 0 ? Margins[0] : PrinterInfo.PrintableLeft;
+}
+
+int32_t TnbPage::TopY() const
+{
+    return Margins[1] != 0 ? Margins[1] : PrinterInfo.PrintableTop;
+}
+
+int32_t TnbPage::RightX() const
+{
+    return Margins[2] != 0 ? PrinterInfo.Width - Margins[2] : PrinterInfo.PrintableLeft + PrinterInfo.PrintableWidth;
+}
+
+int32_t TnbPage::BottomY() const
+{
+    int32_t bottom =
+        Margins[3] != 0 ? PrinterInfo.Height - Margins[3] : PrinterInfo.PrintableTop + PrinterInfo.PrintableHeight;
+    if (HasObjects(Bands[btPageFooter]))
+        bottom -= Bands[btPageFooter]->Height;
+    return bottom;
+}
+
+bool TnbPage::HasObjects(const TnbBand* band)
+{
+    return band && !band->Objects.empty();
+}
+
+// ---- Preparation ----
+
+void TnbPage::BeginPreparation()
+{
+    SetBandDataSetLookup(&PageBandDataSet);
+    if (Bands[0])
+        FreeBands();
+    for (int t = 0; t < kBandTypeCount; ++t)
+        Bands[size_t(t)] = new TnbBand(t, this);
+    BuildBands();
+    if (Engine().PreparationFailed)
+        return;
+    PrepareMemos();
+    Prepared = true;
+    ColumnNo = 1;
+    CurrentNo = 1;
+}
+
+bool TnbPage::IsShownBySubReport() const
+{
+    const TnbReport* report = Engine().ActiveReport;
+    if (!report || !report->Pages)
+        return false;
+    const int index = report->Pages->IndexOf(this);
+    if (index < 0)
+        return false;
+    for (const TnbPage* page : report->Pages->Items)
+        for (const TnbView* view : page->Objects)
+            if (view->ObjectType == otSubReport)
+                if (const auto* sub = dynamic_cast<const TnbSubReportView*>(view); sub && sub->PageIndex == index)
+                    return true;
+    return false;
+}
+
+void TnbPage::BuildBands()
+{
+    TnbEngineState& e = Engine();
+    FBandsBuilt = true;
+    std::vector<TBinding> bindings;
+
+    // Every object waits for its band, with its design geometry saved.
+    bool anyStrip = false;
+    for (TnbView* view : Objects) {
+        TnbBandView* bandView = AsBandView(view);
+        if (bandView) {
+            const int type = bandView->BandType();
+            bandView->BandKind = uint8_t(type);
+            if (type >= btTableHeader && type <= btTableFooter) {
+                Bands[size_t(type)]->View = bandView;
+                anyStrip = true;
+            }
+        }
+        view->Selected = bandView ? 0 : 1;
+        view->DesignX = view->X;
+        view->DesignY = view->Y;
+        view->DesignDY = view->DY;
+        view->DesignDX = view->DX;
+        view->ParentBand = nullptr;
+        if (view->ObjectType == otSubReport && e.ActiveReport)
+            if (const auto* sub = dynamic_cast<const TnbSubReportView*>(view))
+                e.ActiveReport->Pages->Pages(sub->PageIndex)->IsSubReportPage = true;
+    }
+
+    // Cross-table strips: the last band object of a type gives its place and width, and its
+    // dataset is bound once.
+    for (TnbView* view : Objects) {
+        TnbBandView* bandView = AsBandView(view);
+        if (!bandView || bandView->BandType() < btTableHeader || bandView->BandType() > btTableFooter)
+            continue;
+        TnbBand* strip = Bands[bandView->BandType()];
+        if (strip->View == bandView) {
+            strip->X = view->X;
+            strip->Width = view->DX;
+            bindings.push_back({strip->BandType, strip, view});
+        }
+    }
+    if (anyStrip) {
+        for (int t = btTableHeader; t <= btTableFooter; ++t) {
+            TnbBand* strip = Bands[size_t(t)];
+            if (!strip->View)
+                continue;
+            for (TnbView* view : Objects) {
+                if (!view->Selected || view->ParentBand)
+                    continue;
+                if (strip->X <= view->X && int64_t(view->X) + view->DX <= int64_t(strip->X) + strip->Width) {
+                    view->X -= strip->X;
+                    view->ParentBand = strip;
+                    strip->Objects.push_back(view);
+                }
+            }
+        }
+    }
+
+    // The horizontal bands, type by type; the lower type takes an object two bands share.
+    const bool shownBySubReport = IsShownBySubReport();
+    for (int t = 0; t < btTableHeader; ++t) {
+        TnbBand* last = nullptr;
+        for (TnbView* view : Objects) {
+            TnbBandView* bandView = AsBandView(view);
+            if (!bandView || bandView->BandType() != t)
+                continue;
+            TnbBand* band = last ? new TnbBand(t, this) : Bands[size_t(t)];
+            if (last) {
+                last->Next = band;
+                band->Prev = last;
+            }
+            last = band;
+            band->Y = view->Y;
+            band->Height = view->DY;
+            band->View = bandView;
+            if (t == btGroupHeader)
+                band->GroupCondition = view->FormatStr;
+            bindings.push_back({t, band, view});
+            band->FillEmptyRows = bandView->FillWithEmptyRows();
+            band->Stretched = bandView->IsStretched();
+            band->PrintIfDetailEmpty = bandView->PrintIfDetailEmpty();
+            if (!shownBySubReport) {
+                band->NewPage = bandView->ForceNewPage();
+                band->MaySplit = bandView->MaySplit();
+            }
+            auto lies = [band](const TnbView* o) {
+                return o->Selected && band->Y <= o->Y && int64_t(o->Y) < int64_t(band->Y) + band->Height - 1;
+            };
+            // Ordinary objects, then the cells shared with strips, then subreport objects.
+            for (TnbView* o : Objects)
+                if (lies(o) && !o->ParentBand && o->ObjectType != otSubReport) {
+                    o->ParentBand = band;
+                    o->Y -= band->Y;
+                    o->Selected = 0;
+                    band->Objects.push_back(o);
+                }
+            for (TnbView* o : Objects)
+                if (lies(o) && IsStrip(o->ParentBand)) {
+                    o->Y -= band->Y;
+                    o->Selected = 0;
+                    band->Objects.push_back(o);
+                }
+            for (TnbView* o : Objects)
+                if (lies(o) && !o->ParentBand && o->ObjectType == otSubReport) {
+                    o->ParentBand = band;
+                    o->Y -= band->Y;
+                    o->Selected = 0;
+                    band->Objects.push_back(o);
+                }
+        }
+        // The chain sorted by Y; bands of equal Y keep the order of their band objects.
+        std::vector<TnbBand*> chain = ChainOf(Bands[size_t(t)]);
+        std::stable_sort(chain.begin(), chain.end(), [](const TnbBand* a, const TnbBand* b) { return a->Y < b->Y; });
+        for (size_t i = 0; i < chain.size(); ++i) {
+            chain[i]->Prev = i > 0 ? chain[i - 1] : nullptr;
+            chain[i]->Next = i + 1 < chain.size() ? chain[i + 1] : nullptr;
+            chain[i]->ChainTail = chain[i];
+        }
+        chain.front()->ChainTail = chain.back();
+        Bands[size_t(t)] = chain.front();
+    }
+
+    // What lies in no band is drawn at its own place on the page.
+    TnbBand* none = Bands[btNone];
+    none->Y = 0;
+    for (TnbView* view : Objects) {
+        if (!view->Selected)
+            continue;
+        if (IsStrip(view->ParentBand))
+            view->X += view->ParentBand->X;
+        view->ParentBand = none;
+        view->Selected = 0;
+        none->Objects.push_back(view);
+    }
+
+    // The innermost group header pairs with the outermost-placed footer, at level 0.
+    uint8_t level = 0;
+    for (TnbBand *header = Bands[btGroupHeader]->ChainTail, *footer = Bands[btGroupFooter]; header && footer;
+         header = header->Prev, footer = footer->Next) {
+        header->PairedFooter = footer;
+        header->GroupLevel = level;
+        footer->GroupLevel = level;
+        ++level;
+    }
+
+    if (ColumnCount <= 0)
+        ColumnCount = 1;
+    ColumnWidth = (RightX() - LeftX()) / ColumnCount;
+
+    // Binding: field lookups in a dataset's filter read the band kind of a stand-in text object.
+    e.ActivePage = this;
+    auto standIn = std::make_unique<TnbMemoView>(nullptr);
+    e.ActiveView = standIn.get();
+    auto clearView = qScopeGuard([&] {
+        if (e.ActiveView == standIn.get())
+            e.ActiveView = nullptr;
+    });
+    std::reverse(bindings.begin(), bindings.end());
+    std::stable_sort(bindings.begin(), bindings.end(), [](const TBinding& a, const TBinding& b) { return a.Type < b.Type; });
+    for (const TBinding& binding : bindings) {
+        if (e.PreparationFailed)
+            break;
+        standIn->BandKind = uint8_t(binding.Type);
+        binding.Band->BindDataSet(binding.View->FormatStr);
+    }
+    e.ActiveView = nullptr;
+}
+
+void TnbPage::PrepareMemos()
+{
+    if (Prepared)
+        return;
+    TnbEngineState& e = Engine();
+    e.ActivePage = this;
+    auto clearOwner = qScopeGuard([&] { e.AggregateOwner = nullptr; });
+    for (TnbView* view : Objects) {
+        if (e.PreparationFailed)
+            break;
+        if (AsBandView(view))
+            continue;
+        view->BandKind = view->ParentBand ? view->ParentBand->BandType : uint8_t(btNone);
+        auto* memo = dynamic_cast<TnbCustomMemoView*>(view);
+        if (!memo)
+            continue;
+        e.ActiveView = memo;
+        e.ActiveBand = memo->ParentBand;
+        e.AggregateOwner = Bands[size_t(AggregateOwnerType(view->BandKind))];
+        const bool suppressed = e.SuppressDrawing;
+        e.SuppressDrawing = false;
+        memo->HasTableAggregate = 0;
+        memo->HasLineBreaks = 0;
+        SetExpressionErrorMode(1);
+        auto restore = qScopeGuard([&] {
+            SetExpressionErrorMode(0);
+            e.SuppressDrawing = suppressed;
+        });
+        memo->ExpandText();
+    }
+}
+
+// ---- End of a build ----
+
+void TnbPage::EndPreparation()
+{
+    std::exception_ptr failure;
+    // Each band ends its dataset's run, the chains in type order, each from its tail back.
+    for (TnbBand* head : Bands) {
+        std::vector<TnbBand*> chain = ChainOf(head);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            try {
+                (*it)->ReleaseDataSet();
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        }
+    }
+    FreeBands();
+    if (FBandsBuilt) {
+        for (TnbView* view : Objects) {
+            view->ParentBand = nullptr;
+            if (view->ObjectType == otBand)
+                continue;
+            view->X = view->DesignX;
+            view->Y = view->DesignY;
+            view->DY = view->DesignDY;
+            view->DX = view->DesignDX;
+            view->Selected = 0;
+        }
+    }
+    FBandsBuilt = false;
+    Prepared = false;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TnbPage::FreeBands()
+{
+    TnbEngineState& e = Engine();
+    for (TnbBand*& head : Bands) {
+        for (TnbBand* b = head; b; b = b->Next) {
+            // No engine state may keep a band that goes.
+            if (e.ActiveBand == b)
+                e.ActiveBand = nullptr;
+            if (e.AggregateOwner == b)
+                e.AggregateOwner = nullptr;
+            if (e.LastAggregateBand == b)
+                e.LastAggregateBand = nullptr;
+        }
+        delete head;
+        head = nullptr;
+    }
+    FHeaderQueue.clear();
+    FreeRecording();
+    ParkedBand = nullptr;
+}
+
+void TnbPage::DiscardBands()
+{
+    // The page goes while its bands still exist (a build that never ended): the datasets they
+    // hold may be gone already, so none is touched.
+    for (TnbBand* head : Bands)
+        for (TnbBand* b = head; b; b = b->Next)
+            b->DataSet = nullptr;
+    FreeBands();
+}

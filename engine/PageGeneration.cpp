@@ -1,0 +1,440 @@
+// Page generation: a prepared design page becomes output pages. It decides which band prints
+// when (title, headers, the data loops of three levels with their groups, footers and breaks);
+// the bands print themselves.
+
+#include "engine/PageGeneration.h"
+
+#include "engine/Aggregates.h"
+#include "engine/Band.h"
+#include "engine/BandView.h"
+#include "engine/DataLookup.h"
+#include "engine/Dataset.h"
+#include "engine/EMFPages.h"
+#include "engine/EngineState.h"
+#include "engine/Expr.h"
+#include "engine/Page.h"
+#include "engine/Pages.h"
+#include "engine/Report.h"
+#include "engine/View.h"
+#include "platform/Application.h"
+
+#include <QScopeGuard>
+
+namespace {
+
+constexpr int kDataTypes[3] = {btMasterData, btDetailData, btSubDetailData};
+constexpr int kFooterTypes[3] = {btMasterFooter, btDetailFooter, btSubDetailFooter};
+
+// The report being built: the running one, or the active one when a page is driven directly.
+TnbReport* BuildReport()
+{
+    const TnbEngineState& e = Engine();
+    return e.RunningReport ? e.RunningReport : e.ActiveReport;
+}
+
+bool BuildTerminated()
+{
+    const TnbReport* report = Engine().RunningReport;
+    return report && report->Terminated;
+}
+
+// The band object of the active report that names the band's dataset, for OnDataSetWork.
+TnbView* FindWorkView(const TnbReport& report, const TnbBand& band)
+{
+    const QString& name = band.DataSet->Name();
+    for (const TnbPage* page : report.Pages->Items)
+        for (TnbView* view : page->Objects)
+            if (const auto* bandView = view->ObjectType == otBand ? dynamic_cast<const TnbBandView*>(view) : nullptr;
+                bandView && IsDataBandType(bandView->BandType()) && bandView->BandType() == band.BandType &&
+                view->FormatStr == name)
+                return view;
+    return nullptr;
+}
+
+} // namespace
+
+bool IsLastRecord(TnbDataset* dataSet)
+{
+    if (!dataSet)
+        return false;
+    if (dataSet->RangeEnd == reCount)
+        return dataSet->RecordNo >= dataSet->RangeEndCount - 1;
+    if (auto* db = dynamic_cast<TnbDBDataSet*>(dataSet))
+        return dataSet->RecordNo >= GetRecordCount(db->GetDataSet()) - 1;
+    return false;
+}
+
+void NotifyDataSetWork(TnbBand* band, TnbDataSetOperation operation)
+{
+    TnbReport* report = Engine().ActiveReport;
+    if (!report || !report->OnDataSetWork || !band || !band->DataSet)
+        return;
+    if (!band->WorkViewKnown) {
+        band->WorkView = FindWorkView(*report, *band);
+        band->WorkViewKnown = true;
+    }
+    if (!band->WorkView)
+        return;
+    TnbDataset* dataSet = band->DataSet;
+    auto* db = dynamic_cast<TnbDBDataSet*>(dataSet);
+    int32_t count = dataSet->RangeEndCount;
+    report->OnDataSetWork(band->WorkView->Name, db ? db->AssignedDataSet() : nullptr, count, operation);
+    dataSet->RangeEndCount = count;
+}
+
+void TnbPage::GenerateOutput()
+{
+    TnbEngineState& e = Engine();
+    TnbReport* report = BuildReport();
+    if (!Bands[0] || !report)
+        return; // not prepared
+    e.ActivePage = this;
+    if (!RecordingMode) {
+        TnbEMFPages& pages = *report->EMFPages;
+        // The previous design page left no room, or its last page is no longer open: start anew.
+        const bool pageOpen = e.OutputPageIndex >= 0 && e.OutputPageIndex < pages.Count() &&
+                              pages.Pages(e.OutputPageIndex).Canvas != nullptr;
+        if (e.AppendToLastPage && (e.AppendCursorY == e.AppendBottomLimit || !pageOpen)) {
+            e.AppendToLastPage = false;
+            e.LastPageFooterDrawn = false;
+            while (e.OutputPageIndex < pages.Count()) {
+                pages.CloseCanvas(e.OutputPageIndex);
+                ++e.OutputPageIndex;
+            }
+        }
+        BottomLimitY = e.AppendToLastPage && e.LastPageFooterDrawn ? e.AppendBottomLimit : BottomY();
+        // The background and the objects of no band are drawn in the first column.
+        ColumnIndex = 0;
+        ColumnX = LeftX();
+        if (!e.AppendToLastPage) {
+            pages.Add(this);
+            CursorY = TopY();
+            OutputBand(Bands[btBackground]);
+            OutputBand(Bands[btNone]);
+        } else {
+            CursorY = e.AppendCursorY;
+            e.OutputCanvas = pages.Pages(e.OutputPageIndex).Canvas.get();
+        }
+        ColumnIndex = 0;
+        ColumnX = LeftX();
+        ColumnTopY = CursorY;
+        OutputBand(Bands[btReportTitle]);
+        if (HasObjects(Bands[btPageHeader]) && PageHeaderOnFirst != 0)
+            OutputBand(Bands[btPageHeader]);
+        OutputBand(Bands[btColumnHeader]);
+    }
+
+    FHeaderQueue.clear();
+    FDataDepth = 0;
+    for (int level = 3; level >= 1 && FDataDepth == 0; --level)
+        if (HasObjects(Bands[size_t(kDataTypes[level - 1])]))
+            FDataDepth = level;
+    FHasGroups = HasObjects(Bands[btGroupHeader]);
+
+    // A cross-table row printed above the master data finds the master dataset on a record.
+    TnbBand* master = Bands[btMasterData];
+    if (HasObjects(Bands[btTableData]) && Bands[btTableData]->DataSet && master->DataSet) {
+        master->DataSet->First();
+        NotifyDataSetWork(master, dsoFirst);
+    }
+
+    RunDataLevel(1);
+    if (RecordingMode)
+        return;
+
+    OutputBand(Bands[btColumnFooter]);
+    OutputBand(Bands[btReportFooter]);
+    e.AppendCursorY = ColumnIndex > 0 ? BottomY() : CursorY;
+    e.AppendBottomLimit = BottomLimitY;
+    ColumnIndex = 0;
+    ColumnX = LeftX();
+    const int32_t current = e.OutputPageIndex;
+    e.LastPageFooterDrawn = PageFooterOnLast != 0 && HasObjects(Bands[btPageFooter]);
+    if (e.LastPageFooterDrawn)
+        FinishPages(false);
+    e.OutputPageIndex = current + 1;
+}
+
+void TnbPage::RunDataLevel(int level)
+{
+    TnbEngineState& e = Engine();
+    e.DataLevel = level;
+    bool fillerPrinted = false;
+    for (TnbBand* p = Bands[size_t(kDataTypes[level - 1])]; p && p->DataSet; p = p->Next) {
+        TnbDataset* dataSet = p->DataSet;
+        e.ActiveBand = p;
+        dataSet->First();
+        NotifyDataSetWork(p, dsoFirst);
+        UpdateAggregates(*p, dsoFirst);
+        if (RecordingMode)
+            RecordAction(p, akFirst);
+        else
+            p->LineNo = 1;
+        for (TnbBand* header = Bands[btGroupHeader]; header; header = header->Next) {
+            header->LineNo = 0;
+            header->LineThroughNo = 0;
+        }
+        if (dataSet->Eof())
+            continue; // no records: nothing of the band, its headers or its footers
+        const bool groups = level == 1 && FHasGroups;
+        if (groups)
+            StartGroups(Bands[btGroupHeader]);
+        // What this level queues waits for a record of the deepest level; a flush prints it.
+        const size_t levelStart = FHeaderQueue.size();
+        const int flushesAtStart = FFlushCount;
+        LevelHeaders(p, false);
+        bool footersPrinted = false;
+        while (!dataSet->Eof()) {
+            Application::ProcessMessages();
+            if (BuildTerminated())
+                break;
+            const size_t recordStart = FHeaderQueue.size();
+            QueueBand(p);
+            bool counts = true;
+            if (FDataDepth > level) {
+                const int flushes = FFlushCount;
+                RunDataLevel(level + 1);
+                if (FFlushCount == flushes) {
+                    // The detail printed nothing.
+                    if (p->PrintIfDetailEmpty) {
+                        FlushQueue();
+                    } else {
+                        FHeaderQueue.resize(recordStart);
+                        counts = false;
+                    }
+                }
+            } else {
+                FlushQueue();
+            }
+            if (groups)
+                for (TnbBand* footer = Bands[btGroupFooter]; footer; footer = footer->Next)
+                    footer->UpdateGroupFooter();
+            dataSet->Next();
+            NotifyDataSetWork(p, dsoNext);
+            bool groupBreak = false;
+            if (groups) {
+                e.ActiveBand = p;
+                groupBreak = TestGroupBreak(p, fillerPrinted, footersPrinted);
+            }
+            if (!groupBreak) {
+                e.ActiveBand = p;
+                UpdateAggregates(*p, dsoNext);
+            }
+            if (RecordingMode) {
+                RecordAction(p, akNext);
+            } else if (counts) {
+                ++CurrentNo;
+                ++p->LineThroughNo;
+                ++p->LineNo;
+                if (!dataSet->Eof() && p->NewPage)
+                    StartOutputPage();
+            }
+            if (BuildTerminated())
+                break;
+        }
+        if (FFlushCount != flushesAtStart) {
+            if (p->FillEmptyRows && !RecordingMode && !fillerPrinted) {
+                FillEmptyRows(p);
+                fillerPrinted = true;
+            }
+            // The closing group break at the end of the data printed them already.
+            if (!footersPrinted)
+                LevelFooters(p);
+        } else if (FHeaderQueue.size() > levelStart) {
+            // Nothing of this level was printed: its headers are not either.
+            FHeaderQueue.resize(levelStart);
+        }
+    }
+}
+
+bool TnbPage::TestGroupBreak(TnbBand* data, bool& fillerPrinted, bool& footersPrinted)
+{
+    for (TnbBand* header = Bands[btGroupHeader]; header; header = header->Next) {
+        if (header->GroupCondition.trimmed().isEmpty())
+            return false;
+        Variant value;
+        {
+            // Bare field names in a group condition are the master data's.
+            TnbEngineState& e = Engine();
+            TnbView* savedView = e.ActiveView;
+            auto restore = qScopeGuard([&] { e.ActiveView = savedView; });
+            if (header->View) {
+                header->View->BandKind = btGroupHeader;
+                e.ActiveView = header->View;
+            }
+            EvaluateExpression(header->GroupCondition, value);
+        }
+        const bool atEnd = data->DataSet->Eof();
+        if (atEnd || VarCompare(value, header->GroupValue) != 0) {
+            CloseGroups(data, header, fillerPrinted);
+            footersPrinted = footersPrinted || atEnd;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TnbPage::CloseGroups(TnbBand* data, TnbBand* closing, bool& fillerPrinted)
+{
+    TnbBand* innermost = Bands[btGroupHeader]->ChainTail;
+    if (data->FillEmptyRows && !RecordingMode) {
+        int32_t room = Bands[btMasterFooter]->CalcStretchedHeight();
+        for (TnbBand* header = innermost; header; header = header->Prev) {
+            if (header->PairedFooter)
+                room += header->PairedFooter->CalcStretchedHeight();
+            if (header == closing)
+                break;
+        }
+        if (data->Height > 0) {
+            data->FillerMode = 1;
+            auto off = qScopeGuard([data] { data->FillerMode = 0; });
+            while (BottomLimitY - CursorY - room >= data->Height && !BuildTerminated())
+                OutputBand(data);
+        }
+        fillerPrinted = true;
+    }
+    LevelFooters(data);
+    for (TnbBand* header = innermost; header && header != closing; header = header->Prev) {
+        OutputBand(header->PairedFooter);
+        header->LineNo = 0;
+    }
+    OutputBand(closing->PairedFooter);
+    if (!data->DataSet->Eof()) {
+        if (closing->NewPage)
+            StartOutputPage();
+        StartGroups(closing);
+        // The first record of the new group stands for this record's aggregate update.
+        Engine().ActiveBand = data;
+        ResetAggregates(*Bands[btMasterData], closing->GroupLevel);
+        AccumulateAggregates(*Bands[btMasterData]);
+        LevelHeaders(data, true);
+    }
+    data->LineNo = 0;
+}
+
+void TnbPage::StartGroups(TnbBand* header)
+{
+    if (!header)
+        return;
+    header->InitGroup();
+    for (TnbBand* h = header; h; h = h->Next) {
+        ++h->LineNo;
+        ++h->LineThroughNo;
+        OutputBand(h);
+    }
+}
+
+void TnbPage::QueueBand(TnbBand* band)
+{
+    if (band)
+        FHeaderQueue.push_back(band);
+}
+
+void TnbPage::FlushQueue()
+{
+    ++FFlushCount;
+    for (size_t i = 0; i < FHeaderQueue.size(); ++i)
+        if (HasObjects(FHeaderQueue[i]))
+            OutputBand(FHeaderQueue[i]);
+    FHeaderQueue.clear();
+}
+
+void TnbPage::LevelHeaders(TnbBand* dataBand, bool print)
+{
+    // Header, data and footer types of a level follow each other.
+    const int32_t above = dataBand->Prev ? dataBand->Prev->Y : 0;
+    for (TnbBand* header = Bands[size_t(dataBand->BandType - 1)]; header; header = header->Next)
+        if (header->Y > above && header->Y < dataBand->Y) {
+            if (print)
+                OutputBand(header);
+            else
+                QueueBand(header);
+        }
+}
+
+void TnbPage::LevelFooters(TnbBand* dataBand)
+{
+    for (TnbBand* footer = Bands[size_t(dataBand->BandType + 1)]; footer; footer = footer->Next)
+        if (footer->Y > dataBand->Y && (!dataBand->Next || footer->Y < dataBand->Next->Y))
+            OutputBand(footer);
+}
+
+bool TnbPage::OutputBand(TnbBand* band)
+{
+    if (!band)
+        return false;
+    if (RecordingMode) {
+        RecordAction(band, akDraw);
+        return false;
+    }
+    return band->Draw();
+}
+
+void TnbPage::StartOutputPage()
+{
+    // A band printed while a new page starts (an oversized header) cannot start yet another.
+    if (FStartingPage > 0)
+        return;
+    ++FStartingPage;
+    auto done = qScopeGuard([this] { --FStartingPage; });
+    TnbEngineState& e = Engine();
+    TnbReport* report = BuildReport();
+    report->ReportProgress(e.OutputPageIndex + 1);
+    OutputBand(Bands[btColumnFooter]);
+    FinishPages(true);
+    BottomLimitY = BottomY();
+    report->EMFPages->Add(this);
+    e.AppendToLastPage = false;
+    OutputBand(Bands[btBackground]);
+    CursorY = TopY();
+    OutputBand(Bands[btPageHeader]);
+    OutputBand(Bands[btColumnHeader]);
+}
+
+void TnbPage::FinishPages(bool closeCanvases)
+{
+    TnbEngineState& e = Engine();
+    ColumnIndex = 0;
+    ColumnX = LeftX();
+    TnbEMFPages& pages = *BuildReport()->EMFPages;
+    while (e.OutputPageIndex < pages.Count() && pages.HasMetafile(e.OutputPageIndex)) {
+        TnbOutputPage& page = pages.Pages(e.OutputPageIndex);
+        if (page.Canvas) {
+            e.OutputCanvas = page.Canvas.get();
+            if (!(e.AppendToLastPage && e.LastPageFooterDrawn))
+                OutputBand(Bands[btPageFooter]);
+        }
+        if (closeCanvases)
+            pages.CloseCanvas(e.OutputPageIndex);
+        ++e.OutputPageIndex;
+    }
+}
+
+void TnbPage::FillEmptyRows(TnbBand* band)
+{
+    TnbEngineState& e = Engine();
+    int32_t room = 0;
+    for (int level = 1; level <= e.DataLevel && level <= 3; ++level) {
+        TnbBand* data = Bands[size_t(kDataTypes[level - 1])];
+        if (data && data->DataSet && IsLastRecord(data->DataSet))
+            room += Bands[size_t(kFooterTypes[level - 1])]->CalcStretchedHeight();
+    }
+    // A band of no height would never fill the room.
+    if (band->Height <= 0)
+        return;
+    band->FillerMode = 1;
+    auto off = qScopeGuard([band] { band->FillerMode = 0; });
+    while (BottomLimitY - CursorY - room >= band->Height && !BuildTerminated())
+        OutputBand(band);
+}
+
+void TnbPage::RecordAction(TnbBand* band, uint8_t action)
+{
+    Recording.push_back({band, action});
+}
+
+void TnbPage::FreeRecording()
+{
+    Recording.clear();
+    PlaybackIndex = 0;
+}
