@@ -4,6 +4,7 @@
 #include "engine/EMFPages.h"
 #include "engine/EngineState.h"
 #include "engine/Expr.h"
+#include "engine/FieldText.h"
 #include "engine/FormatValue.h"
 #include "engine/Page.h"
 #include "engine/Pages.h"
@@ -216,4 +217,14 @@ void TnbReport::LoadPreparedReport(const QString& fileName)
     ::LoadPreparedReport(*EMFPages, fileName);
     Engine().TemplateVersion = version;
     Rebuildable = false;
+}
+
+QString TnbReport::GetFieldText(const QString& expression)
+{
+    return ::GetFieldText(*this, expression);
+}
+
+void TnbReport::AssignBlobField(TStringList& lines, TnbView& view)
+{
+    ::AssignBlobField(*this, lines, view);
 }

@@ -84,6 +84,10 @@ public:
     void SavePreparedReport(const QString& fileName);
     void LoadPreparedReport(const QString& fileName);
 
+    // The text of a bracketed expression of the object being drawn, formatted by its format.
+    QString GetFieldText(const QString& expression);
+    // Fills lines with the content of the BLOB field the view's first line names.
+    void AssignBlobField(TStringList& lines, TnbView& view);
     // A value as text under a display format word and pattern.
     QString FormatValue(const Variant& value, uint32_t format, const QString& formatStr) const;
 
