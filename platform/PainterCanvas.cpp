@@ -288,7 +288,12 @@ void TGdiPainter::TextOut(QPointF reference, QStringView text, const int32_t* ad
         baseline = -m.Descent();
 
     Apply();
-    const bool clipped = (options & ETO_CLIPPED) && rect;
+    bool clipped = (options & ETO_CLIPPED) && rect;
+    // Text that lies wholly inside its clipping rectangle needs no clipping, which is costly.
+    if (clipped && Font.Escapement % 3600 == 0
+        && rect->contains(QRectF(reference.x() + startX, reference.y() + baseline - m.Ascent(), total, m.Height())
+                              .adjusted(-m.Height() / 4.0, 0, m.Height() / 4.0, 0)))
+        clipped = false;
     if (clipped)
         FPainter->save();
     if ((options & ETO_OPAQUE) && rect)

@@ -169,7 +169,7 @@ std::unordered_map<CacheKey, std::unique_ptr<TMeasuredFont>, CacheKeyHash>& Cach
 }
 } // namespace
 
-const TMeasuredFont& Font(const QString& name, int height, bool bold, bool italic)
+static const TMeasuredFont& FontSlow(const QString& name, int height, bool bold, bool italic)
 {
     // Face names compare without regard to case, as the platform's font mapper does.
     CacheKey key{name.toCaseFolded(), height, bold, italic};
@@ -180,25 +180,29 @@ const TMeasuredFont& Font(const QString& name, int height, bool bold, bool itali
     return *it->second;
 }
 
-const TMeasuredFont& Font(const TFontDesc& font)
+const TMeasuredFont& Font(const QString& name, int height, bool bold, bool italic)
 {
-    // Recorders ask for the same few fonts on every page: a small table of recent answers
-    // spares folding the name's case and hashing it.
+    // Recorders and players ask for the same few fonts over and over: a small table of recent
+    // answers spares folding the name's case and hashing it.
     auto& recent = RecentFonts();
-    const bool bold = (font.Style & fsBold) != 0, italic = (font.Style & fsItalic) != 0;
     const uint8_t style = uint8_t((bold ? 1 : 0) | (italic ? 2 : 0));
-    const qsizetype n = font.Name.size();
-    uint32_t h = uint32_t(font.Height) ^ (uint32_t(style) << 8) ^ (uint32_t(n) << 12);
+    const qsizetype n = name.size();
+    uint32_t h = uint32_t(height) ^ (uint32_t(style) << 8) ^ (uint32_t(n) << 12);
     if (n > 0)
-        h ^= (uint32_t(font.Name.constData()[0].unicode()) << 16) ^ (uint32_t(font.Name.constData()[n - 1].unicode()) << 20);
+        h ^= (uint32_t(name.constData()[0].unicode()) << 16) ^ (uint32_t(name.constData()[n - 1].unicode()) << 20);
     h *= 0x9E3779B1u;
     Recent& r = recent[h >> 27];
-    if (r.Measured && r.Height == font.Height && r.Style == style && r.Name.size() == n
-        && std::memcmp(r.Name.constData(), font.Name.constData(), size_t(n) * sizeof(QChar)) == 0)
+    if (r.Measured && r.Height == height && r.Style == style && r.Name.size() == n
+        && std::memcmp(r.Name.constData(), name.constData(), size_t(n) * sizeof(QChar)) == 0)
         return *r.Measured;
-    const TMeasuredFont& m = Font(font.Name, font.Height, bold, italic);
-    r = Recent{font.Name, font.Height, style, &m};
+    const TMeasuredFont& m = FontSlow(name, height, bold, italic);
+    r = Recent{name, height, style, &m};
     return m;
+}
+
+const TMeasuredFont& Font(const TFontDesc& font)
+{
+    return Font(font.Name, font.Height, (font.Style & fsBold) != 0, (font.Style & fsItalic) != 0);
 }
 
 int PixelSizeFor(const QString& name, int height)
