@@ -17,17 +17,18 @@
 
 namespace EmfTest {
 
+// Reads outside the bytes give 0, so a damaged metafile makes a check fail, never a crash.
 inline uint32_t U32(const QByteArray& b, qsizetype at)
 {
-    uint32_t v;
-    std::memcpy(&v, b.constData() + at, 4);
-    return v;
+    if (at < 0 || at + 4 > b.size())
+        return 0;
+    const QByteArrayView bytes = QByteArrayView(b).sliced(at, 4);
+    return uint32_t(uint8_t(bytes[0])) | uint32_t(uint8_t(bytes[1])) << 8 | uint32_t(uint8_t(bytes[2])) << 16
+        | uint32_t(uint8_t(bytes[3])) << 24;
 }
 inline int32_t I32(const QByteArray& b, qsizetype at)
 {
-    int32_t v;
-    std::memcpy(&v, b.constData() + at, 4);
-    return v;
+    return int32_t(U32(b, at));
 }
 inline void SetU32(QByteArray& b, qsizetype at, uint32_t v)
 {
