@@ -21,8 +21,6 @@
 namespace {
 constexpr int kMaxTableEntries = 1000; // design pages and interleaved output pages of one build
 
-TShowPreparedReportHook gShowHook = nullptr;
-
 int PreparedCount(const TnbReport& report)
 {
     return report.EMFPages->Count();
@@ -66,11 +64,6 @@ void CloseAllCanvases(TnbReport& report)
     e.AppendToLastPage = false;
 }
 } // namespace
-
-void SetShowPreparedReportHook(TShowPreparedReportHook hook)
-{
-    gShowHook = hook;
-}
 
 void SetPreparationError(const QString& detail)
 {
@@ -380,10 +373,4 @@ void TnbReport::ShowReport()
     else
         ShowPreparedReport();
     EMFPages->Clear();
-}
-
-void TnbReport::ShowPreparedReport()
-{
-    if (gShowHook)
-        gShowHook(*this);
 }

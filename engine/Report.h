@@ -79,6 +79,11 @@ public:
 
     // Prepared pages.
     void ShowPreparedReport();
+    // Prints pages fromPage to toPage (1-based, inclusive), each page drawn on the printer by the
+    // registered preview class; inside the progress window unless OnProgress or !ShowProgress.
+    void PrintPreparedReport(int32_t fromPage, int32_t toPage, int32_t copies, bool collate);
+    void RunPrint(TProgressForm* sender);
+    void ExecutePrintJob(int32_t fromPage, int32_t toPage, int32_t copies, bool collate);
     // The prepared-report file (".nbp" added to a name without any "."); loading replaces the
     // pages only when the whole file was read.
     void SavePreparedReport(const QString& fileName);

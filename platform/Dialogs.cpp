@@ -52,3 +52,26 @@ QString TRecordingUserInterface::SaveFileName(const QString&, const QString&, in
     filterIndex = SaveFilterIndex;
     return SaveAnswers.isEmpty() ? QString() : SaveAnswers.takeFirst();
 }
+
+QString TRecordingUserInterface::OpenFileName(const QString& title, const QString& filter, const QString& defaultExt)
+{
+    DialogTitles << title;
+    DialogFilters << filter;
+    return OpenFileName(filter, defaultExt);
+}
+
+QString TRecordingUserInterface::SaveFileName(const QString& title, const QString& filter, const QString& defaultExt,
+                                              int& filterIndex)
+{
+    DialogTitles << title;
+    DialogFilters << filter;
+    return SaveFileName(filter, defaultExt, filterIndex);
+}
+
+bool TRecordingUserInterface::PrintDialog(TPrintDialogData& data)
+{
+    PrintDialogs.push_back(data);
+    if (PrintConfirm)
+        data = PrintChoice;
+    return PrintConfirm;
+}

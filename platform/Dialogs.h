@@ -18,6 +18,17 @@ enum TMsgBoxFlag : int {
 };
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
+// What the print dialog offers and what the user chose: the page range and the copies.
+struct TPrintDialogData {
+    int MinPage = 1;
+    int MaxPage = 1;
+    int FromPage = 1;
+    int ToPage = 1;
+    int Copies = 1;
+    bool Collate = false;
+    bool AllPages = true; // the user kept the whole range
+};
+
 // User-interface services that tests replace: the engine never opens a window itself.
 class TUserInterface {
 public:
@@ -30,6 +41,18 @@ public:
     {
         return {};
     }
+    // The same with the dialog's window title.
+    virtual QString OpenFileName(const QString& /*title*/, const QString& filter, const QString& defaultExt)
+    {
+        return OpenFileName(filter, defaultExt);
+    }
+    virtual QString SaveFileName(const QString& /*title*/, const QString& filter, const QString& defaultExt,
+                                 int& filterIndex)
+    {
+        return SaveFileName(filter, defaultExt, filterIndex);
+    }
+    // The print dialog; false when the user cancels.
+    virtual bool PrintDialog(TPrintDialogData& /*data*/) { return false; }
 };
 
 // Installs the service (the windowing library installs its own at start-up); returns the old one.
@@ -51,11 +74,21 @@ public:
     int Beeps = 0;
     QStringList OpenAnswers, SaveAnswers;
     int SaveFilterIndex = 1;
+    // The titles and filters of the file dialogs shown, in order.
+    QStringList DialogTitles, DialogFilters;
+    // The print dialogs shown, and the choice the user confirms (none: cancel).
+    std::vector<TPrintDialogData> PrintDialogs;
+    bool PrintConfirm = false;
+    TPrintDialogData PrintChoice;
 
     int MessageBox(const QString& text, const QString& caption, int flags) override;
     void Beep() override { ++Beeps; }
     QString OpenFileName(const QString&, const QString&) override;
     QString SaveFileName(const QString&, const QString&, int& filterIndex) override;
+    QString OpenFileName(const QString& title, const QString& filter, const QString& defaultExt) override;
+    QString SaveFileName(const QString& title, const QString& filter, const QString& defaultExt,
+                         int& filterIndex) override;
+    bool PrintDialog(TPrintDialogData& data) override;
 };
 
 // Installs a recording double for the life of a scope.

@@ -1,7 +1,11 @@
 #include "preview/PreviewUnits.h"
 
 #include "engine/Globals.h"
+#include "engine/Printing.h"
+#include "preview/FindForm.h"
+#include "preview/PreviewCursors.h"
 #include "preview/ProgressWindow.h"
+#include "preview/StandardPreview.h"
 #include "preview/WidgetUserInterface.h"
 
 namespace {
@@ -10,7 +14,7 @@ TWidgetUserInterface gWidgetUi;
 
 TUnit UnitNB_Find()
 {
-    return {QStringLiteral("NB_Find"), nullptr, nullptr};
+    return {QStringLiteral("NB_Find"), InitFindState, DoneFindState};
 }
 
 TUnit UnitNB_Prev()
@@ -19,8 +23,14 @@ TUnit UnitNB_Prev()
             [] {
                 SetUserInterface(&gWidgetUi);
                 RegisterProgressWindows();
+                LoadPreviewCursors();
+                SetPreviewClass([](TComponent* owner) -> TnbPreviewWindow* { return new TStandardPreview(owner); });
             },
-            [] { SetProgressFormFactories(nullptr, nullptr); }};
+            [] {
+                DestroyPreviewCursors();
+                SetPreviewClass({});
+                SetProgressFormFactories(nullptr, nullptr);
+            }};
 }
 
 void StartWindowedEngineUnits()

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace {
 // "Report files (*.nbp)|*.nbp" becomes "Report files (*.nbp)", one filter per pair.
@@ -57,16 +59,48 @@ void TWidgetUserInterface::Beep()
 
 QString TWidgetUserInterface::OpenFileName(const QString& filter, const QString& defaultExt)
 {
-    const QString name = QFileDialog::getOpenFileName(nullptr, QString(), QString(), QtFilters(filter).join(";;"));
-    return WithExtension(name, defaultExt);
+    return OpenFileName(QString(), filter, defaultExt);
 }
 
 QString TWidgetUserInterface::SaveFileName(const QString& filter, const QString& defaultExt, int& filterIndex)
 {
+    return SaveFileName(QString(), filter, defaultExt, filterIndex);
+}
+
+QString TWidgetUserInterface::OpenFileName(const QString& title, const QString& filter, const QString& defaultExt)
+{
+    const QString name = QFileDialog::getOpenFileName(nullptr, title, QString(), QtFilters(filter).join(";;"));
+    return WithExtension(name, defaultExt);
+}
+
+QString TWidgetUserInterface::SaveFileName(const QString& title, const QString& filter, const QString& defaultExt,
+                                           int& filterIndex)
+{
     const QStringList filters = QtFilters(filter);
     QString selected = filters.value(filterIndex - 1);
-    const QString name =
-        QFileDialog::getSaveFileName(nullptr, QString(), QString(), filters.join(";;"), &selected);
+    const QString name = QFileDialog::getSaveFileName(nullptr, title, QString(), filters.join(";;"), &selected);
     filterIndex = int(filters.indexOf(selected)) + 1;
     return WithExtension(name, defaultExt);
+}
+
+bool TWidgetUserInterface::PrintDialog(TPrintDialogData& data)
+{
+    // The dialog chooses the range and the copies; the pages go to the program's printer.
+    QPrinter printer;
+    printer.setCopyCount(data.Copies);
+    printer.setCollateCopies(data.Collate);
+    QPrintDialog dialog(&printer);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setMinMax(data.MinPage, data.MaxPage);
+    dialog.setFromTo(data.FromPage, data.ToPage);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    data.AllPages = dialog.printRange() != QAbstractPrintDialog::PageRange;
+    if (!data.AllPages) {
+        data.FromPage = dialog.fromPage();
+        data.ToPage = dialog.toPage();
+    }
+    data.Copies = printer.copyCount();
+    data.Collate = printer.collateCopies();
+    return true;
 }

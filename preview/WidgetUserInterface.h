@@ -9,4 +9,8 @@ public:
     void Beep() override;
     QString OpenFileName(const QString& filter, const QString& defaultExt) override;
     QString SaveFileName(const QString& filter, const QString& defaultExt, int& filterIndex) override;
+    QString OpenFileName(const QString& title, const QString& filter, const QString& defaultExt) override;
+    QString SaveFileName(const QString& title, const QString& filter, const QString& defaultExt,
+                         int& filterIndex) override;
+    bool PrintDialog(TPrintDialogData& data) override;
 };

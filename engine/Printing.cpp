@@ -1,0 +1,246 @@
+#include "engine/Printing.h"
+
+#include "engine/EMFPages.h"
+#include "engine/EngineState.h"
+#include "engine/Globals.h"
+#include "engine/PrinterSettings.h"
+#include "engine/ProgressForm.h"
+#include "engine/Report.h"
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/EmfPlayer.h"
+#include "platform/Exception.h"
+#include "platform/Numbers.h"
+#include "platform/Printer.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+TnbPreviewClass& RegisteredPreviewClass()
+{
+    static TnbPreviewClass previewClass;
+    return previewClass;
+}
+
+QString JobTitle(const TnbReport& report)
+{
+    return report.Title.isEmpty() ? QStringLiteral("NimboReport- Nessun nome")
+                                  : QStringLiteral("NimboReport- ") + report.Title;
+}
+
+void RemoveFromPreviewList(TComponent* window)
+{
+    auto& list = Globals().PreviewList;
+    const auto it = std::find(list.begin(), list.end(), window);
+    if (it != list.end())
+        list.erase(it);
+}
+
+// One print job: the drawing-only preview window, the range and the first-page flag.
+class TPrintJob {
+public:
+    TPrintJob(TnbReport& report, TPrinter& printer, TnbPreviewWindow* window)
+        : FReport(report), FPrinter(printer), FWindow(window)
+    {
+    }
+
+    // The printer's physical offsets and the page's size in printer pixels.
+    void ScalePageToPrinter(int pageIndex)
+    {
+        TPageMetrics& m = FReport.EMFPages->Pages(pageIndex).PrinterInfo;
+        m.OffsetX = FPrinter.PhysicalOffsetX();
+        m.OffsetY = FPrinter.PhysicalOffsetY();
+        m.PrinterHeight = Numbers::RoundToInt32(double(m.Height) * FPrinter.LogPixelsY() / 96.0);
+        m.PrinterWidth = Numbers::RoundToInt32(double(m.Width) * FPrinter.LogPixelsX() / 96.0);
+    }
+
+    void PrintPage(int pageIndex)
+    {
+        TnbOutputPage& page = FReport.EMFPages->Pages(pageIndex);
+        TPrinterSettings& settings = PrinterSettings();
+        if (!settings.SamePaper(page.PaperSize, page.PaperWidth, page.PaperHeight, page.Orientation)) {
+            // The driver takes a new paper only with a new document, under the same title.
+            FPrinter.EndDoc();
+            settings.SetPaper(page.PaperSize, page.PaperWidth, page.PaperHeight, page.Orientation);
+            FPrinter.BeginDoc();
+        } else if (!FFirstPage) {
+            FPrinter.NewPage();
+        }
+        settings.GetPageMetrics(page.PrinterInfo);
+        ScalePageToPrinter(pageIndex);
+        const TPageMetrics& m = page.PrinterInfo;
+        // The whole sheet, moved so that its corner lies at the printer's physical corner: the
+        // printer draws from the corner of its printable area.
+        const QRect rect(-m.OffsetX, -m.OffsetY, m.PrinterWidth, m.PrinterHeight);
+        QPainter* dc = FPrinter.Canvas();
+        if (FWindow)
+            FWindow->DrawPage(dc, pageIndex, rect);
+        else if (dc)
+            PlayMetafile(page.Metafile, *dc, QRectF(rect));
+        FReport.ReportProgress(pageIndex + 1);
+        Application::ProcessMessages();
+        FFirstPage = false;
+    }
+
+    bool FFirstPage = true;
+
+private:
+    TnbReport& FReport;
+    TPrinter& FPrinter;
+    TnbPreviewWindow* FWindow;
+};
+} // namespace
+
+void SetPreviewClass(TnbPreviewClass previewClass)
+{
+    RegisteredPreviewClass() = std::move(previewClass);
+}
+
+const TnbPreviewClass& PreviewClass()
+{
+    return RegisteredPreviewClass();
+}
+
+void TnbReport::ShowPreparedReport()
+{
+    Engine().IsPrinting = false;
+    const QString caption =
+        Title.isEmpty() ? QStringLiteral("Anteprima") : QStringLiteral("Anteprima - ") + Title;
+    const TnbPreviewClass& previewClass = PreviewClass();
+    // A program without windows registers no preview: there is nothing to show the pages in.
+    if (!previewClass)
+        return;
+    TnbPreviewWindow* window = previewClass(nullptr);
+    Globals().PreviewList.push_back(window);
+    try {
+        window->SetCaption(caption);
+        window->ShowReport(this);
+    } catch (...) {
+        // A window that could not be shown would otherwise stay listed, and alive, until the
+        // engine ends.
+        RemoveFromPreviewList(window);
+        delete window;
+        throw;
+    }
+}
+
+void TnbReport::PrintPreparedReport(int32_t fromPage, int32_t toPage, int32_t copies, bool collate)
+{
+    Terminated = false;
+    PrintFromPage = fromPage;
+    PrintToPage = toPage;
+    PrintCopies = copies;
+    PrintCollate = collate;
+    struct TResetTerminated {
+        TnbReport& report;
+        ~TResetTerminated() { report.Terminated = false; }
+    } reset{*this};
+    TProgressForm* window = Globals().ProgressForm.get();
+    if (OnProgress || !ShowProgress || !window) {
+        Application::ProcessMessages();
+        RunPrint(nullptr);
+        return;
+    }
+    window->SetCaption(Title.isEmpty() ? QStringLiteral("Report in preparazione")
+                                       : QStringLiteral("Report in preparazione - ") + Title);
+    window->CaptionPrefix = QStringLiteral("Pagina in stampa:");
+    window->SetLabel(window->CaptionPrefix);
+    window->OnWork = [this](TProgressForm* sender) { RunPrint(sender); };
+    Application::ProcessMessages();
+    window->RunModal(this);
+}
+
+void TnbReport::RunPrint(TProgressForm* sender)
+{
+    Application::ProcessMessages();
+    ExecutePrintJob(PrintFromPage, PrintToPage, PrintCopies, PrintCollate);
+    if (sender)
+        sender->SetModalResult(mrOk);
+}
+
+void TnbReport::ExecutePrintJob(int32_t fromPage, int32_t toPage, int32_t copies, bool collate)
+{
+    TPrinter* printer = Printer();
+    if (!printer)
+        throw Exception(QStringLiteral("Nessuna stampante installata"));
+    // Owned by the report and freed by the job, whatever happens.
+    std::unique_ptr<TnbPreviewWindow> window;
+    if (const TnbPreviewClass& previewClass = PreviewClass())
+        window.reset(previewClass(this));
+    TPrinterSettings& settings = PrinterSettings();
+    settings.SelectPrinter(printer->PrinterIndex());
+
+    TnbEngineState& e = Engine();
+    e.IsPrinting = true;
+    struct TEndJob {
+        ~TEndJob() { Engine().IsPrinting = false; }
+    } endJob;
+
+    if (window)
+        window->Report = this;
+    bool continuePrint = true;
+    if (OnBeforePrint)
+        OnBeforePrint(continuePrint);
+    if (!continuePrint)
+        return;
+    e.ActiveReport = this;
+    settings.LoadPrinterList(printer);
+
+    // A range that starts before the first page starts at it; a range or a report without pages
+    // prints nothing and starts no document.
+    const int first = std::max(0, fromPage - 1);
+    const int last = std::min(toPage - 1, EMFPages->Count() - 1);
+    const int count = last - first + 1;
+    if (count <= 0)
+        return;
+    copies = std::max(1, copies);
+
+    TnbOutputPage& firstPage = EMFPages->Pages(first);
+    settings.SetPaper(firstPage.PaperSize, firstPage.PaperWidth, firstPage.PaperHeight, firstPage.Orientation);
+    TPrintJob job(*this, *printer, window.get());
+    settings.GetPageMetrics(firstPage.PrinterInfo);
+    job.ScalePageToPrinter(first);
+    printer->Title = JobTitle(*this);
+    printer->BeginDoc();
+
+    try {
+        const int total = count * copies;
+        auto printed = [&](int done) {
+            if (OnProgress)
+                OnProgress(done * 100 / total);
+            return !Terminated;
+        };
+        bool aborted = false;
+        if (collate) {
+            for (int c = 0; c < copies && !aborted; ++c)
+                for (int i = 0; i < count && !aborted; ++i) {
+                    job.PrintPage(first + i);
+                    aborted = !printed(c * count + i + 1);
+                }
+        } else {
+            for (int i = 0; i < count && !aborted; ++i)
+                for (int c = 0; c < copies && !aborted; ++c) {
+                    job.PrintPage(first + i);
+                    aborted = !printed(i * copies + c + 1);
+                }
+        }
+        if (aborted) {
+            printer->Abort();
+            return;
+        }
+        printer->EndDoc();
+    } catch (...) {
+        // A page that fails ends the job, and the spooler drops what it had; the failure does
+        // not reach the caller.
+        try {
+            printer->Abort();
+        } catch (...) {
+        }
+        return;
+    }
+    if (OnAfterPrint)
+        OnAfterPrint();
+}

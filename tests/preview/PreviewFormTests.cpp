@@ -1,0 +1,177 @@
+// Showing prepared pages: the registered preview class, modal on the caller's report or
+// non-modal on a private copy of the pages.
+
+#include "PreviewTestSupport.h"
+
+#include "engine/Globals.h"
+#include "engine/Pages.h"
+#include "engine/PrinterSettings.h"
+#include "platform/Printer.h"
+#include "support/FakePage.h"
+
+#include <QLabel>
+#include <QTimer>
+
+using namespace PreviewTest;
+
+namespace {
+class TPreviewFormTest : public TPreviewFixture {
+protected:
+    void AddPages(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            AddPage(*Report, [](TCanvas& c) { Box(c, QRect(100, 100, 50, 50), 0x0000FF); });
+    }
+    static TStandardPreview* Listed(size_t i)
+    {
+        auto& list = Globals().PreviewList;
+        return i < list.size() ? dynamic_cast<TStandardPreview*>(list[i]) : nullptr;
+    }
+    // Once the modal preview shows, looks at it and closes it (the work before it may run
+    // pending events, so a single shot could come too early).
+    static void WhenShown(std::function<void(TStandardPreview&)> look)
+    {
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer, look] {
+            TStandardPreview* window = Listed(0);
+            if (!window || !window->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            look(*window);
+            window->close();
+        });
+        timer->start(0);
+    }
+};
+} // namespace
+
+TEST_F(TPreviewFormTest, AModalPreviewWorksOnTheCallersReport)
+{
+    AddPages(3);
+    struct Seen {
+        bool Listed = false, Visible = false, Modal = false, Maximized = false;
+        QString Caption, Label;
+        TnbReport* Report = nullptr;
+    } seen;
+    QPointer<TStandardPreview> window;
+    WhenShown([&](TStandardPreview& shown) {
+        window = &shown;
+        seen.Listed = Globals().PreviewList.size() == 1;
+        seen.Visible = window->isVisible();
+        seen.Modal = window->isModal();
+        seen.Maximized = window->windowState() & Qt::WindowMaximized;
+        seen.Caption = window->windowTitle();
+        seen.Report = window->Report;
+        seen.Label = window->LabelPage->text();
+    });
+    Report->ShowPreparedReport();
+    EXPECT_TRUE(seen.Listed);
+    EXPECT_TRUE(seen.Visible);
+    EXPECT_TRUE(seen.Modal);
+    EXPECT_TRUE(seen.Maximized);
+    EXPECT_EQ(seen.Caption, "Anteprima - Clienti");
+    EXPECT_EQ(seen.Report, Report.get());
+    EXPECT_EQ(seen.Label, "1 di 3");
+    EXPECT_TRUE(Globals().PreviewList.empty()) << "a hidden window leaves the list";
+    EXPECT_EQ(Report->EMFPages->Count(), 3) << "closing frees nothing of the caller's report";
+    Pump();
+    EXPECT_FALSE(window) << "the window frees itself once hidden";
+}
+
+TEST_F(TPreviewFormTest, ShowReportPreviewsTheBuildAndClearsThePagesAfterwards)
+{
+    // A report without a title shows "Anteprima".
+    QStringList log;
+    Report->Pages->Clear();
+    Report->Pages->Append(std::make_unique<TFakePage>(Report.get(), log, 2, "A"));
+    Report->Title.clear();
+    Report->ShowProgress = false;
+    QString caption;
+    int pagesWhileShown = 0;
+    WhenShown([&](TStandardPreview& window) {
+        caption = window.windowTitle();
+        pagesWhileShown = window.PageCount();
+    });
+    Report->ShowReport();
+    EXPECT_EQ(caption, "Anteprima");
+    EXPECT_EQ(pagesWhileShown, 2);
+    EXPECT_EQ(Report->EMFPages->Count(), 0);
+    EXPECT_TRUE(Recorded().Messages.empty());
+}
+
+TEST_F(TPreviewFormTest, ANonModalPreviewKeepsItsOwnCopyOfThePages)
+{
+    AddPages(3);
+    Report->ModalPreview = false;
+    Report->ShowPreparedReport(); // returns at once
+    TStandardPreview* first = Listed(0);
+    ASSERT_NE(first, nullptr);
+    QPointer<TStandardPreview> window(first);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isModal());
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    ASSERT_NE(window->Report, Report.get());
+    EXPECT_EQ(window->PageCount(), 3);
+
+    // The caller's pages go; the window still shows, draws and prints all its own.
+    Report->EMFPages->Clear();
+    EXPECT_EQ(window->PageCount(), 3);
+    const QImage image = window->PaintPanel->grab().toImage();
+    EXPECT_TRUE(IsRed(image.pixel(window->PageOrigin(0) + QPoint(125, 125))));
+    auto printer = std::make_unique<TRecordingPrinter>();
+    TRecordingPrinter* recording = printer.get();
+    InstallPrinter(std::move(printer));
+    window->Report->ShowProgress = false;
+    window->Report->PrintPreparedReport(1, 3, 1, true);
+    EXPECT_EQ(recording->PrintedPages.size(), 3u);
+    PrinterSettings().LoadPrinterList(nullptr);
+    InstallPrinter(nullptr);
+
+    // A second report shown the same way gets a window of its own.
+    TnbReport other;
+    AddPage(other);
+    other.ModalPreview = false;
+    other.ShowPreparedReport();
+    ASSERT_EQ(Globals().PreviewList.size(), 2u);
+    QPointer<TStandardPreview> second(Listed(1));
+    EXPECT_EQ(second->PageCount(), 1);
+
+    window->close();
+    EXPECT_EQ(Globals().PreviewList.size(), 1u);
+    EXPECT_EQ(Listed(0), second.data());
+    EXPECT_EQ(window->Report, nullptr) << "the private report is freed when the window hides";
+    second->close();
+    Pump();
+    EXPECT_FALSE(window);
+    EXPECT_FALSE(second);
+    EXPECT_TRUE(Globals().PreviewList.empty());
+}
+
+TEST_F(TPreviewFormTest, AWindowOutsideTheListLeavesItAlone)
+{
+    AddPages(1);
+    Report->ModalPreview = false;
+    Report->ShowPreparedReport();
+    QPointer<TStandardPreview> listed(Listed(0));
+    ASSERT_TRUE(listed);
+    // A window the engine did not list (here shown directly) hides without touching the list.
+    auto* unlisted = new TStandardPreview();
+    QPointer<TStandardPreview> guard(unlisted);
+    unlisted->Report = Report.get();
+    unlisted->show();
+    unlisted->close();
+    EXPECT_EQ(Globals().PreviewList.size(), 1u);
+    EXPECT_EQ(Listed(0), listed.data());
+    Pump();
+    EXPECT_FALSE(guard);
+    delete listed.data();
+    EXPECT_TRUE(Globals().PreviewList.empty()) << "a window freed while listed leaves the list";
+}
+
+TEST_F(TPreviewFormTest, TheStandardPreviewIsTheRegisteredClass)
+{
+    ASSERT_TRUE(PreviewClass());
+    std::unique_ptr<TnbPreviewWindow> window(PreviewClass()(nullptr));
+    EXPECT_NE(dynamic_cast<TStandardPreview*>(window.get()), nullptr);
+}

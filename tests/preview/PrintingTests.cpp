@@ -1,0 +1,220 @@
+// Printing prepared pages: each page drawn on the printer by the registered preview class.
+
+#include "PreviewTestSupport.h"
+
+#include "engine/Globals.h"
+#include "engine/PrinterSettings.h"
+#include "engine/ProgressForm.h"
+#include "platform/Exception.h"
+#include "platform/Printer.h"
+#include "preview/ProgressWindow.h"
+
+#include <QLabel>
+#include <QPainter>
+
+using namespace PreviewTest;
+
+namespace {
+class TPrintingTest : public TPreviewFixture {
+protected:
+    void SetUp() override
+    {
+        TPreviewFixture::SetUp();
+        auto printer = std::make_unique<TRecordingPrinter>();
+        Printer = printer.get();
+        InstallPrinter(std::move(printer));
+        Report->ShowProgress = false;
+    }
+    void TearDown() override
+    {
+        PrinterSettings().LoadPrinterList(nullptr);
+        InstallPrinter(nullptr);
+        TPreviewFixture::TearDown();
+    }
+    // Page k (1-based) carries a black box at x = 100 k, so a printed sheet tells its page.
+    void AddNumberedPages(int count, int code = 9)
+    {
+        for (int k = 1; k <= count; ++k) {
+            const int n = Report->EMFPages->Count() + 1;
+            AddPage(*Report, [n](TCanvas& c) { Box(c, QRect(100 * n, 100, 40, 40), clBlack); }, code);
+        }
+    }
+    // The page numbers on the printed sheets, in order (0: none found).
+    std::vector<int> PrintedNumbers() const
+    {
+        std::vector<int> numbers;
+        for (const QImage& sheet : Printer->PrintedPages) {
+            int found = 0;
+            for (int n = 1; n <= 7; ++n)
+                if (IsBlack(sheet.pixel(100 * n + 20, 120)))
+                    found = n;
+            numbers.push_back(found);
+        }
+        return numbers;
+    }
+    TRecordingPrinter* Printer = nullptr;
+};
+} // namespace
+
+TEST_F(TPrintingTest, CopiesAndCollationOrderThePages)
+{
+    AddNumberedPages(3);
+    struct Row {
+        int From, To, Copies;
+        bool Collate;
+        std::vector<int> Sheets;
+        std::vector<int> Progress;
+    };
+    const Row rows[] = {
+        /* 1 */ {1, 3, 2, true, {1, 2, 3, 1, 2, 3}, {1, 16, 2, 33, 3, 50, 1, 66, 2, 83, 3, 100}},
+        /* 2 */ {1, 3, 2, false, {1, 1, 2, 2, 3, 3}, {1, 16, 1, 33, 2, 50, 2, 66, 3, 83, 3, 100}},
+        /* 3 a range beyond the last page ends there */ {2, 9, 1, true, {2, 3}, {2, 50, 3, 100}},
+        /* 4 a range before the first page starts there */ {0, 1, 1, true, {1}, {1, 100}},
+        /* 5 no page in the range: no document */ {3, 2, 1, true, {}, {}},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        Printer->PrintedPages.clear();
+        Printer->Log.clear();
+        std::vector<int> progress;
+        Report->OnProgress = [&](int n) { progress.push_back(n); };
+        Report->PrintPreparedReport(rows[i].From, rows[i].To, rows[i].Copies, rows[i].Collate);
+        EXPECT_EQ(PrintedNumbers(), rows[i].Sheets) << "row " << i + 1;
+        EXPECT_EQ(progress, rows[i].Progress) << "row " << i + 1;
+        EXPECT_EQ(Printer->Log.count("BeginDoc NimboReport- Clienti"), rows[i].Sheets.empty() ? 0 : 1)
+            << "row " << i + 1;
+        EXPECT_FALSE(Engine().IsPrinting) << "row " << i + 1;
+        EXPECT_FALSE(Report->Terminated) << "row " << i + 1;
+    }
+}
+
+TEST_F(TPrintingTest, APaperChangeStartsANewDocument)
+{
+    AddNumberedPages(2, 9); // A4
+    AddNumberedPages(1, 8); // A3
+    Report->Title.clear();
+    int after = 0;
+    Report->OnAfterPrint = [&] { ++after; };
+    Report->PrintPreparedReport(1, 3, 1, true);
+    QStringList jobs;
+    for (const QString& line : Printer->Log)
+        if (!line.startsWith("DeviceMode") && !line.startsWith("PrinterIndex") && line != "ResetDeviceMode")
+            jobs << line;
+    EXPECT_EQ(jobs, QStringList({"BeginDoc NimboReport- Nessun nome", "NewPage", "EndDoc",
+                                 "BeginDoc NimboReport- Nessun nome", "EndDoc"}));
+    EXPECT_EQ(PrintedNumbers(), (std::vector<int>{1, 2, 3}));
+    ASSERT_EQ(Printer->PageModes.size(), 3u);
+    EXPECT_EQ(Printer->PageModes[0].PaperSize, 9);
+    EXPECT_EQ(Printer->PageModes[2].PaperSize, 8);
+    EXPECT_EQ(after, 1);
+    // Printing fills the printer's side of the page metrics.
+    const TPageMetrics& m = Report->EMFPages->Pages(2).PrinterInfo;
+    EXPECT_EQ(m.PrinterWidth, m.Width);
+    EXPECT_EQ(m.PrinterHeight, m.Height);
+
+    // A range that starts on the A3 page starts the job on A3, with no document before it.
+    Printer->Log.clear();
+    Report->PrintPreparedReport(3, 3, 1, true);
+    EXPECT_EQ(Printer->Log.filter("BeginDoc").size(), 1);
+    EXPECT_EQ(Printer->Log.filter("EndDoc").size(), 1);
+}
+
+TEST_F(TPrintingTest, PagesLandOnTheSheetAtThePrintersResolution)
+{
+    AddNumberedPages(1);
+    // At 192 dpi with the printable area 20 pixels in from the sheet's corner, the page still
+    // covers the whole sheet: the box at (100, 100) lands at (200, 200) of the sheet.
+    Printer->Resolution = 192;
+    Printer->OffsetX = 20;
+    Printer->OffsetY = 20;
+    Report->PrintPreparedReport(1, 1, 1, false);
+    ASSERT_EQ(Printer->PrintedPages.size(), 1u);
+    const QImage& sheet = Printer->PrintedPages[0];
+    EXPECT_TRUE(IsBlack(sheet.pixel(210, 210)));
+    EXPECT_TRUE(IsBlack(sheet.pixel(275, 275)));
+    EXPECT_TRUE(IsWhite(sheet.pixel(190, 210)));
+    EXPECT_TRUE(IsWhite(sheet.pixel(290, 210)));
+    const TPageMetrics& m = Report->EMFPages->Pages(0).PrinterInfo;
+    EXPECT_EQ(m.OffsetX, 20);
+    EXPECT_EQ(m.PrinterWidth, 793 * 2);
+    EXPECT_EQ(m.PrinterHeight, 1122 * 2);
+}
+
+TEST_F(TPrintingTest, BeforePrintCancelsAndFailuresAbortTheJob)
+{
+    AddNumberedPages(3);
+    // OnBeforePrint says no: no document, no OnAfterPrint.
+    int after = 0;
+    Report->OnAfterPrint = [&] { ++after; };
+    Report->OnBeforePrint = [](bool& go) { go = false; };
+    Report->PrintPreparedReport(1, 3, 1, true);
+    EXPECT_TRUE(Printer->Log.filter("BeginDoc").isEmpty());
+    EXPECT_EQ(after, 0);
+    EXPECT_FALSE(Engine().IsPrinting);
+
+    // A failure while pages print aborts the job and does not reach the caller.
+    Report->OnBeforePrint = nullptr;
+    Report->OnProgress = [](int n) {
+        if (n == 2)
+            throw Exception("guasto");
+    };
+    EXPECT_NO_THROW(Report->PrintPreparedReport(1, 3, 1, true));
+    EXPECT_EQ(Printer->Log.last(), "Abort");
+    EXPECT_TRUE(Printer->PrintedPages.empty()) << "the spooler drops the document";
+    EXPECT_EQ(after, 0);
+
+    // Cancelling (the terminate flag) aborts after the page being printed.
+    Printer->Log.clear();
+    Report->OnProgress = [&](int n) {
+        if (n == 1)
+            Report->Terminated = true;
+    };
+    Report->PrintPreparedReport(1, 3, 1, true);
+    EXPECT_EQ(Printer->Log.filter("NewPage").size(), 0);
+    EXPECT_EQ(Printer->Log.last(), "Abort");
+    EXPECT_FALSE(Report->Terminated);
+
+    // A printer that cannot start a document: the error reaches the caller, the job ends.
+    Report->OnProgress = nullptr;
+    Printer->FailBeginDoc = true;
+    EXPECT_THROW(Report->PrintPreparedReport(1, 3, 1, true), Exception);
+    EXPECT_FALSE(Engine().IsPrinting);
+}
+
+TEST_F(TPrintingTest, TheProgressWindowShowsThePrintedPage)
+{
+    AddNumberedPages(3);
+    Report->ShowProgress = true;
+    auto* window = dynamic_cast<TProgressWindow*>(Globals().ProgressForm.get());
+    ASSERT_NE(window, nullptr);
+    QStringList labels;
+    bool visible = false;
+    Report->OnBeforePrint = [&](bool&) {
+        labels << window->Label1->text();
+        visible = window->isVisible();
+    };
+    Report->OnAfterPrint = [&] { labels << window->Label1->text(); };
+    Report->PrintPreparedReport(1, 3, 1, true);
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(labels, QStringList({"Pagina in stampa:", "Pagina in stampa:  3"}));
+    EXPECT_EQ(window->windowTitle(), "Report in preparazione - Clienti");
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(PrintedNumbers(), (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(TPrintingTest, ThePrintedPageIsWhatThePreviewClassDraws)
+{
+    // A preview class that draws every page as one grey sheet: printing uses it, not the page.
+    class TGreyPreview : public TnbPreview {
+    public:
+        using TnbPreview::TnbPreview;
+        void DrawPage(QPainter* dc, int, const QRect& rect) override { dc->fillRect(rect, QColor(128, 128, 128)); }
+    };
+    const TnbPreviewClass saved = PreviewClass();
+    SetPreviewClass([](TComponent* owner) -> TnbPreviewWindow* { return new TGreyPreview(owner); });
+    AddNumberedPages(1);
+    Report->PrintPreparedReport(1, 1, 1, true);
+    SetPreviewClass(saved);
+    ASSERT_EQ(Printer->PrintedPages.size(), 1u);
+    EXPECT_EQ(qRed(Printer->PrintedPages[0].pixel(120, 120)), 128);
+    EXPECT_EQ(Report->ComponentCount(), 0) << "the drawing window is freed with the job";
+}
