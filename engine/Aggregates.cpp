@@ -326,7 +326,9 @@ int TnbAggregateStore::Add(const QString& key, const Variant& value)
     item.Key = key;
     item.Value = value;
     FReuseKnown = false;
-    return int(FItems.insert(at, std::move(item)) - FItems.begin());
+    const auto index = at - FItems.begin();
+    FItems.insert(at, std::move(item));
+    return int(index);
 }
 
 const TnbAggregate* TnbAggregateStore::Find(TnbAggregateFunction function, const QString& argument,

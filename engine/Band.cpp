@@ -598,8 +598,10 @@ void TnbBand::InitGroup()
             e.ActiveView = header->View;
         }
         try {
-            Variant value;
-            EvaluateExpression(header->GroupCondition, value);
+            // A blank condition never breaks; it is no expression to evaluate either.
+            Variant value = Variant::Null();
+            if (!header->GroupCondition.trimmed().isEmpty())
+                EvaluateExpression(header->GroupCondition, value);
             header->GroupValue = value;
         } catch (const std::exception& error) {
             RecordDrawingError(error);

@@ -25,7 +25,21 @@
 #include <QVariant>
 
 #include <memory>
+#include <ostream>
 #include <vector>
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& texts, std::ostream* os)
+{
+    *os << '{';
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        *os << (i ? ", \"" : "\"") << texts[i].toStdString() << '"';
+    *os << '}';
+}
 
 namespace LayoutTest {
 
@@ -52,6 +66,17 @@ inline std::vector<TRun> PageRuns(const TnbEMFPages& pages, int index)
             runs.push_back({run.Text(), run.Reference.x(), run.Reference.y()});
         }
     return runs;
+}
+
+// The rectangles a page fills (an object's background).
+inline std::vector<QRect> PageFills(const TnbEMFPages& pages, int index)
+{
+    std::vector<QRect> fills;
+    const TEmfRecords records(pages.Pages(index).MetafileData());
+    for (const TEmfRecord& r : records)
+        if (r.Type == Emf::EMR_BITBLT)
+            fills.push_back(r.Bounds());
+    return fills;
 }
 
 inline QStringList PageTexts(const TnbEMFPages& pages, int index)
@@ -165,6 +190,7 @@ protected:
     int PageCount() const { return Report->EMFPages->Count(); }
     QStringList Texts(int index) const { return PageTexts(*Report->EMFPages, index); }
     std::vector<TRun> Runs(int index) const { return PageRuns(*Report->EMFPages, index); }
+    std::vector<QRect> Fills(int index) const { return PageFills(*Report->EMFPages, index); }
     TRun Run(int index, const QString& text) const { return FindRun(*Report->EMFPages, index, text); }
     // Every page's texts, pages separated by "|".
     QString AllTexts() const

@@ -1,9 +1,16 @@
 // Reports built in code and prepared end to end; the prepared pages are read back from their
 // metafiles: where each text lands, on which page, and which events fired.
+//
+// The page is A4 with the default margins: bands print from y 38 down to 1065 (less a page
+// footer's height), text objects at x 38 or more; a text run lies 2 pixels right of and 1 pixel
+// below its object's corner.
 
 #include "LayoutFixture.h"
 
+#include "engine/PictureView.h"
 #include "engine/Preparation.h"
+
+#include "platform/EmfTestSupport.h"
 
 using namespace LayoutTest;
 
@@ -15,6 +22,22 @@ std::vector<QVariantList> Names(const QStringList& names)
     for (const QString& n : names)
         rows.push_back({n});
     return rows;
+}
+
+std::vector<QVariantList> Numbered(int count)
+{
+    std::vector<QVariantList> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.push_back({QStringLiteral("r%1").arg(i)});
+    return rows;
+}
+
+QStringList RecordNames(int from, int to)
+{
+    QStringList texts;
+    for (int i = from; i <= to; ++i)
+        texts << QStringLiteral("r%1").arg(i);
+    return texts;
 }
 
 } // namespace
@@ -39,4 +62,478 @@ TEST_F(TLayoutTest, TitleAndDataBandPrintOneRecordPerBandBelowTheTitle)
     EXPECT_EQ(Run(0, "Carla").Y, 99);
     EXPECT_EQ(Run(0, "Carla").X, 52);
     EXPECT_EQ(table->RecNo(), 1) << "the host's table is back where it stood";
+    EXPECT_FALSE(Report->EMFPages->Pages(0).Canvas) << "the page's metafile is complete";
+}
+
+TEST_F(TLayoutTest, PagesBreakWithTheirHeadersAndFootersAndThePageNumbers)
+{
+    // Each row: header on first, footer on last, two passes; the texts of the pages.
+    struct Row {
+        int16_t HeaderOnFirst;
+        int16_t FooterOnLast;
+        bool TwoPass;
+        QString Page1Head, Page1Foot, Page2Head, Page2Foot;
+    };
+    const Row rows[] = {
+        /* 0 */ {-1, -1, false, "Testata", "Pag. 1 di 0", "Testata", "Pag. 2 di 0"},
+        /* 1 */ {0, -1, false, "r1", "Pag. 1 di 0", "Testata", "Pag. 2 di 0"},
+        /* 2 */ {-1, 0, false, "Testata", "Pag. 1 di 0", "Testata", "r60"},
+        /* 3 */ {-1, -1, true, "Testata", "Pag. 1 di 2", "Testata", "Pag. 2 di 2"},
+    };
+    MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Numbered(60)));
+    AddBand(btPageHeader, 10, 20);
+    AddMemo(50, 10, 200, 18, "Testata");
+    AddBand(btMasterData, 100, 20, "dsRighe");
+    AddMemo(50, 100, 200, 18, "[SNome]");
+    AddBand(btPageFooter, 1000, 20);
+    AddMemo(50, 1000, 200, 18, "Pag. [PAGE#] di [TOTALPAGES]");
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        Page->PageHeaderOnFirst = rows[i].HeaderOnFirst;
+        Page->PageFooterOnLast = rows[i].FooterOnLast;
+        Report->TwoPass = rows[i].TwoPass ? -1 : 0;
+        Prepare();
+        ASSERT_EQ(PageCount(), 2) << "row " << i;
+        const QStringList p1 = Texts(0), p2 = Texts(1);
+        EXPECT_EQ(p1.first(), rows[i].Page1Head) << "row " << i;
+        EXPECT_EQ(p1.last(), rows[i].Page1Foot) << "row " << i;
+        EXPECT_EQ(p2.first(), rows[i].Page2Head) << "row " << i;
+        EXPECT_EQ(p2.last(), rows[i].Page2Foot) << "row " << i;
+    }
+    // Row 3 again in detail. The page footer sits at the bottom limit, 1065 - 20; the records
+    // fill the page while the next one still ends at or above that limit.
+    EXPECT_EQ(Run(0, "Pag. 1 di 2").Y, 1046);
+    EXPECT_EQ(Run(1, "Pag. 2 di 2").Y, 1046);
+    const int onFirst = int(Texts(0).size()) - 2;
+    EXPECT_EQ(onFirst, 49) << "58 + 49 * 20 = 1038, and 1038 + 20 > 1045";
+    EXPECT_EQ(Run(0, "r49").Y, 58 + 48 * 20 + 1);
+    EXPECT_EQ(Run(1, "r50").Y, 59);
+}
+
+TEST_F(TLayoutTest, ABandFitsWhenItEndsExactlyOnTheBottomLimit)
+{
+    // Each row: the title's height; the pages the report takes.
+    const std::pair<int, int> rows[] = {
+        /* 0 */ {1007, 1}, // 38 + 1007 + 20 = 1065: fits
+        /* 1 */ {1008, 2},
+    };
+    MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Numbered(1)));
+    TnbBandView* title = AddBand(btReportTitle, 20, 10);
+    AddMemo(50, 20, 100, 5, QString());
+    AddBand(btMasterData, 1100, 20, "dsRighe");
+    AddMemo(50, 1100, 200, 18, "[SNome]");
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        title->DY = rows[i].first;
+        Prepare();
+        EXPECT_EQ(PageCount(), rows[i].second) << "row " << i;
+    }
+}
+
+TEST_F(TLayoutTest, AMasterRecordWhoseDetailIsEmptyIsNotPrintedNorCounted)
+{
+    auto* master = MakeTable("Clienti", {"Id", "SNome"}, {{1, "A"}, {2, "B"}, {3, "C"}});
+    MakeDataSet("dsClienti", master);
+    auto* detail = MakeTable("Ordini", {"MasterId", "SDesc"}, {{1, "a1"}, {1, "a2"}, {3, "c1"}});
+    TnbDBDataSet* orders = MakeDataSet("dsOrdini", detail);
+    orders->Filter = "MasterId = Clienti.Id";
+    orders->Filtered = true;
+    AddBand(btMasterHeader, 60, 20);
+    AddMemo(50, 60, 200, 18, "Intestazione");
+    TnbBandView* masterBand = AddBand(btMasterData, 100, 20, "dsClienti");
+    AddMemo(50, 100, 200, 18, "[SNome]:[LINE#]:[LINETHROUGH#]:[CURRENT#]");
+    AddBand(btDetailData, 140, 20, "dsOrdini");
+    AddMemo(80, 140, 200, 18, "[SDesc]:[LINE#]:[LINETHROUGH#]");
+    AddBand(btMasterFooter, 200, 20);
+    AddMemo(50, 200, 200, 18, "Piede");
+    Prepare();
+    EXPECT_EQ(Texts(0), (QStringList{"Intestazione", "A:1:1:1", "a1:1:1", "a2:2:2", "C:2:2:4", "c1:1:3", "Piede"}));
+
+    masterBand->Flags = boPrintIfDetailEmpty;
+    Prepare();
+    EXPECT_EQ(Texts(0),
+              (QStringList{"Intestazione", "A:1:1:1", "a1:1:1", "a2:2:2", "B:2:2:4", "C:3:3:5", "c1:1:3", "Piede"}));
+
+    // No master record prints anything: neither the header nor the footer.
+    masterBand->Flags = 0;
+    orders->Filter = "MasterId = 99";
+    Prepare();
+    EXPECT_EQ(Texts(0), QStringList());
+}
+
+TEST_F(TLayoutTest, AnEmptyMasterDatasetPrintsEverythingButItsLevel)
+{
+    MakeDataSet("dsVuoto", MakeTable("Vuoto", {"SNome"}, {}));
+    const std::pair<int, QString> bands[] = {
+        {btReportTitle, "Titolo"},        {btPageHeader, "Testata"},    {btColumnHeader, "Colonna"},
+        {btMasterHeader, "Intestazione"}, {btMasterFooter, "Piede dati"}, {btColumnFooter, "Fine colonna"},
+        {btReportFooter, "Fine report"},
+    };
+    int y = 20;
+    for (const auto& [type, text] : bands) {
+        AddBand(type, y, 20);
+        AddMemo(50, y, 200, 18, text);
+        y += 40;
+    }
+    AddBand(btMasterData, 150, 20, "dsVuoto");
+    AddMemo(50, 150, 200, 18, "[SNome]");
+    Prepare();
+    EXPECT_EQ(Texts(0), (QStringList{"Titolo", "Testata", "Colonna", "Fine colonna", "Fine report"}));
+}
+
+TEST_F(TLayoutTest, NewPageAfterTitleAfterEachRecordAndBeforeEachGroup)
+{
+    auto* table = MakeTable("Righe", {"G", "SNome"}, {{1, "r1"}, {1, "r2"}, {2, "r3"}, {3, "r4"}});
+    MakeDataSet("dsRighe", table);
+    TnbBandView* title = AddBand(btReportTitle, 10, 20);
+    AddMemo(50, 10, 200, 18, "Titolo");
+    TnbBandView* group = AddBand(btGroupHeader, 60, 20, "G");
+    AddMemo(50, 60, 200, 18, "G[G]");
+    TnbBandView* data = AddBand(btMasterData, 100, 20, "dsRighe");
+    AddMemo(50, 100, 200, 18, "[SNome]");
+    // Each row: flags of the title, group header and data band; the pages' texts.
+    struct Row {
+        uint16_t Title, Group, Data;
+        const char* Pages;
+    };
+    const Row rows[] = {
+        /* 0 */ {0, 0, 0, "Titolo G1 r1 r2 G2 r3 G3 r4"},
+        /* 1 */ {boForceNewPage, 0, 0, "Titolo | G1 r1 r2 G2 r3 G3 r4"},
+        /* 2 */ {0, boForceNewPage, 0, "Titolo G1 r1 r2 | G2 r3 | G3 r4"},
+        // The group break after a record comes before that record's new page.
+        /* 3 */ {0, 0, boForceNewPage, "Titolo G1 r1 | r2 G2 | r3 G3 | r4"},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        title->Flags = rows[i].Title;
+        group->Flags = rows[i].Group;
+        data->Flags = rows[i].Data;
+        Prepare();
+        EXPECT_EQ(AllTexts(), QString::fromLatin1(rows[i].Pages)) << "row " << i;
+    }
+}
+
+TEST_F(TLayoutTest, GroupFootersShowTheLastRecordOfTheirGroup)
+{
+    auto* table = MakeTable("Righe", {"G", "SNome"}, {{1, "r1"}, {1, "r2"}, {2, "r3"}});
+    MakeDataSet("dsRighe", table);
+    TnbBandView* header = AddBand(btGroupHeader, 60, 20, "G");
+    AddMemo(50, 60, 200, 18, "Gruppo [G]");
+    AddBand(btMasterData, 100, 20, "dsRighe");
+    AddMemo(50, 100, 200, 18, "[SNome]");
+    AddBand(btGroupFooter, 140, 20);
+    AddMemo(50, 140, 200, 18, "Fine [G] [SNome]");
+    AddBand(btMasterFooter, 180, 20);
+    AddMemo(50, 180, 200, 18, "Piede [SNome]");
+    Prepare();
+    // The master footer closes each group; after the last group it is printed once.
+    EXPECT_EQ(Texts(0), (QStringList{"Gruppo 1", "r1", "r2", "Piede r2", "Fine 1 r2", "Gruppo 2", "r3", "Piede r3",
+                                     "Fine 2 r3"}));
+    EXPECT_EQ(Run(0, "Fine 1 r2").Y, 38 + 4 * 20 + 1);
+
+    // A blank condition never breaks: one header, no group footer.
+    header->FormatStr = "  ";
+    Prepare();
+    EXPECT_EQ(Texts(0), (QStringList{"Gruppo 1", "r1", "r2", "r3", "Piede r3"}));
+}
+
+TEST_F(TLayoutTest, NestedGroupsCloseFromTheInnermostOutward)
+{
+    auto* table = MakeTable("Righe", {"SA", "G", "SNome"},
+                            {{"x", 1, "r1"}, {"x", 1, "r2"}, {"x", 2, "r3"}, {"y", 3, "r4"}});
+    MakeDataSet("dsRighe", table);
+    AddBand(btGroupHeader, 40, 20, "SA");
+    AddMemo(50, 40, 200, 18, "O [SA] [LINE#]");
+    AddBand(btGroupHeader, 70, 20, "G");
+    AddMemo(50, 70, 200, 18, "I [G] [LINE#]");
+    AddBand(btMasterData, 100, 20, "dsRighe");
+    AddMemo(50, 100, 200, 18, "[SNome] [LINE#]");
+    AddBand(btGroupFooter, 140, 20);
+    AddMemo(50, 140, 200, 18, "FI [G]");
+    AddBand(btGroupFooter, 170, 20);
+    AddMemo(50, 170, 200, 18, "FO [SA]");
+    Prepare();
+    EXPECT_EQ(Texts(0), (QStringList{"O x 1", "I 1 1", "r1 1", "r2 2", "FI 1", "I 2 2", "r3 1", "FI 2", "FO x", "O y 2",
+                                     "I 3 1", "r4 1", "FI 3", "FO y"}));
+}
+
+TEST_F(TLayoutTest, ColumnsFillTopToBottomThenLeftToRight)
+{
+    MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Numbered(100)));
+    Page->ColumnCount = 2;
+    Page->ColumnGap = 10;
+    AddBand(btPageHeader, 10, 20);
+    AddMemo(50, 10, 200, 18, "Testata");
+    AddBand(btColumnHeader, 40, 20);
+    AddMemo(50, 40, 200, 18, "Colonna");
+    AddBand(btMasterData, 100, 20, "dsRighe");
+    AddMemo(50, 100, 200, 18, "[SNome]");
+    AddBand(btColumnFooter, 200, 20);
+    AddMemo(50, 200, 200, 18, "Fine colonna");
+    Prepare();
+    ASSERT_EQ(PageCount(), 2);
+    // 78 + 48 * 20 + 20 + 20 = 1078 > 1065: 48 records per column, below the column header.
+    const QStringList page1 = Texts(0);
+    QStringList expected{"Testata", "Colonna"};
+    expected << RecordNames(1, 48) << "Fine colonna"
+             << "Colonna" << RecordNames(49, 96) << "Fine colonna";
+    EXPECT_EQ(page1, expected);
+    EXPECT_EQ(Run(0, "r48").Y, 78 + 47 * 20 + 1);
+    // The second column starts at the column header's top, a column width and gap to the right.
+    const TRun r49 = Run(0, "r49");
+    EXPECT_EQ(r49.X, 52 + 358 + 10);
+    EXPECT_EQ(r49.Y, 79);
+    EXPECT_EQ(Run(0, "Fine colonna").Y, 78 + 48 * 20 + 1);
+    EXPECT_EQ(Texts(1), (QStringList{"Testata", "Colonna", "r97", "r98", "r99", "r100", "Fine colonna"}));
+    EXPECT_EQ(Run(1, "r97").X, 52);
+}
+
+TEST_F(TLayoutTest, AStretchedBandGrowsAndPushesTheObjectsBelowItsGrownText)
+{
+    MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Names({"uno", "due"})));
+    AddBand(btMasterData, 100, 40, "dsRighe", boStretched);
+    TnbMemoView* grown = AddMemo(50, 100, 150, 18, "[SNome]\r\nseconda\r\nterza");
+    grown->Flags = flStretched;
+    TnbMemoView* below = AddMemo(60, 120, 100, 18, "sotto [SNome]");
+    TnbMemoView* aside = AddMemo(300, 120, 100, 18, "accanto [SNome]");
+    Prepare();
+    // Three lines of Arial 10 make the text 3 * 15 + 2 = 47 high: 29 more than designed. The
+    // object below moves down by 29 and ends at 49 + 18 = 67, the band's height for this print.
+    EXPECT_EQ(Run(0, "uno").Y, 39);
+    EXPECT_EQ(Run(0, "seconda").Y, 54);
+    EXPECT_EQ(Run(0, "sotto uno").Y, 38 + 49 + 1);
+    EXPECT_EQ(Run(0, "accanto uno").Y, 38 + 20 + 1) << "entirely to the right: it stays";
+    EXPECT_EQ(Run(0, "due").Y, 38 + 67 + 1);
+    EXPECT_EQ(Run(0, "sotto due").Y, 38 + 67 + 49 + 1) << "its own Y came back after the first print";
+    EXPECT_EQ(below->Y, 120);
+    EXPECT_EQ(aside->Y, 120);
+}
+
+TEST_F(TLayoutTest, ASplitBandContinuesItsTextOnTheNextPage)
+{
+    QStringList lines;
+    for (int i = 0; i < 100; ++i)
+        lines << QStringLiteral("L%1").arg(i);
+    AddBand(btReportTitle, 40, 40, {}, boStretched | boMaySplit);
+    TnbMemoView* memo = AddMemo(50, 40, 150, 30, lines.join("\r\n"));
+    memo->Flags = flStretched;
+    AddBand(btReportFooter, 100, 20);
+    AddMemo(50, 100, 100, 18, "Fine");
+    Prepare();
+    ASSERT_EQ(PageCount(), 2);
+    // Room on the first page: 1065 - 38 - 2 = 1025, cut to 68 whole lines.
+    EXPECT_EQ(Texts(0), lines.mid(0, 68));
+    QStringList rest = lines.mid(68);
+    rest << "Fine";
+    EXPECT_EQ(Texts(1), rest);
+    EXPECT_EQ(Run(1, "L68").Y, 39);
+    // The rest is 32 lines (32 * 15 + 3 = 483 high); the report footer follows it.
+    EXPECT_EQ(Run(1, "Fine").Y, 38 + 483 + 1);
+    EXPECT_EQ(memo->Y, 40) << "the design geometry is back";
+}
+
+TEST_F(TLayoutTest, AnObjectThatFitsNoPageOfASplitBandIsDrawnOnceAndTheBuildEnds)
+{
+    AddBand(btReportTitle, 40, 1200, {}, boMaySplit);
+    AddMemo(50, 40, 100, 18, "prima");
+    // A picture is no text: it moves whole to the next part, and no part can hold it.
+    auto* picture = new TnbPictureView(Report);
+    picture->X = 50;
+    picture->Y = 60;
+    picture->DX = 100;
+    picture->DY = 1150;
+    picture->FillColor = 0x00FF00;
+    Page->Objects.push_back(picture);
+    AddBand(btReportFooter, 1300, 20);
+    AddMemo(50, 1300, 100, 18, "Fine");
+    Prepare();
+    // It is painted once, at the top of the second page, running past its end; the build goes on
+    // with the report footer on a page of its own.
+    ASSERT_EQ(PageCount(), 3);
+    EXPECT_EQ(Texts(0), QStringList{"prima"});
+    EXPECT_TRUE(Fills(0).empty());
+    const std::vector<QRect> fills = Fills(1);
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0].top(), 38);
+    EXPECT_EQ(fills[0].height(), 1150);
+    EXPECT_EQ(Run(2, "Fine").Y, 39);
+}
+
+TEST_F(TLayoutTest, FillerRowsCompleteTheListAboveTheMasterFooter)
+{
+    MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Numbered(3)));
+    AddBand(btMasterData, 100, 100, "dsRighe", boFillWithEmptyRows);
+    TnbMemoView* cell = AddMemo(50, 100, 200, 30, "[SNome]");
+    cell->FillColor = 0xCCCCCC;
+    cell->FrameLines = flAll;
+    AddBand(btMasterFooter, 300, 20);
+    AddMemo(50, 300, 200, 18, "Piede");
+    Prepare();
+    EXPECT_EQ(Texts(0), (QStringList{"r1", "r2", "r3", "Piede"}));
+    // Rows at 38, 138, 238, then filler rows while a whole row fits above the footer's 20.
+    std::vector<int> rowTops;
+    for (const QRect& fill : Fills(0))
+        if (fill.left() == 50)
+            rowTops.push_back(fill.top());
+    EXPECT_EQ(rowTops, (std::vector<int>{38, 138, 238, 338, 438, 538, 638, 738, 838, 938}));
+    EXPECT_EQ(Run(0, "Piede").Y, 1039);
+}
+
+TEST_F(TLayoutTest, TheBackgroundPrintsOnEveryPageAndObjectsOfNoBandOnTheFirst)
+{
+    MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Numbered(60)));
+    AddBand(btBackground, 500, 40);
+    AddMemo(300, 500, 100, 18, "Sfondo");
+    AddMemo(300, 600, 100, 18, "Libero");
+    AddBand(btMasterData, 100, 20, "dsRighe");
+    AddMemo(50, 100, 200, 18, "[SNome]");
+    Prepare();
+    ASSERT_EQ(PageCount(), 2);
+    EXPECT_EQ(Run(0, "Sfondo").Y, 501);
+    EXPECT_EQ(Run(0, "Sfondo").X, 302);
+    EXPECT_EQ(Run(1, "Sfondo").Y, 501);
+    EXPECT_EQ(Run(0, "Libero").Y, 601);
+    EXPECT_TRUE(Run(1, "Libero").Text.isEmpty());
+}
+
+TEST_F(TLayoutTest, APageWithoutBandObjectsDrawsEveryObjectWhereItLies)
+{
+    AddMemo(120, 300, 100, 18, "Qui");
+    AddMemo(400, 900, 100, 18, "e qui");
+    Prepare();
+    ASSERT_EQ(PageCount(), 1);
+    EXPECT_EQ(Run(0, "Qui").X, 122);
+    EXPECT_EQ(Run(0, "Qui").Y, 301);
+    EXPECT_EQ(Run(0, "e qui").Y, 901);
+}
+
+TEST_F(TLayoutTest, OnDataSetWorkReportsEveryMoveAndMayLimitACountedRange)
+{
+    TnbDBDataSet* ds = MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Numbered(3)));
+    TnbBandView* band = AddBand(btMasterData, 100, 20, "dsRighe");
+    AddMemo(50, 100, 200, 18, "[SNome]");
+    QStringList log;
+    Report->OnDataSetWork = [&](const QString& name, TDataSet* dataSet, int32_t& count, TnbDataSetOperation op) {
+        log << QStringLiteral("%1 %2 %3").arg(name).arg(dataSet ? dataSet->Name() : "-").arg(int(op));
+        if (op == dsoBeginRun && ds->RangeEnd == reCount)
+            count = 2;
+    };
+    Prepare();
+    const QString prefix = band->Name + " Righe ";
+    EXPECT_EQ(log, (QStringList{prefix + "0", prefix + "2", prefix + "3", prefix + "3", prefix + "3", prefix + "1"}));
+    EXPECT_EQ(Texts(0), (QStringList{"r1", "r2", "r3"}));
+
+    ds->RangeEnd = reCount;
+    Prepare();
+    EXPECT_EQ(Texts(0), (QStringList{"r1", "r2"}));
+}
+
+TEST_F(TLayoutTest, AHiddenBandTakesNoRoomAndStillFiresItsEvents)
+{
+    MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Numbered(3)));
+    TnbBandView* band = AddBand(btMasterData, 100, 20, "dsRighe");
+    AddMemo(50, 100, 200, 18, "[SNome]");
+    AddBand(btColumnHeader, 40, 500); // a band object without objects takes no room either
+    int before = 0, after = 0;
+    Report->OnDrawObject = [&](TnbView* view) {
+        if (view == band)
+            band->Visible = ++before == 2 ? 0 : 1;
+    };
+    Report->OnDrawedObject = [&](TnbView* view) {
+        if (view == band)
+            ++after;
+    };
+    Prepare();
+    EXPECT_EQ(Texts(0), (QStringList{"r1", "r3"}));
+    EXPECT_EQ(Run(0, "r3").Y, 59);
+    EXPECT_EQ(before, 3);
+    EXPECT_EQ(after, 3);
+}
+
+TEST_F(TLayoutTest, TwoMasterBandsWithoutASecondDatasetPrintTogether)
+{
+    MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Numbered(2)));
+    AddBand(btMasterData, 100, 20, "dsRighe");
+    AddMemo(50, 100, 200, 18, "[SNome]");
+    AddBand(btMasterData, 130, 25);
+    AddMemo(50, 130, 200, 18, "[SNome] bis");
+    Prepare();
+    EXPECT_EQ(Texts(0), (QStringList{"r1", "r1 bis", "r2", "r2 bis"}));
+    EXPECT_EQ(Run(0, "r2").Y, 38 + 45 + 1);
+}
+
+TEST_F(TLayoutTest, ADesignPageAppendedToThePreviousContinuesBelowItsReportFooter)
+{
+    AddBand(btReportTitle, 20, 20);
+    AddMemo(50, 20, 100, 18, "Primo");
+    TnbBandView* footer = AddBand(btReportFooter, 100, 20);
+    AddMemo(50, 100, 100, 18, "Fine primo");
+    TnbPage* second = Report->Pages->Add();
+    second->AppendToPrevious = -1;
+    AddBand(second, btReportTitle, 20, 20);
+    AddMemo(second, 50, 20, 100, 18, "Secondo");
+    Prepare();
+    ASSERT_EQ(PageCount(), 1);
+    EXPECT_EQ(Texts(0), (QStringList{"Primo", "Fine primo", "Secondo"}));
+    EXPECT_EQ(Run(0, "Secondo").Y, 79);
+
+    // The first page ends exactly at its bottom limit: the second starts a new output page.
+    footer->DY = 1065 - 58;
+    Prepare();
+    ASSERT_EQ(PageCount(), 2);
+    EXPECT_EQ(Texts(1), QStringList{"Secondo"});
+    EXPECT_EQ(Run(1, "Secondo").Y, 39);
+    for (int i = 0; i < PageCount(); ++i)
+        EXPECT_FALSE(Report->EMFPages->Pages(i).Canvas) << "page " << i << " completed";
+}
+
+TEST_F(TLayoutTest, CancellingStopsTheRecordsAndKeepsThePagesBuilt)
+{
+    MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Numbered(5)));
+    AddBand(btMasterData, 100, 20, "dsRighe");
+    AddMemo(50, 100, 200, 18, "[SNome]");
+    int moves = 0;
+    Report->OnDataSetWork = [&](const QString&, TDataSet*, int32_t&, TnbDataSetOperation op) {
+        if (op == dsoNext && ++moves == 2)
+            Report->Terminated = true;
+    };
+    Report->PrepareReport();
+    EXPECT_FALSE(Engine().PreparationFailed);
+    ASSERT_EQ(PageCount(), 1);
+    EXPECT_EQ(Texts(0), (QStringList{"r1", "r2"}));
+}
+
+TEST_F(TLayoutTest, AnErrorWhileDrawingNamesTheObjectTheBandAndThePage)
+{
+    MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Numbered(3)));
+    AddBand(btMasterData, 100, 20, "dsRighe");
+    AddMemo(50, 100, 200, 18, "[SNome] [Sconosciuto]", "Importo");
+    Report->PrepareReport();
+    ASSERT_TRUE(Engine().PreparationFailed);
+    const QString& text = Engine().PreparationError;
+    EXPECT_TRUE(text.startsWith("Si è verificato un errore durante la fase di preparazione\rErrore. ")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("\rOggetto: Importo\rBanda: Dati principali\rPagina: 1")) << text.toStdString();
+    EXPECT_FALSE(Page->Bands[0]) << "the bands are freed";
+}
+
+TEST_F(TLayoutTest, EveryPreparedPagePassesTheStrictParser)
+{
+    MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Numbered(70)));
+    AddBand(btPageHeader, 10, 20);
+    AddMemo(50, 10, 200, 18, "Testata");
+    AddBand(btMasterData, 100, 20, "dsRighe");
+    TnbMemoView* cell = AddMemo(50, 100, 200, 18, "[SNome]");
+    cell->FrameLines = flAll;
+    cell->FillColor = 0xEEEEEE;
+    AddBand(btPageFooter, 1000, 20);
+    AddMemo(50, 1000, 200, 18, "Pagina [PAGE#]");
+    Prepare();
+    ASSERT_EQ(PageCount(), 2);
+    for (int i = 0; i < PageCount(); ++i) {
+        const QByteArray emf = Report->EMFPages->Pages(i).MetafileData();
+        EXPECT_EQ(EmfTest::CheckStructure(emf), "") << "page " << i;
+        const QString path = EmfTest::OutputPath(QStringLiteral("layout-page%1.emf").arg(i));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(emf);
+        file.close();
+        EXPECT_EQ(EmfTest::Emf2Svg(path), "") << "page " << i;
+    }
 }
