@@ -129,6 +129,10 @@ private:
     bool DrawSplitPart(int32_t room, int32_t& bottom, uint8_t drawMode, bool firstPart);
 };
 
+// Makes bare field names find the dataset of the band that serves the object being printed (the
+// first band of the matching data band type on the active page).
+void InstallBandDataSetLookup();
+
 // A height cut to whole lines of height lineHeight for a text object with vertical gap gapY, as
 // a split band paints part of it; removed receives the height taken off.
 int32_t CutToWholeLines(int32_t height, int32_t lineHeight, int32_t gapY, int32_t& removed);

@@ -78,7 +78,15 @@ std::vector<TnbBand*> ChainOf(TnbBand* head)
     return chain;
 }
 
+// Every program that builds pages has the lookup from the start.
+[[maybe_unused]] const bool kLookupInstalled = (InstallBandDataSetLookup(), true);
+
 } // namespace
+
+void InstallBandDataSetLookup()
+{
+    SetBandDataSetLookup(&PageBandDataSet);
+}
 
 // ---- Geometry ----
 
@@ -115,7 +123,7 @@ bool TnbPage::HasObjects(const TnbBand* band)
 
 void TnbPage::BeginPreparation()
 {
-    SetBandDataSetLookup(&PageBandDataSet);
+    InstallBandDataSetLookup();
     if (Bands[0])
         FreeBands();
     for (int t = 0; t < kBandTypeCount; ++t)

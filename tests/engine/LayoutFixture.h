@@ -102,6 +102,7 @@ protected:
     {
         StartEngineUnits();
         ResetEngineState();
+        InstallBandDataSetLookup();
         Engine().ScreenPixelsPerInch = 96;
         Form = std::make_unique<TWindow>();
         Form->SetName(QStringLiteral("FormLayout"));
