@@ -6,6 +6,7 @@
 
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
@@ -197,6 +198,11 @@ void TPaintPanel::mouseReleaseEvent(QMouseEvent* event)
     FPreview->ZoomBtnClick();
     if (event->button() == Qt::RightButton)
         FPreview->PopupContextMenu(event->position().toPoint());
+}
+
+void TPaintPanel::wheelEvent(QWheelEvent* event)
+{
+    FPreview->wheelEvent(event);
 }
 
 void TPaintPanel::AutoScrollTick()

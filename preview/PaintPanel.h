@@ -58,6 +58,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The wheel scrolls the window's pages.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     TStandardPreview* FPreview;

@@ -80,7 +80,9 @@ void TStandardPreview::FormCreate()
 {
     ShowAuxPanels = true;
     ShowToolbar = true;
-    setFocusPolicy(Qt::StrongFocus);
+    // Clicks on the window's panels leave the focus where it is, so a zoom typed in the box
+    // still applies when they run the box's click; keys reach the window when no control has it.
+    setFocusPolicy(Qt::NoFocus);
     resize(768, 537);
 
     // The toolbar strip.
@@ -154,9 +156,8 @@ void TStandardPreview::FormCreate()
     PaintPage->OnPaint = [this](QPainter& painter) {
         if (!FullScreen)
             return;
-        const QString text = QStringLiteral("Pagina %1 di %2").arg(CurrentPage).arg(PageCount()) + QString(10, u' ');
         painter.drawText(QRect(0, 0, PaintPage->width(), PaintPage->height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         text);
+                         FullScreenPageText());
     };
 
     Timer = new QTimer(this);
@@ -587,6 +588,11 @@ void TStandardPreview::SetLargeStep(int32_t l)
     LargeStep = l;
     VScroll->setPageStep(l);
     HScroll->setPageStep(l);
+}
+
+QString TStandardPreview::FullScreenPageText() const
+{
+    return QStringLiteral("Pagina %1 di %2").arg(CurrentPage).arg(PageCount()) + QString(10, u' ');
 }
 
 void TStandardPreview::PaintPagePaint()

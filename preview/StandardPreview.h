@@ -77,6 +77,8 @@ public:
     void SetSmallStep(int32_t s);
     void SetLargeStep(int32_t l);
     void PaintPagePaint();
+    // The page label that full screen draws in its strip.
+    QString FullScreenPageText() const;
     void VScrollChange();
     void HScrollChange();
     int PageCount() const;
