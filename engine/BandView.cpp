@@ -41,12 +41,6 @@ constexpr TColor kButtonFace = 0xF0F0F0;
 constexpr TColor kButtonShadow = 0xA0A0A0;
 constexpr TColor kButtonHighlight = 0xFFFFFF;
 
-// The page's size in pixels at 96 per inch, as the page metrics give it.
-QSize PagePixelSize(const TnbPage& page)
-{
-    return QSize(page.PaperWidth * 96 / 254, page.PaperHeight * 96 / 254);
-}
-
 // The caption tab above a horizontal band or left of a vertical one (right and bottom excluded).
 QRect CaptionTab(const TnbView& band, bool vertical)
 {
@@ -142,13 +136,12 @@ void TnbBandView::Draw(TCanvas& canvas)
     FrameWidth = 1;
     if (TnbDesigner* designer = Globals().ActiveDesigner) {
         if (const TnbPage* page = designer->CurrentPage()) {
-            const QSize size = PagePixelSize(*page);
             if (vertical) {
                 Y = 0;
-                DY = size.height();
+                DY = page->PrinterInfo.Height;
             } else {
                 X = 0;
-                DX = size.width();
+                DX = page->PrinterInfo.Width;
             }
         }
     }

@@ -13,6 +13,11 @@ class TStream;
 struct TnbRecordedAction;
 
 // One design page of a report: its paper, margins, options and, during a build, its layout state.
+// Limits of a page header: paper sides in tenths of a millimetre (what a printer's 16-bit paper
+// fields hold) and output scales in percent.
+constexpr int32_t kMaxPaperTenths = 32767;
+constexpr int32_t kMaxPageScale = 10000;
+
 class TnbPage {
 public:
     TnbPage(int paperSize, int paperWidth, int paperHeight, int orientation, TnbReport* report);
@@ -33,6 +38,8 @@ public:
     // applies the paper it names.
     void LoadFromStream(TStream& stream);
     void SaveToStream(TStream& stream) const;
+    // Refuses a header whose sizes no paper has (a damaged template).
+    void CheckHeader() const;
     // Frees every object, last first.
     void Clear();
     // Frees the object at index and removes it; a failure while freeing is discarded.

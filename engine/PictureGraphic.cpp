@@ -12,17 +12,20 @@
 
 namespace {
 
+// Little-endian words of stored data; a word past the end reads as 0.
 uint16_t Word(const QByteArray& data, qsizetype offset)
 {
-    uint16_t v;
-    std::memcpy(&v, data.constData() + offset, 2);
+    uint16_t v = 0;
+    if (offset >= 0 && offset + 2 <= data.size())
+        std::memcpy(&v, data.constData() + offset, 2);
     return v;
 }
 
 uint32_t DWord(const QByteArray& data, qsizetype offset)
 {
-    uint32_t v;
-    std::memcpy(&v, data.constData() + offset, 4);
+    uint32_t v = 0;
+    if (offset >= 0 && offset + 4 <= data.size())
+        std::memcpy(&v, data.constData() + offset, 4);
     return v;
 }
 
@@ -164,7 +167,7 @@ private:
 
 bool IsPictureSizeAllowed(qint64 width, qint64 height)
 {
-    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+    return width >= 0 && height >= 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
            width * height <= kMaxPicturePixels;
 }
 

@@ -62,5 +62,6 @@ struct TBlobImageKind {
 };
 TBlobImageKind RecognizeBlobImage(const QByteArray& value);
 
-// A size that a work bitmap may take: both sides from 1 to the limit and the area in bounds.
+// A size a picture may have: both sides from 0 to the limit and the area in bounds. A picture
+// of size 0 is kept but never drawn.
 bool IsPictureSizeAllowed(qint64 width, qint64 height);

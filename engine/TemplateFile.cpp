@@ -7,6 +7,7 @@
 #include "engine/ComponentPath.h"
 #include "engine/Dataset.h"
 #include "engine/EngineState.h"
+#include "engine/Globals.h"
 #include "engine/Page.h"
 #include "engine/Pages.h"
 #include "engine/Report.h"
@@ -332,7 +333,27 @@ void TnbPage::LoadFromStream(TStream& stream)
         ScaleX = stream.ReadI32();
         ScaleY = stream.ReadI32();
     }
+    CheckHeader();
     ApplyPaper(PaperSize, PaperWidth, PaperHeight, Orientation);
+}
+
+void TnbPage::CheckHeader() const
+{
+    // Sizes beyond these are no paper: the metrics, the printer's device mode (16-bit paper
+    // fields) and the layout would overflow on them.
+    auto within = [](int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; };
+    bool valid = within(PaperWidth, 0, kMaxPaperTenths) && within(PaperHeight, 0, kMaxPaperTenths) &&
+                 within(ColumnCount, 0, kMaxPaperTenths) && within(ColumnGap, -kMaxViewCoordinate, kMaxViewCoordinate) &&
+                 within(ScaleX, 0, kMaxPageScale) && within(ScaleY, 0, kMaxPageScale);
+    for (int32_t margin : Margins)
+        valid = valid && within(margin, -kMaxViewCoordinate, kMaxViewCoordinate);
+    if (!valid)
+        throw Exception(QStringLiteral("Intestazione di pagina non valida (carta %1 x %2, colonne %3, scala %4 x %5).")
+                            .arg(PaperWidth)
+                            .arg(PaperHeight)
+                            .arg(ColumnCount)
+                            .arg(ScaleX)
+                            .arg(ScaleY));
 }
 
 void TnbPage::SaveToStream(TStream& stream) const
@@ -534,5 +555,7 @@ bool TnbReport::LoadFromFile(const QString& fileName)
         loaded = LoadFromStream(file);
     }
     FileName = QFileInfo(path).fileName();
+    if (TnbDesigner* designer = Globals().ActiveDesigner)
+        designer->TemplateLoaded();
     return loaded;
 }

@@ -159,9 +159,7 @@ TEST(BandView, TheDesignerPageGivesHorizontalBandsItsWidth)
 {
     StartEngineUnits();
     TnbReport report;
-    TnbPage* page = report.Pages->Pages(0);
-    page->PaperWidth = 2100;
-    page->PaperHeight = 2970;
+    TnbPage* page = report.Pages->Pages(0); // A4 portrait: 793 x 1122 pixels
     struct TDesigner : TnbDesigner {
         TnbPage* Page;
         TnbPage* CurrentPage() override { return Page; }

@@ -223,3 +223,15 @@ TEST(PictureViewGraphics, EnhancedMetafilesKeepTheirBytesAndPlay)
     EXPECT_THROW(g->LoadFromBytes(recorded.Data().left(recorded.Data().size() - 4)), Exception);
     EXPECT_EQ(g->Data(), recorded.Data()) << "a damaged metafile leaves the picture as it was";
 }
+
+TEST(PictureViewGraphics, AMetafileOfSizeZeroLoadsButDrawsNothing)
+{
+    std::unique_ptr<TGraphic> g = CreateGraphic(gfMetafile);
+    g->LoadFromBytes(TWmfBuilder(5, 5, 5, 5, 96).Bytes());
+    EXPECT_FALSE(g->Empty());
+    EXPECT_EQ(g->Width(), 0);
+    EXPECT_FALSE(g->IsDrawable());
+    EXPECT_FALSE(IsPictureSizeAllowed(kMaxPictureSide + 1, 1));
+    EXPECT_FALSE(IsPictureSizeAllowed(10000, 10000));
+    EXPECT_FALSE(IsPictureSizeAllowed(-1, 5));
+}

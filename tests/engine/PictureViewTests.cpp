@@ -2,6 +2,7 @@
 #include "engine/Globals.h"
 #include "engine/PictureView.h"
 #include "engine/Report.h"
+#include "engine/Values.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Exception.h"
 #include "platform/Streams.h"
@@ -257,4 +258,35 @@ TEST_F(TPictureViewTest, ThePopupTogglesTheOptionOnEverySelectedObject)
     EXPECT_EQ(selected->Flags & poCenter, poCenter);
     EXPECT_EQ(other->Flags, 5) << "not selected";
     EXPECT_EQ(designer.Changed, std::vector<TnbView*>{View.get()});
+}
+
+TEST_F(TPictureViewTest, WhileBuildingAVariableBoundToABlobFieldGivesThePicture)
+{
+    TClientDataSet table;
+    table.FieldDefs().Add("Foto", ftBlob);
+    table.CreateDataSet();
+    TField* field = table.FindField("Foto");
+    table.Append();
+    field->SetValue(Encoded(Filled(40, 20, Qt::red).convertToFormat(QImage::Format_RGB32), "BMP"));
+    table.Post();
+    TnbReport report;
+    TnbValue* foto = report.Values->Items(report.Values->AddEntry());
+    report.Values->NameList.SetString(0, "Foto");
+    foto->Kind = 1;
+    foto->Field = field;
+    report.HasBlobFields = true;
+    View->Report = &report;
+    View->Memo.Add("[Foto]");
+    View->Picture = Bitmap(10, 10, Qt::blue);
+
+    EXPECT_EQ(Draw(1), QStringList{"StretchDraw 10,20,101,50"}); // 40 x 20 in proportion
+    EXPECT_EQ(View->WorkBitmap.pixel(1, 1), qRgb(255, 0, 0));
+
+    table.Edit();
+    field->Clear();
+    table.Post();
+    EXPECT_EQ(Draw(1), QStringList()) << "a null field draws like an object without image";
+    EXPECT_EQ(Draw(0).filter("StretchDraw"), QStringList{"StretchDraw 10,20,100,101"})
+        << "in design mode the stored picture shows";
+    View->Report = nullptr;
 }

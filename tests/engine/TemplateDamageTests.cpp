@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 class TTemplateDamageTest : public ::testing::Test {
@@ -118,6 +120,16 @@ TEST_F(TTemplateDamageTest, DamagedBodiesLeaveOneEmptyPageAndATestableFailure)
                       huge.DX = 2000000000;
                       return Start().Object(otBand, 0, huge).Bytes;
                   }()},
+        /* 24 */ {[] {
+                      TTemplateBuilder::TPage page;
+                      page.PaperWidth = 1627391452; // no paper is 160 km wide
+                      return Start().Page(page).Bytes;
+                  }()},
+        /* 25 */ {[] {
+                      TTemplateBuilder::TPage page;
+                      page.ColumnCount = -3;
+                      return Start().Page(page).Bytes;
+                  }()},
     };
     TnbReport report;
     for (size_t i = 0; i < std::size(rows); ++i) {
@@ -188,5 +200,32 @@ TEST_F(TTemplateDamageTest, OnlyCorruptedPicturesBeyondTheirRecordAreRefused)
         EXPECT_TRUE(picture->Picture->Empty());
         EXPECT_EQ(SavedTemplate(report).mid(4), t.Bytes.mid(4).append(char(0xFE)).append(QByteArray(6, '\0')))
             << int(format);
+    }
+}
+
+TEST_F(TTemplateDamageTest, RandomlyCorruptedTemplatesNeverHurtTheReader)
+{
+    TnbReport original;
+    FillDocument(original, Host);
+    const QByteArray bytes = SavedTemplate(original);
+    TnbReport report(&Host);
+    std::mt19937 random(20261214);
+    for (int round = 0; round < 1500; ++round) {
+        QByteArray damaged = bytes;
+        const int changes = 1 + int(random() % 4);
+        for (int c = 0; c < changes; ++c)
+            damaged[qsizetype(random() % quint32(damaged.size()))] = char(random() & 0xFF);
+        Ui.Ui.Messages.clear();
+        try {
+            if (!LoadTemplate(report, damaged))
+                ExpectDamaged(report, "round " + std::to_string(round));
+        } catch (const Exception&) {
+            // The failures the format lets reach the caller (an old template naming a component
+            // that is no dataset): the report stays usable.
+        }
+        // Whatever was read can be written and read back.
+        const QByteArray again = SavedTemplate(report);
+        Ui.Ui.Messages.clear();
+        EXPECT_TRUE(LoadTemplate(report, again)) << "round " << round;
     }
 }

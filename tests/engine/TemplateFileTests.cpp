@@ -45,11 +45,10 @@ protected:
 TEST_F(TTemplateFileTest, TheEmptyReportIsWrittenByteForByte)
 {
     TnbReport report;
-    const TnbPage& page = *report.Pages->Pages(0);
     TTemplateBuilder expected(29);
     expected.I32(0);                    // no datasets
     expected.I16(0).I16(0).I16(0);      // TwoPass and the interleave fields
-    expected.U8(0xFF).I32(9).I32(page.PaperWidth).I32(page.PaperHeight);
+    expected.U8(0xFF).I32(9).I32(2100).I32(2970); // A4 as the paper table gives it
     expected.I32(38).I32(38).I32(38).I32(57).U8(0);
     expected.I16(-1).I16(-1).I16(0).I16(0).I32(0).I32(0).I32(100).I32(100);
     expected.U8(0xFE).I32(0).U16(0);    // no variables, an empty catalogue
