@@ -117,6 +117,8 @@ private:
     // The group break test after a master record; true when a break was handled.
     bool TestGroupBreak(TnbBand* data, bool& fillerPrinted, bool& footersPrinted);
     void CloseGroups(TnbBand* data, TnbBand* closing, bool& fillerPrinted);
+    // Empty rows of a data band while a whole row fits above room kept for the footers.
+    void PrintFillerRows(TnbBand* band, int32_t room);
 
     std::vector<TnbBand*> FHeaderQueue; // bands waiting for a record of the deepest level
     int FFlushCount = 0;                // how often the queue was printed, to tell a level printed

@@ -285,12 +285,7 @@ void TnbPage::CloseGroups(TnbBand* data, TnbBand* closing, bool& fillerPrinted)
             if (header == closing)
                 break;
         }
-        if (data->Height > 0) {
-            data->FillerMode = 1;
-            auto off = qScopeGuard([data] { data->FillerMode = 0; });
-            while (BottomLimitY - CursorY - room >= data->Height && !BuildTerminated())
-                OutputBand(data);
-        }
+        PrintFillerRows(data, room);
         fillerPrinted = true;
     }
     LevelFooters(data);
@@ -419,13 +414,21 @@ void TnbPage::FillEmptyRows(TnbBand* band)
         if (data && data->DataSet && IsLastRecord(data->DataSet))
             room += Bands[size_t(kFooterTypes[level - 1])]->CalcStretchedHeight();
     }
-    // A band of no height would never fill the room.
-    if (band->Height <= 0)
-        return;
+    PrintFillerRows(band, room);
+}
+
+void TnbPage::PrintFillerRows(TnbBand* band, int32_t room)
+{
     band->FillerMode = 1;
     auto off = qScopeGuard([band] { band->FillerMode = 0; });
-    while (BottomLimitY - CursorY - room >= band->Height && !BuildTerminated())
+    while (BottomLimitY - CursorY - room >= band->Height && !BuildTerminated()) {
+        // A row that takes no room (a band of no height, or one the host hides) would never
+        // fill the list.
+        const int32_t before = CursorY;
         OutputBand(band);
+        if (CursorY <= before)
+            break;
+    }
 }
 
 void TnbPage::RecordAction(TnbBand* band, uint8_t action)

@@ -376,6 +376,50 @@ TEST_F(TLayoutTest, FillerRowsCompleteTheListAboveTheMasterFooter)
     EXPECT_EQ(Run(0, "Piede").Y, 1039);
 }
 
+TEST_F(TLayoutTest, FillerRowsTheHostHidesEndInsteadOfSpinning)
+{
+    MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Numbered(3)));
+    TnbBandView* band = AddBand(btMasterData, 100, 100, "dsRighe", boFillWithEmptyRows);
+    AddMemo(50, 100, 200, 30, "[SNome]");
+    AddBand(btMasterFooter, 300, 20);
+    AddMemo(50, 300, 200, 18, "Piede");
+    int draws = 0;
+    Report->OnDrawObject = [&](TnbView* view) {
+        if (view == band && ++draws > 3)
+            band->Visible = 0; // the filler rows are hidden
+    };
+    Prepare();
+    EXPECT_EQ(Texts(0), (QStringList{"r1", "r2", "r3", "Piede"}));
+    EXPECT_EQ(Run(0, "Piede").Y, 38 + 300 + 1) << "the hidden filler row took no room";
+    band->Visible = 1;
+}
+
+TEST_F(TLayoutTest, AGroupBreakFillsItsPageAboveTheFootersItCloses)
+{
+    MakeDataSet("dsRighe", MakeTable("Righe", {"G", "SNome"}, {{1, "r1"}, {2, "r2"}}));
+    AddBand(btGroupHeader, 60, 20, "G");
+    AddMemo(50, 60, 200, 18, "Gruppo [G]");
+    AddBand(btMasterData, 100, 200, "dsRighe", boFillWithEmptyRows);
+    TnbMemoView* cell = AddMemo(50, 100, 200, 30, "[SNome]");
+    cell->FillColor = 0xCCCCCC;
+    AddBand(btGroupFooter, 320, 20);
+    AddMemo(50, 320, 200, 18, "Fine [G]");
+    AddBand(btMasterFooter, 350, 30);
+    AddMemo(50, 350, 200, 18, "Piede");
+    Prepare();
+    // Group 1: header at 38, r1 at 58; filler rows while 200 fit above the 30 + 20 of the
+    // footers: rows at 258, 458, 658 (858 + 200 > 1065 - 50). Then the footers and group 2 on a
+    // new page.
+    std::vector<int> rows;
+    for (const QRect& fill : Fills(0))
+        rows.push_back(fill.top());
+    EXPECT_EQ(rows, (std::vector<int>{58, 258, 458, 658}));
+    EXPECT_EQ(Texts(0), (QStringList{"Gruppo 1", "r1", "Piede", "Fine 1", "Gruppo 2"}));
+    EXPECT_EQ(Run(0, "Piede").Y, 859);
+    ASSERT_EQ(PageCount(), 2);
+    EXPECT_EQ(Texts(1).first(), "r2");
+}
+
 TEST_F(TLayoutTest, TheBackgroundPrintsOnEveryPageAndObjectsOfNoBandOnTheFirst)
 {
     MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Numbered(60)));

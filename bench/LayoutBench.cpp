@@ -1,0 +1,152 @@
+// A 1,000-record list report prepared end to end: one master data band with four text objects
+// (two fields, a formatted number and a line counter), a page header and a page footer with the
+// page number, on A4 pages. The time is per preparation; the counters give it per record and per
+// output page. A second case runs the same records through a stretched band, which measures its
+// text objects before it paints them.
+
+#include "engine/Band.h"
+#include "engine/BandView.h"
+#include "engine/Dataset.h"
+#include "engine/EMFPages.h"
+#include "engine/EngineState.h"
+#include "engine/Globals.h"
+#include "engine/MemoView.h"
+#include "engine/Page.h"
+#include "engine/Pages.h"
+#include "engine/Report.h"
+#include "platform/ClientDataSet.h"
+#include "platform/Component.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include <memory>
+
+namespace {
+
+constexpr int kRecords = 1000;
+
+// The metafile recorder measures with the platform's fonts, which need a GUI application.
+void EnsureApplication()
+{
+    static int argc = 1;
+    static char name[] = "nbbench";
+    static char* argv[] = {name, nullptr};
+    static std::unique_ptr<QGuiApplication> app;
+    if (!QGuiApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+}
+
+class TBenchWindow : public TComponent {
+public:
+    using TComponent::TComponent;
+    QString ClassName() const override { return QStringLiteral("TBenchWindow"); }
+};
+
+struct TListReport {
+    std::unique_ptr<TBenchWindow> Form;
+    TnbReport* Report = nullptr;
+
+    explicit TListReport(bool stretched)
+    {
+        EnsureApplication();
+        StartEngineUnits();
+        ResetEngineState();
+        Engine().ScreenPixelsPerInch = 96;
+        Form = std::make_unique<TBenchWindow>();
+        Form->SetName(QStringLiteral("FormBench"));
+        Report = new TnbReport(Form.get());
+        Report->ShowProgress = false;
+        Report->PixelsPerInch = 96;
+
+        auto* table = new TClientDataSet(Form.get());
+        table->SetName(QStringLiteral("Clienti"));
+        table->FieldDefs().Add(QStringLiteral("Codice"), ftInteger);
+        table->FieldDefs().Add(QStringLiteral("Cognome"), ftString, 50);
+        table->FieldDefs().Add(QStringLiteral("Nome"), ftString, 50);
+        table->FieldDefs().Add(QStringLiteral("Saldo"), ftFloat);
+        table->CreateDataSet();
+        for (int i = 1; i <= kRecords; ++i) {
+            table->Append();
+            table->Fields(0)->SetValue(i);
+            table->Fields(1)->SetValue(QStringLiteral("Cognome %1").arg(i));
+            table->Fields(2)->SetValue(QStringLiteral("Nome %1").arg(i % 97));
+            table->Fields(3)->SetValue(i * 12.5);
+            table->Post();
+        }
+        table->First();
+        auto* ds = new TnbDBDataSet(Form.get());
+        ds->SetName(QStringLiteral("dsClienti"));
+        ds->SetDataSet(table);
+
+        TnbPage* page = Report->Pages->Pages(0);
+        AddBand(page, btPageHeader, 20, 24, 0);
+        AddMemo(page, 40, 22, 400, 18, QStringLiteral("Elenco clienti"));
+        AddBand(page, btMasterData, 100, 20, stretched ? boStretched : 0, QStringLiteral("dsClienti"));
+        AddMemo(page, 40, 100, 60, 18, QStringLiteral("[LINE#]"));
+        AddMemo(page, 110, 100, 200, 18, QStringLiteral("[Cognome]"), stretched);
+        AddMemo(page, 320, 100, 200, 18, QStringLiteral("[Nome]"));
+        AddMemo(page, 530, 100, 150, 18, QStringLiteral("[Saldo * 1.22]"));
+        AddBand(page, btPageFooter, 1000, 24, 0);
+        AddMemo(page, 40, 1002, 300, 18, QStringLiteral("Pagina [PAGE#]"));
+    }
+
+    void AddBand(TnbPage* page, int type, int y, int dy, uint16_t flags, const QString& dataSet = QString())
+    {
+        auto* band = new TnbBandView(Report);
+        band->FrameLines = uint16_t(type);
+        band->Y = y;
+        band->DX = 793;
+        band->DY = dy;
+        band->Flags = flags;
+        band->FormatStr = dataSet;
+        page->Objects.push_back(band);
+    }
+    void AddMemo(TnbPage* page, int x, int y, int dx, int dy, const QString& text, bool stretched = false)
+    {
+        auto* memo = new TnbMemoView(Report);
+        memo->X = x;
+        memo->Y = y;
+        memo->DX = dx;
+        memo->DY = dy;
+        memo->Flags = stretched ? (flStretched | flWordWrap) : 0;
+        memo->Memo.Add(text);
+        page->Objects.push_back(memo);
+    }
+};
+
+void Run(benchmark::State& state, bool stretched)
+{
+    TListReport list(stretched);
+    int pages = 0;
+    for (auto _ : state) {
+        list.Report->PrepareReport();
+        if (Engine().PreparationFailed) {
+            state.SkipWithError(Engine().PreparationError.toStdString().c_str());
+            return;
+        }
+        pages = list.Report->EMFPages->Count();
+        benchmark::DoNotOptimize(pages);
+    }
+    using C = benchmark::Counter;
+    state.counters["pages"] = pages;
+    state.counters["per_record"] = C(double(kRecords), C::kIsIterationInvariantRate | C::kInvert);
+    state.counters["per_page"] = C(double(pages), C::kIsIterationInvariantRate | C::kInvert);
+}
+
+void BM_ListReport1000(benchmark::State& state)
+{
+    Run(state, false);
+}
+BENCHMARK(BM_ListReport1000)->Unit(benchmark::kMillisecond);
+
+void BM_ListReport1000Stretched(benchmark::State& state)
+{
+    Run(state, true);
+}
+BENCHMARK(BM_ListReport1000Stretched)->Unit(benchmark::kMillisecond);
+
+} // namespace
