@@ -301,6 +301,7 @@ int32_t TnbBand::CalcStretchedHeight()
             continue;
         memo->DrawMode = dmMeasure;
         try {
+            e.ActiveView = memo;
             FireDrawObject(memo);
             if (e.OutputCanvas)
                 memo->Draw(*e.OutputCanvas);
@@ -384,6 +385,8 @@ void TnbBand::DrawObject(TnbView* view, uint8_t drawMode)
         if (view->ObjectType == otMemo)
             if (auto* memo = dynamic_cast<TnbCustomMemoView*>(view))
                 memo->DrawMode = drawMode;
+        // A host event failing for this object names this object, not the one drawn before.
+        e.ActiveView = view;
         FireDrawObject(view);
         view->Draw(*e.OutputCanvas);
         FireDrawedObject(view);

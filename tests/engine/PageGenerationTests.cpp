@@ -269,7 +269,8 @@ TEST_F(TLayoutTest, ColumnsFillTopToBottomThenLeftToRight)
     AddMemo(50, 200, 200, 18, "Fine colonna");
     Prepare();
     ASSERT_EQ(PageCount(), 2);
-    // 78 + 48 * 20 + 20 + 20 = 1078 > 1065: 48 records per column, below the column header.
+    // 78 + 48 * 20 + 20 + 20 = 1078 > 1065: 48 records per column, below the column header. The
+    // column footer then prints at 1038 in the room the records kept free for it.
     const QStringList page1 = Texts(0);
     QStringList expected{"Testata", "Colonna"};
     expected << RecordNames(1, 48) << "Fine colonna"
@@ -580,4 +581,111 @@ TEST_F(TLayoutTest, EveryPreparedPagePassesTheStrictParser)
         file.close();
         EXPECT_EQ(EmfTest::Emf2Svg(path), "") << "page " << i;
     }
+}
+
+TEST_F(TLayoutTest, ARecordedPageRecordsItsBandsAndMovesInsteadOfDrawing)
+{
+    MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Numbered(2)));
+    AddBand(btReportTitle, 20, 20);
+    AddMemo(50, 20, 100, 18, "Titolo");
+    AddBand(btMasterHeader, 60, 20);
+    AddMemo(50, 60, 100, 18, "Intestazione");
+    AddBand(btMasterData, 100, 20, "dsRighe");
+    AddMemo(50, 100, 100, 18, "[SNome]");
+    Engine().ActiveReport = Report;
+    Engine().RunningReport = Report;
+    Engine().EngineMode = 1;
+    Page->BeginPreparation();
+    Page->RecordingMode = 1;
+    Page->GenerateOutput();
+    QStringList actions;
+    for (const TnbRecordedAction& action : Page->Recording)
+        actions << QStringLiteral("%1:%2").arg(action.Band->BandType).arg(action.Action);
+    // No title and no output page: the header and the records wait for the playback.
+    EXPECT_EQ(actions, (QStringList{"5:1", "4:0", "5:0", "5:2", "5:0", "5:2"}));
+    EXPECT_EQ(PageCount(), 0);
+    EXPECT_EQ(Page->Bands[btMasterData]->LineNo, 1) << "recording leaves the counters to the playback";
+    Page->EndPreparation();
+    EXPECT_TRUE(Page->Recording.empty());
+}
+
+TEST_F(TLayoutTest, ASubreportObjectLeavesItsBandEndingAtItsTopForNow)
+{
+    AddBand(btReportTitle, 20, 100);
+    AddMemo(50, 20, 100, 18, "Con sottoreport");
+    auto* sub = new TnbSubReportView(Report);
+    sub->PageIndex = 1;
+    sub->X = 50;
+    sub->Y = 60;
+    sub->DX = 300;
+    sub->DY = 50;
+    Page->Objects.push_back(sub);
+    AddBand(btReportFooter, 200, 20);
+    AddMemo(50, 200, 100, 18, "Dopo");
+    TnbPage* shown = Report->Pages->Add();
+    AddBand(shown, btReportTitle, 20, 20);
+    AddMemo(shown, 50, 20, 100, 18, "Nel sottoreport");
+    Prepare();
+    ASSERT_EQ(PageCount(), 1) << "the page a subreport shows has no pages of its own";
+    EXPECT_EQ(Texts(0), (QStringList{"Con sottoreport", "Dopo"}));
+    EXPECT_EQ(Run(0, "Dopo").Y, 38 + 40 + 1);
+}
+
+TEST_F(TLayoutTest, AHostFailingInItsDrawEventsOrAGroupConditionStopsTheBuild)
+{
+    MakeDataSet("dsRighe", MakeTable("Righe", {"G", "SNome"}, {{1, "r1"}, {2, "r2"}}));
+    TnbBandView* group = AddBand(btGroupHeader, 60, 20, "G");
+    AddMemo(50, 60, 100, 18, "Gruppo");
+    AddBand(btMasterData, 100, 20, "dsRighe");
+    TnbMemoView* cell = AddMemo(50, 100, 100, 18, "[SNome]", "Cella");
+    Report->OnDrawObject = [cell](TnbView* view) {
+        if (view == cell)
+            throw Exception(QStringLiteral("rifiutato"));
+    };
+    Report->PrepareReport();
+    ASSERT_TRUE(Engine().PreparationFailed);
+    EXPECT_EQ(Engine().PreparationError, QStringLiteral("Si è verificato un errore durante la fase di preparazione\r"
+                                                        "Errore. rifiutato\rOggetto: Cella\rBanda: Dati principali\r"
+                                                        "Pagina: 1"));
+    EXPECT_EQ(cell->X, 50) << "the object is back at its place";
+
+    Report->OnDrawObject = nullptr;
+    group->FormatStr = "G +";
+    Report->PrepareReport();
+    ASSERT_TRUE(Engine().PreparationFailed);
+    EXPECT_TRUE(Engine().PreparationError.contains("\rErrore. ")) << Engine().PreparationError.toStdString();
+    EXPECT_TRUE(Engine().PreparationError.endsWith("\rBanda: Intestazione gruppo\rPagina: 1"))
+        << Engine().PreparationError.toStdString();
+}
+
+TEST_F(TLayoutTest, APageHeaderTallerThanThePageOverflowsInsteadOfStartingPagesForever)
+{
+    MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Numbered(3)));
+    AddBand(btPageHeader, 10, 1100);
+    AddMemo(50, 10, 100, 18, "Testata");
+    AddBand(btMasterData, 1200, 20, "dsRighe");
+    AddMemo(50, 1200, 100, 18, "[SNome]");
+    Prepare();
+    // Each record meets an overflowing header again; what matters is that the build ends.
+    EXPECT_LT(PageCount(), 20);
+    EXPECT_TRUE(AllTexts().contains("r3"));
+}
+
+TEST_F(TLayoutTest, AnAppendedPageSharesThePageFooterThePreviousOnePrinted)
+{
+    AddBand(btReportTitle, 20, 20);
+    AddMemo(50, 20, 100, 18, "A");
+    AddBand(btPageFooter, 1000, 20);
+    AddMemo(50, 1000, 100, 18, "Piede A");
+    TnbPage* second = Report->Pages->Add();
+    second->AppendToPrevious = -1;
+    AddBand(second, btReportTitle, 20, 20);
+    AddMemo(second, 50, 20, 100, 18, "B");
+    AddBand(second, btPageFooter, 1000, 20);
+    AddMemo(second, 50, 1000, 100, 18, "Piede B");
+    Prepare();
+    ASSERT_EQ(PageCount(), 1);
+    EXPECT_EQ(Texts(0), (QStringList{"A", "Piede A", "B"}));
+    EXPECT_EQ(Run(0, "B").Y, 59);
+    EXPECT_EQ(Run(0, "Piede A").Y, 1046);
 }
