@@ -107,8 +107,9 @@ int16_t TPrinterSettings::DeviceModePaperNumber(int32_t code)
 
 void TPrinterSettings::GetPageMetrics(TPageMetrics& m) const
 {
-    m.Width = PaperWidth * 96 / 254;
-    m.Height = PaperHeight * 96 / 254;
+    // In 64 bits: a paper size from a prepared-report file or a host may be any 32-bit value.
+    m.Width = int32_t(int64_t(PaperWidth) * 96 / 254);
+    m.Height = int32_t(int64_t(PaperHeight) * 96 / 254);
     m.PrintableLeft = 18;
     m.PrintableTop = 18;
     m.PrintableWidth = m.Width - 36;

@@ -73,6 +73,8 @@ TEST_F(TPrinterSettingsTest, PageMetricsFollowTheTableOrTheCustomSize)
         /* 5 custom */ {256, 1500, 1000, 0, 1500, 1000, 566, 377},
         /* 6 custom landscape keeps its size */ {256, 1500, 1000, 1, 1500, 1000, 566, 377},
         /* 7 a code outside the table keeps its size */ {300, 1234, 567, 0, 1234, 567, 466, 214},
+        /* 8 a huge custom size from a file never overflows */
+        {256, 2000000000, 1000, 0, 2000000000, 1000, 755905511, 377},
     };
     TPrinterSettings& s = PrinterSettings();
     for (size_t i = 0; i < std::size(rows); ++i) {
