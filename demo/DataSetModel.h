@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/DataSet.h"
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+#include <vector>
+
+// A grid's view of a dataset: one row per record, one column per field, headed by the fields'
+// display labels. Rows are read once per change, so painting never moves the dataset's cursor.
+class TDataSetModel : public QAbstractTableModel, public TDataLink {
+    Q_OBJECT
+public:
+    explicit TDataSetModel(TDataSource* source, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    // Reads the records and headers again.
+    void Reload();
+
+signals:
+    // The dataset's current record moved to row (-1 when there is none).
+    void currentRowChanged(int row);
+
+protected:
+    void DataEvent(TDataEvent event, TField* field) override;
+
+private:
+
+    QStringList FHeaders;
+    std::vector<QStringList> FRows;
+    bool FReading = false;
+};

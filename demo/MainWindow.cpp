@@ -1,0 +1,175 @@
+#include "demo/MainWindow.h"
+
+#include "barcode/CodeBarreView.h"
+#include "demo/DataSetModel.h"
+#include "engine/Report.h"
+#include "platform/ClientDataSet.h"
+#include "platform/Dialogs.h"
+#include "platform/Exception.h"
+#include "platform/Field.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+// Runs a navigator command; a refused move or post is told to the user, not thrown into Qt.
+void Guarded(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const Exception& e) {
+        MessageBox(e.Message(), QStringLiteral("Errore"), MB_ICONERROR);
+    }
+}
+
+} // namespace
+
+TFormMainComponents::TFormMainComponents()
+{
+    SetName(QStringLiteral("FormMain"));
+    TScreen::Instance().AddForm(this);
+}
+
+TFormMainComponents::~TFormMainComponents() { TScreen::Instance().Remove(this); }
+
+TFormMain::TFormMain(QWidget* parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("Nimbo report BarCode Demo"));
+    setGeometry(281, 216, 543, 301);
+    CreateComponents();
+    CreateControls();
+    OpenDataSet();
+}
+
+TFormMain::~TFormMain()
+{
+    // The grid's model listens to the dataset: it goes before the components.
+    delete DBGrid;
+    DBGrid = nullptr;
+    delete Model;
+    Model = nullptr;
+    if (ClientDataSet)
+        ClientDataSet->Close();
+    delete Components;
+}
+
+void TFormMain::CreateComponents()
+{
+    Components = new TFormMainComponents;
+    ClientDataSet = new TClientDataSet(Components);
+    ClientDataSet->SetName(QStringLiteral("ClientDataSet"));
+    ClientDataSet->SetFileName(QStringLiteral("Clienti.xml"));
+    ClientDataSet->FieldDefs().Add(QStringLiteral("Cognome"), ftString, 50);
+    ClientDataSet->FieldDefs().Add(QStringLiteral("Nome"), ftString, 50);
+    ClientDataSet->FieldDefs().Add(QStringLiteral("CS"), ftString, 16);
+    ClientDataSet->FieldDefs().Add(QStringLiteral("BarCode"), ftString, 12);
+
+    DataSource = new TDataSource(Components);
+    DataSource->SetName(QStringLiteral("DataSource"));
+    DataSource->SetDataSet(ClientDataSet);
+
+    nbReport = new TnbReport(Components);
+    nbReport->SetName(QStringLiteral("nbReport"));
+    nbReport->Title = QStringLiteral("Demo BarCode");
+    nbReport->PixelsPerInch = 96;
+    // Loads the template at once: the table it names already exists.
+    nbReport->SetAutoLoad(QStringLiteral("BarCodeDemo.nbf"));
+
+    nbCodeBarreObject = new TnbCodeBarreObject(Components);
+    nbCodeBarreObject->SetName(QStringLiteral("nbCodeBarreObject"));
+}
+
+void TFormMain::CreateControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    DBNavigator = new QToolBar(this);
+    DBNavigator->setFixedHeight(25);
+    layout->addWidget(DBNavigator);
+
+    Model = new TDataSetModel(DataSource, this);
+    DBGrid = new QTableView(this);
+    DBGrid->setModel(Model);
+    DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    layout->addWidget(DBGrid, 1);
+
+    auto* panel = new QWidget(this);
+    panel->setFixedHeight(41);
+    auto* panelLayout = new QHBoxLayout(panel);
+    panelLayout->setContentsMargins(8, 8, 19, 8);
+    panelLayout->addStretch(1);
+    Button = new QPushButton(QStringLiteral("Report"), panel);
+    Button->setFixedSize(75, 25);
+    panelLayout->addWidget(Button, 0, Qt::AlignTop);
+    layout->addWidget(panel);
+    connect(Button, &QPushButton::clicked, this, &TFormMain::ButtonClick);
+
+    // The grid follows the current record, and choosing a row makes it current.
+    connect(Model, &TDataSetModel::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && row < Model->rowCount())
+            DBGrid->selectRow(row);
+    });
+    connect(DBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid() && ClientDataSet->Active() && ClientDataSet->RecNo() != current.row() + 1)
+                    Guarded([&] { ClientDataSet->SetRecNo(current.row() + 1); });
+            });
+
+    struct Command {
+        const char* Text;
+        const char* Hint;
+        std::function<void(TClientDataSet&)> Run;
+    };
+    const Command commands[] = {
+        {"|<", "Primo record", [](TClientDataSet& d) { d.First(); }},
+        {"<", "Record precedente", [](TClientDataSet& d) { d.Prior(); }},
+        {">", "Record successivo", [](TClientDataSet& d) { d.Next(); }},
+        {">|", "Ultimo record", [](TClientDataSet& d) { d.Last(); }},
+        {"+", "Inserisci record", [](TClientDataSet& d) { d.Insert(); d.Post(); }},
+        {"-", "Elimina record", [](TClientDataSet& d) { if (!d.IsEmpty()) d.Delete(); }},
+        {"\u2713", "Registra modifiche", [](TClientDataSet& d) { d.CheckBrowseMode(); }},
+        {"\u2715", "Annulla modifiche", [](TClientDataSet& d) { d.Cancel(); }},
+    };
+    for (const Command& c : commands) {
+        QAction* action = DBNavigator->addAction(QString::fromUtf8(c.Text));
+        action->setToolTip(QString::fromUtf8(c.Hint));
+        auto run = c.Run;
+        connect(action, &QAction::triggered, this, [this, run] {
+            Guarded([&] {
+                if (ClientDataSet->Active())
+                    run(*ClientDataSet);
+            });
+        });
+    }
+}
+
+void TFormMain::OpenDataSet()
+{
+    // Opening reads "Clienti.xml" from the working folder; without it the table starts empty.
+    ClientDataSet->Open();
+    if (TField* cs = ClientDataSet->FindField(QStringLiteral("CS")))
+        cs->SetDisplayLabel(QStringLiteral("Codice sanitario"));
+    Model->Reload();
+    DBGrid->resizeColumnsToContents();
+}
+
+void TFormMain::ButtonClick() { nbReport->ShowReport(); }
+
+void TFormMain::closeEvent(QCloseEvent* event)
+{
+    // Closing writes the records back to their file.
+    Guarded([this] { ClientDataSet->Close(); });
+    event->accept();
+}

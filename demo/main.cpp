@@ -1,0 +1,29 @@
+// The demonstration program: a customer table with barcodes and its report.
+
+#include "barcode/CodeBarreView.h"
+#include "demo/MainWindow.h"
+#include "engine/Globals.h"
+#include "platform/Dialogs.h"
+#include "platform/Exception.h"
+#include "preview/PreviewUnits.h"
+
+#include <QApplication>
+
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TUnits::Start({UnitNB_Expr(), UnitNB_Utils(), UnitNB_Prntr(), UnitNB_Find(), UnitNB_Prev(), UnitNB_Class(),
+                   UnitNB_CBar()});
+    int result = 1;
+    try {
+        auto window = std::make_unique<TFormMain>();
+        window->show();
+        result = app.exec();
+    } catch (const Exception& e) {
+        MessageBox(e.Message(), QStringLiteral("Errore"), MB_ICONERROR);
+    }
+    TUnits::Stop();
+    return result;
+}
