@@ -5,6 +5,7 @@
 #include "engine/Globals.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
+#include "platform/QtPrinter.h"
 #include "preview/PreviewUnits.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The system's printers (or a PDF file), before the printer settings start.
+    InstallPrinter(std::make_unique<TQtPrinter>());
     TUnits::Start({UnitNB_Expr(), UnitNB_Utils(), UnitNB_Prntr(), UnitNB_Find(), UnitNB_Prev(), UnitNB_Class(),
                    UnitNB_CBar()});
     int result = 1;
