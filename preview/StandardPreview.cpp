@@ -80,6 +80,9 @@ void TStandardPreview::FormCreate()
 {
     ShowAuxPanels = true;
     ShowToolbar = true;
+    // A system menu and a maximise box, no minimise box.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     // Clicks on the window's panels leave the focus where it is, so a zoom typed in the box
     // still applies when they run the box's click; keys reach the window when no control has it.
     setFocusPolicy(Qt::NoFocus);

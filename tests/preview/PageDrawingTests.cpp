@@ -4,6 +4,7 @@
 
 #include "platform/EmfWriter.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QTest>
 #include <QScrollBar>
@@ -300,8 +301,11 @@ TEST_F(TPageDrawingTest, TheTimerDrivesTheBlink)
 {
     AddTextPage({"Totale"});
     TStandardPreview& p = Show(900, 700);
+    QElapsedTimer clock;
+    clock.start();
     ASSERT_TRUE(p.SearchPages("Totale", false, false, false, false, false));
-    QTest::qWait(2300); // eight intervals of 250 ms after the first tick
-    EXPECT_FALSE(p.Found);
+    // Eight intervals of 250 ms after the first tick; a loaded machine may deliver them late.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !p.Found; }, 10000));
+    EXPECT_GE(clock.elapsed(), 1800) << "coarse timers may fire up to 5 % early";
     EXPECT_EQ(p.BlinkTick, 9);
 }

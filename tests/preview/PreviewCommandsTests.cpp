@@ -186,7 +186,7 @@ TEST_F(TPreviewCommandsTest, PrintingAsksTheEngineForTheCopies)
     // Cancelled: nothing printed.
     p.PrintReport();
     ASSERT_EQ(Recorded().PrintDialogs.size(), 1u);
-    const TPrintDialogData& offered = Recorded().PrintDialogs[0];
+    const TPrintDialogData offered = Recorded().PrintDialogs[0];
     EXPECT_EQ(offered.MinPage, 1);
     EXPECT_EQ(offered.MaxPage, 3);
     EXPECT_EQ(offered.FromPage, 1);
