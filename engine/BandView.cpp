@@ -201,23 +201,7 @@ void TnbBandView::AddPopupItems(TnbPopupMenu& menu)
     for (const TBandOptionRule& rule : kBandOptionRules) {
         if (!BandTypeAllows(type, rule.Bit))
             continue;
-        const uint16_t bit = rule.Bit;
-        TnbPopupItem item;
-        item.Caption = QString::fromUtf8(rule.Caption);
-        item.Checkable = true;
-        item.Checked = (Flags & bit) != 0;
-        item.OnClick = [this, bit](TnbPopupItem& clicked) {
-            clicked.Checked = !clicked.Checked;
-            TnbDesigner* designer = Globals().ActiveDesigner;
-            if (!designer)
-                return;
-            if (TnbPage* page = designer->CurrentPage())
-                for (TnbView* view : page->Objects)
-                    if (view->Selected)
-                        view->Flags = clicked.Checked ? uint16_t(view->Flags | bit) : uint16_t(view->Flags & ~bit);
-            designer->ViewChanged(this);
-        };
-        menu.push_back(std::move(item));
+        menu.push_back(OptionPopupItem(QString::fromUtf8(rule.Caption), rule.Bit));
     }
 }
 

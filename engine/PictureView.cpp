@@ -41,23 +41,7 @@ void TnbCustomPictureView::AddPopupItems(TnbPopupMenu& menu)
 {
     menu.push_back({QStringLiteral("-")});
     for (const TPictureOptionItem& option : kPictureOptionItems) {
-        const uint16_t bit = option.Bit;
-        TnbPopupItem item;
-        item.Caption = QString::fromUtf8(option.Caption);
-        item.Checkable = true;
-        item.Checked = (Flags & bit) != 0;
-        item.OnClick = [this, bit](TnbPopupItem& clicked) {
-            clicked.Checked = !clicked.Checked;
-            TnbDesigner* designer = Globals().ActiveDesigner;
-            if (!designer)
-                return;
-            if (TnbPage* page = designer->CurrentPage())
-                for (TnbView* view : page->Objects)
-                    if (view->Selected)
-                        view->Flags = clicked.Checked ? uint16_t(view->Flags | bit) : uint16_t(view->Flags & ~bit);
-            designer->ViewChanged(this);
-        };
-        menu.push_back(std::move(item));
+        menu.push_back(OptionPopupItem(QString::fromUtf8(option.Caption), option.Bit));
     }
 }
 

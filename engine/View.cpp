@@ -279,3 +279,23 @@ void TnbView::SaveToStream(TStream& stream)
     stream.WriteU8(Visible);
     WriteShortString(stream, Name);
 }
+
+TnbPopupItem TnbView::OptionPopupItem(const QString& caption, uint16_t bit)
+{
+    TnbPopupItem item;
+    item.Caption = caption;
+    item.Checkable = true;
+    item.Checked = (Flags & bit) != 0;
+    item.OnClick = [this, bit](TnbPopupItem& clicked) {
+        clicked.Checked = !clicked.Checked;
+        TnbDesigner* designer = Globals().ActiveDesigner;
+        if (!designer)
+            return;
+        if (TnbPage* page = designer->CurrentPage())
+            for (TnbView* view : page->Objects)
+                if (view->Selected)
+                    view->Flags = clicked.Checked ? uint16_t(view->Flags | bit) : uint16_t(view->Flags & ~bit);
+        designer->ViewChanged(this);
+    };
+    return item;
+}

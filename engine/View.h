@@ -81,6 +81,9 @@ public:
     virtual void SaveToStream(TStream& stream);
     virtual void LoadBlobField(TField& field);
     virtual void AddPopupItems(TnbPopupMenu& menu);
+    // A checkable designer command that sets or clears one option bit on every selected object
+    // of the designer's current page.
+    TnbPopupItem OptionPopupItem(const QString& caption, uint16_t bit);
     virtual QRegion GetCoverRegion(bool extended);
 
     // Makes canvas the one the object draws on and the object the engine's ActiveView.

@@ -268,11 +268,12 @@ bool FitsIn16(std::span<const QPoint> points)
 }
 } // namespace
 
-void TEmfWriter::Polygon(std::span<const QPoint> points, const QRect& bounds)
+// Polygons and polylines share one layout: 16-bit points when every point fits.
+void TEmfWriter::PointsRecord(uint32_t type16, uint32_t type32, std::span<const QPoint> points, const QRect& bounds)
 {
     const bool small = FitsIn16(points);
     const uint32_t n = uint32_t(points.size());
-    uint8_t* r = Record(small ? EMR_POLYGON16 : EMR_POLYGON, CheckedRecordSize(28 + uint64_t(n) * (small ? 4 : 8)));
+    uint8_t* r = Record(small ? type16 : type32, CheckedRecordSize(28 + uint64_t(n) * (small ? 4 : 8)));
     uint8_t* p = PutRect(r + 8, bounds);
     p = Put32(p, n);
     for (const QPoint& pt : points) {
@@ -287,23 +288,14 @@ void TEmfWriter::Polygon(std::span<const QPoint> points, const QRect& bounds)
     IncludeBounds(bounds);
 }
 
+void TEmfWriter::Polygon(std::span<const QPoint> points, const QRect& bounds)
+{
+    PointsRecord(EMR_POLYGON16, EMR_POLYGON, points, bounds);
+}
+
 void TEmfWriter::Polyline(std::span<const QPoint> points, const QRect& bounds)
 {
-    const bool small = FitsIn16(points);
-    const uint32_t n = uint32_t(points.size());
-    uint8_t* r = Record(small ? EMR_POLYLINE16 : EMR_POLYLINE, CheckedRecordSize(28 + uint64_t(n) * (small ? 4 : 8)));
-    uint8_t* p = PutRect(r + 8, bounds);
-    p = Put32(p, n);
-    for (const QPoint& pt : points) {
-        if (small) {
-            p = Put16(p, uint16_t(int16_t(pt.x())));
-            p = Put16(p, uint16_t(int16_t(pt.y())));
-        } else {
-            p = PutI32(p, pt.x());
-            p = PutI32(p, pt.y());
-        }
-    }
-    IncludeBounds(bounds);
+    PointsRecord(EMR_POLYLINE16, EMR_POLYLINE, points, bounds);
 }
 
 void TEmfWriter::IntersectClipRect(int left, int top, int right, int bottom)

@@ -168,6 +168,7 @@ public:
     static QByteArray EmptyMetafile(int widthPx, int heightPx);
 
 private:
+    void PointsRecord(uint32_t type16, uint32_t type32, std::span<const QPoint> points, const QRect& bounds);
     void Simple(uint32_t type, uint32_t value) { Emf::Put32(Record(type, 12) + 8, value); }
     void WriteHeader(int widthPx, int heightPx);
     void CompleteHeader(uint8_t* header, size_t bytes, uint32_t records) const;
