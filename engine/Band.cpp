@@ -316,23 +316,33 @@ int32_t TnbBand::CalcStretchedHeight()
 
 void TnbBand::ShiftStretchedObjects(int32_t& bottom)
 {
-    for (TnbView* qv : Objects) {
-        auto* q = dynamic_cast<TnbCustomMemoView*>(qv);
-        if (!q || !q->IsStretched())
-            continue;
-        const int32_t growth = q->DY - q->DesignDY;
-        for (TnbView* r : Objects) {
-            if (r == q || !(q->Y + q->DesignDY < r->Y))
+    // Worked out from the design places, top first, so that an object under a grown text that
+    // was itself pushed follows it; texts side by side above an object do not add up their growth.
+    std::vector<TnbView*> order(Objects);
+    std::stable_sort(order.begin(), order.end(), [](const TnbView* a, const TnbView* b) { return a->Y < b->Y; });
+    std::vector<int32_t> push(order.size(), 0);
+    std::vector<bool> pushed(order.size(), false);
+    for (size_t i = 0; i < order.size(); ++i) {
+        const TnbView* r = order[i];
+        for (size_t j = 0; j < i; ++j) {
+            const auto* q = dynamic_cast<const TnbCustomMemoView*>(order[j]);
+            if (!q || !q->IsStretched() || !(q->Y + q->DesignDY < r->Y))
                 continue;
-            const int32_t right = r->X + r->DesignDX;
-            const bool overlaps = (q->X <= right && right <= q->X + q->DX) || (q->X <= r->X && r->X <= q->X + q->DX);
-            if (!overlaps)
-                continue;
-            if (r->PendingY == -1)
-                r->PendingY = r->Y;
-            r->Y += growth;
-            bottom = std::max(bottom, r->Y + r->DY);
+            if (r->X > q->X + q->DX || q->X > r->X + r->DesignDX)
+                continue; // no horizontal overlap
+            const int32_t amount = push[j] + (q->DY - q->DesignDY);
+            push[i] = pushed[i] ? std::max(push[i], amount) : amount;
+            pushed[i] = true;
         }
+    }
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (!pushed[i])
+            continue;
+        TnbView* r = order[i];
+        if (r->PendingY == -1)
+            r->PendingY = r->Y;
+        r->Y += push[i];
+        bottom = std::max(bottom, r->Y + r->DY);
     }
 }
 

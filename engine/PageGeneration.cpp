@@ -17,6 +17,7 @@
 #include "engine/Report.h"
 #include "engine/View.h"
 #include "platform/Application.h"
+#include "platform/DataSet.h"
 
 #include <QScopeGuard>
 
@@ -51,16 +52,40 @@ TnbView* FindWorkView(const TnbReport& report, const TnbBand& band)
     return nullptr;
 }
 
+// Whether the run of a report dataset ends after its current record: its range stops here, or
+// no later record of the platform dataset passes the filter. Looks ahead on the platform dataset
+// and puts it back, so the run itself does not move.
+bool NoFurtherRecordInRun(TnbDBDataSet& db)
+{
+    TDataSet* table = db.AssignedDataSet();
+    if (!table || !table->Active() || table->Eof())
+        return true;
+    const int current = table->RecNo();
+    if (db.RangeEnd == reCurrent && current == db.SavedRecNo)
+        return true;
+    auto back = qScopeGuard([&] {
+        if (current >= 1)
+            table->SetRecNo(current);
+    });
+    table->Next();
+    while (!table->Eof() && db.Filtered && FilterRejectsRecord(db.Filter, table))
+        table->Next();
+    return table->Eof();
+}
+
 } // namespace
 
 bool IsLastRecord(TnbDataset* dataSet)
 {
     if (!dataSet)
         return false;
-    if (dataSet->RangeEnd == reCount)
-        return dataSet->RecordNo >= dataSet->RangeEndCount - 1;
+    // A loop that ended stands on its last record.
+    if (dataSet->Eof())
+        return true;
+    if (dataSet->RangeEnd == reCount && dataSet->RecordNo >= dataSet->RangeEndCount - 1)
+        return true;
     if (auto* db = dynamic_cast<TnbDBDataSet*>(dataSet))
-        return dataSet->RecordNo >= GetRecordCount(db->GetDataSet()) - 1;
+        return NoFurtherRecordInRun(*db);
     return false;
 }
 
@@ -229,6 +254,10 @@ void TnbPage::RunDataLevel(int level)
                 if (!dataSet->Eof() && p->NewPage)
                     StartOutputPage();
             }
+            // A group's first printed line is 1, also when the record that closed the group before
+            // it printed nothing and so did not count.
+            if (groupBreak && !RecordingMode)
+                p->LineNo = 1;
             if (BuildTerminated())
                 break;
         }

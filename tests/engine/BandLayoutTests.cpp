@@ -1,0 +1,195 @@
+// One table of small reports and the layout each prints: every text, with the top of its object,
+// page by page. The page is A4 with the default margins: bands print from y 38 down to 1065,
+// less a page footer's height; a page footer stands at that limit. Text objects are Arial 10:
+// a line is 15 pixels high, and a text object of n lines grows to n * 15 + 2.
+
+#include "LayoutFixture.h"
+
+using namespace LayoutTest;
+
+namespace {
+
+class TBandLayoutTest;
+
+struct LayoutCase {
+    const char* Name;
+    void (*Build)(TBandLayoutTest& t);
+    // Page by page ("|" between pages), "text@top" of every text printed, in drawing order.
+    const char* Pages;
+};
+
+void PrintTo(const LayoutCase& row, std::ostream* os)
+{
+    *os << row.Name;
+}
+
+class TBandLayoutTest : public TLayoutTest, public ::testing::WithParamInterface<LayoutCase> {
+public:
+    using TLayoutTest::AddBand;
+    using TLayoutTest::AddMemo;
+    using TLayoutTest::MakeDataSet;
+    using TLayoutTest::MakeTable;
+    using TLayoutTest::Page;
+    using TLayoutTest::Report;
+
+    // A master dataset "dsRighe" over records r1..rN, with V = 1..N and G, where given, the
+    // group of each record.
+    TnbDBDataSet* Rows(int count, const std::vector<int>& groups = {})
+    {
+        std::vector<QVariantList> rows;
+        for (int i = 1; i <= count; ++i)
+            rows.push_back({QStringLiteral("r%1").arg(i), i, groups.empty() ? 0 : groups[size_t(i - 1)]});
+        return MakeDataSet("dsRighe", MakeTable("Righe", {"SNome", "V", "G"}, rows));
+    }
+
+    // Every page's texts with their objects' tops.
+    QString Layout() const
+    {
+        QStringList pages;
+        for (int i = 0; i < PageCount(); ++i) {
+            QStringList texts;
+            for (const TRun& run : Runs(i))
+                texts << QStringLiteral("%1@%2").arg(run.Text).arg(run.Y - 1);
+            pages << texts.join(QStringLiteral(", "));
+        }
+        return pages.join(QStringLiteral(" | "));
+    }
+};
+
+// A text object at the band's top, x 50, one line high.
+TnbMemoView* Text(TBandLayoutTest& t, int bandY, const QString& text)
+{
+    return t.AddMemo(50, bandY, 300, 18, text);
+}
+
+const LayoutCase kCases[] = {
+    // ---- layouts that were right already ----
+    {"PlainListOverThreePages",
+     [](TBandLayoutTest& t) {
+         t.Rows(8);
+         t.AddBand(btMasterData, 100, 300, "dsRighe");
+         Text(t, 100, "[SNome]");
+     },
+     "r1@38, r2@338, r3@638 | r4@38, r5@338, r6@638 | r7@38, r8@338"},
+    {"HeaderAndFooterNotOnTheFirstAndLastPage",
+     [](TBandLayoutTest& t) {
+         t.Rows(5);
+         t.Page->PageHeaderOnFirst = 0;
+         t.Page->PageFooterOnLast = 0;
+         t.AddBand(btPageHeader, 10, 20);
+         Text(t, 10, "Testata");
+         t.AddBand(btMasterData, 100, 300, "dsRighe");
+         Text(t, 100, "[SNome]");
+         t.AddBand(btPageFooter, 1000, 20);
+         Text(t, 1000, "Piede");
+     },
+     "r1@38, r2@338, r3@638, Piede@1045 | Testata@38, r4@58, r5@358"},
+    {"NestedGroups",
+     [](TBandLayoutTest& t) {
+         t.Rows(4, {1, 1, 2, 3});
+         t.AddBand(btGroupHeader, 40, 20, "V < 3");
+         Text(t, 40, "O[LINE#]");
+         t.AddBand(btGroupHeader, 70, 20, "G");
+         Text(t, 70, "I[G]");
+         t.AddBand(btMasterData, 100, 20, "dsRighe");
+         Text(t, 100, "[SNome]-[LINE#]");
+         t.AddBand(btGroupFooter, 140, 20);
+         Text(t, 140, "FI[G]");
+         t.AddBand(btGroupFooter, 170, 20);
+         Text(t, 170, "FO");
+     },
+     "O1@38, I1@58, r1-1@78, r2-2@98, FI1@118, FO@138, O2@158, I2@178, r3-1@198, FI2@218, I3@238, r4-1@258, "
+     "FI3@278, FO@298"},
+    {"MasterDetailWithAnEmptyDetail",
+     [](TBandLayoutTest& t) {
+         t.Rows(3);
+         t.MakeDataSet("dsDettagli", t.MakeTable("Dettagli", {"SD"}, {}));
+         auto* details = t.MakeTable("Dettagli2", {"M", "SD"}, {{1, "d1"}, {3, "d3a"}, {3, "d3b"}});
+         auto* ds = t.MakeDataSet("dsDett", details);
+         ds->Filter = QStringLiteral("M = Righe.V");
+         ds->Filtered = true;
+         t.AddBand(btMasterHeader, 60, 20);
+         Text(t, 60, "Elenco");
+         t.AddBand(btMasterData, 100, 20, "dsRighe");
+         Text(t, 100, "[SNome]");
+         t.AddBand(btDetailData, 130, 20, "dsDett");
+         t.AddMemo(80, 130, 200, 18, "[SD]");
+         t.AddBand(btMasterFooter, 170, 20);
+         Text(t, 170, "Fine");
+     },
+     "Elenco@38, r1@58, d1@78, r3@98, d3a@118, d3b@138, Fine@158"},
+    {"TwoColumns",
+     [](TBandLayoutTest& t) {
+         t.Rows(5);
+         t.Page->ColumnCount = 2;
+         t.Page->ColumnGap = 10;
+         t.AddBand(btColumnHeader, 60, 20);
+         Text(t, 60, "Colonna");
+         t.AddBand(btMasterData, 100, 400, "dsRighe");
+         Text(t, 100, "[SNome]");
+         t.AddBand(btColumnFooter, 600, 20);
+         Text(t, 600, "FineColonna");
+     },
+     "Colonna@38, r1@58, r2@458, FineColonna@858, Colonna@38, r3@58, r4@458, FineColonna@858 | Colonna@38, r5@58, "
+     "FineColonna@458"},
+
+    // ---- the last record under a filter ----
+    // Three of six records pass; the filler rows keep the master footer's 50 free below them.
+    {"FillerRowsUnderAFilterKeepRoomForTheMasterFooter",
+     [](TBandLayoutTest& t) {
+         TnbDBDataSet* ds = t.Rows(6);
+         ds->Filter = QStringLiteral("V mod 2 = 1");
+         ds->Filtered = true;
+         t.AddBand(btMasterData, 100, 90, "dsRighe", boFillWithEmptyRows);
+         Text(t, 100, "[SNome]");
+         t.AddBand(btMasterFooter, 300, 50);
+         Text(t, 300, "Piede");
+     },
+     "r1@38, r3@128, r5@218, Piede@938"},
+
+    // ---- line numbers ----
+    // r2 closes group 1 and prints nothing (its detail is empty): group 2 still counts from 1.
+    {"LineNumbersStartAtOneAfterAGroupWhoseLastRecordPrintedNothing",
+     [](TBandLayoutTest& t) {
+         t.Rows(4, {1, 1, 2, 2});
+         auto* ds = t.MakeDataSet("dsDett", t.MakeTable("Dettagli", {"M", "SD"}, {{1, "d1"}, {3, "d3"}, {4, "d4"}}));
+         ds->Filter = QStringLiteral("M = Righe.V");
+         ds->Filtered = true;
+         t.AddBand(btGroupHeader, 60, 20, "G");
+         Text(t, 60, "G[G]");
+         t.AddBand(btMasterData, 100, 20, "dsRighe");
+         Text(t, 100, "[SNome]-[LINE#]");
+         t.AddBand(btDetailData, 130, 20, "dsDett");
+         t.AddMemo(80, 130, 200, 18, "[SD]");
+     },
+     "G1@38, r1-1@58, d1@78, G2@98, r3-1@118, d3@138, r4-2@158, d4@178"},
+
+    // ---- stretched objects ----
+    // The left text grows by 29 (3 lines), the right one by 14 (2 lines). The wide object under
+    // both is pushed although its edges lie outside them; the one whose edges lie inside both is
+    // pushed by the larger growth, not by the sum.
+    {"AnObjectUnderGrownTextsIsPushedByTheLargestGrowth",
+     [](TBandLayoutTest& t) {
+         t.Rows(1);
+         t.AddBand(btMasterData, 100, 45, "dsRighe", boStretched);
+         t.AddMemo(50, 100, 100, 18, "[SNome]\r\nb\r\nc")->Flags = flStretched;
+         t.AddMemo(200, 100, 100, 18, "d\r\ne")->Flags = flStretched;
+         t.AddMemo(20, 120, 400, 18, "largo");
+         t.AddMemo(120, 125, 120, 18, "mezzo");
+         t.AddBand(btMasterFooter, 200, 20);
+         Text(t, 200, "Fine");
+     },
+     "r1@38, b@53, c@68, d@38, e@53, largo@87, mezzo@92, Fine@110"},
+};
+
+TEST_P(TBandLayoutTest, PrintsTheLayoutOfItsRow)
+{
+    GetParam().Build(*this);
+    Prepare();
+    EXPECT_EQ(Layout(), QString::fromUtf8(GetParam().Pages));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TBandLayoutTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.Name); });
+
+} // namespace
