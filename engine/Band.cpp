@@ -55,15 +55,12 @@ bool IsPlacedType(int bandType)
     return bandType != btPageFooter && bandType != btBackground && bandType != btNone;
 }
 
+// Beyond every page: the sides of a clip that only cuts at the bottom.
+constexpr int32_t kFarAway = 100000;
+
 bool IsStripType(int bandType)
 {
     return bandType >= btTableHeader && bandType <= btTableFooter;
-}
-
-int32_t ColumnFooterHeight(const TnbPage& page)
-{
-    const TnbBand* footer = page.Bands[btColumnFooter];
-    return footer ? footer->Height : 0;
 }
 
 // Moves the objects of a text object's band that lie below it (and start within its width).
@@ -75,6 +72,40 @@ void PushObjectsBelow(std::vector<TnbView*>& objects, const TnbView* q, int32_t 
 }
 
 } // namespace
+
+bool IsFurnitureType(int bandType)
+{
+    return bandType == btPageHeader || bandType == btPageFooter || bandType == btBackground ||
+           bandType == btColumnHeader || bandType == btColumnFooter || bandType == btNone;
+}
+
+TnbTotalsBeforePendingRecord::TnbTotalsBeforePendingRecord(TnbBand* band) : FBand(band && band->RecordPending ? band : nullptr)
+{
+    if (FBand)
+        FBand->SwapPendingTotals();
+}
+
+TnbTotalsBeforePendingRecord::~TnbTotalsBeforePendingRecord()
+{
+    if (FBand)
+        FBand->SwapPendingTotals();
+}
+
+void TnbBand::KeepTotalsBeforeRecord()
+{
+    FTotalsBefore.resize(size_t(Aggregates.Count()));
+    for (int i = 0; i < Aggregates.Count(); ++i)
+        FTotalsBefore[size_t(i)] = Aggregates[i].Value;
+    FRecordsBefore = RecordsAggregated;
+    RecordPending = true;
+}
+
+void TnbBand::SwapPendingTotals()
+{
+    for (int i = 0; i < Aggregates.Count() && size_t(i) < FTotalsBefore.size(); ++i)
+        std::swap(Aggregates[i].Value, FTotalsBefore[size_t(i)]);
+    std::swap(RecordsAggregated, FRecordsBefore);
+}
 
 int32_t CutToWholeLines(int32_t height, int32_t lineHeight, int32_t gapY, int32_t& removed)
 {
@@ -188,6 +219,8 @@ bool TnbBand::Draw()
     } else {
         if (BandType == btColumnHeader)
             Page->ColumnTopY = Page->CursorY;
+        if (BandType == btColumnFooter)
+            Page->ColumnFooterPrinted = true;
         if (BandType == btPageFooter)
             Y = Page->BottomLimitY;
         if (!Objects.empty()) {
@@ -204,6 +237,13 @@ bool TnbBand::Draw()
                 stepped->DataSet->Next();
                 NotifyDataSetWork(stepped, dsoNext);
             };
+            if (!IsFurnitureType(BandType) && !Page->IsSubReportPage) {
+                // A report footer asked to start a new page begins one, unless its page holds
+                // nothing yet.
+                if (BandType == btReportFooter && NewPage)
+                    Page->RequestNewPage();
+                Page->StartRequestedPage();
+            }
             // The column footer's room is kept free below every other band, so it is never
             // tested itself.
             if (IsPlacedType(BandType) && BandType != btColumnFooter && !MaySplit &&
@@ -223,8 +263,8 @@ bool TnbBand::Draw()
                     b->PlaceAndDraw();
             } else {
                 PlaceAndDraw();
-                if (!IsDataBand() && BandType != btGroupHeader && NewPage)
-                    Page->StartOutputPage();
+                if (!IsDataBand() && BandType != btGroupHeader && BandType != btReportFooter && NewPage)
+                    Page->RequestNewPage();
             }
             if (Done == 0)
                 answer = true;
@@ -255,6 +295,7 @@ void TnbBand::PaintFillerRow()
         view->Y -= dy;
     }
     Page->CursorY += Height;
+    Page->ColumnHasContent = true;
 }
 
 int32_t TnbBand::BreakTestHeight()
@@ -271,15 +312,23 @@ int32_t TnbBand::BreakTestHeight()
 bool TnbBand::FitOrBreak(int32_t y, int32_t height, bool onlyTest)
 {
     TnbPage& page = *Page;
-    if (int64_t(y) + ColumnFooterHeight(page) + height <= page.BottomLimitY)
+    if (int64_t(y) + page.ColumnFooterReserve() + height <= page.BottomLimitY)
         return false;
     if (onlyTest)
         return true;
+    // What does not fit a column holding nothing but furniture fits no later one either: it
+    // prints here, cut at the column's end.
+    if (!page.ColumnHasContent)
+        return true;
     if (page.ColumnIndex < page.ColumnCount - 1) {
-        page.OutputBand(page.Bands[btColumnFooter]);
+        if (!page.ColumnFooterPrinted) {
+            TnbTotalsBeforePendingRecord totals(page.Bands[btMasterData]);
+            page.OutputBand(page.Bands[btColumnFooter]);
+        }
         ++page.ColumnIndex;
         page.ColumnX += page.ColumnWidth + page.ColumnGap;
         page.CursorY = page.ColumnTopY;
+        page.StartColumn();
         page.OutputBand(page.Bands[btColumnHeader]);
     } else {
         page.StartOutputPage();
@@ -381,6 +430,14 @@ void TnbBand::DrawObject(TnbView* view, uint8_t drawMode)
     // Subreport objects are played, never drawn, during a build.
     if (view->ParentBand != this || e.SuppressDrawing || view->ObjectType == otSubReport || !e.OutputCanvas)
         return;
+    if (FCutRoom >= 0 && BandType != btNone) {
+        if (view->Y >= FCutRoom)
+            return; // wholly below the column's end
+        if (int64_t(view->Y) + view->DY > FCutRoom) {
+            DrawObjectCut(view, drawMode);
+            return;
+        }
+    }
     const int32_t savedX = view->X;
     const int32_t savedY = view->Y;
     auto restore = qScopeGuard([&] {
@@ -405,54 +462,75 @@ void TnbBand::DrawObject(TnbView* view, uint8_t drawMode)
     }
 }
 
+void TnbBand::DrawObjectCut(TnbView* view, uint8_t drawMode)
+{
+    TCanvas& canvas = *Engine().OutputCanvas;
+    const int32_t room = FCutRoom;
+    const int32_t savedDY = view->DY;
+    canvas.SaveDC();
+    auto restore = qScopeGuard([&] {
+        canvas.RestoreDC(-1);
+        view->DY = savedDY;
+        FCutRoom = room;
+    });
+    canvas.IntersectClipRect(-kFarAway, -kFarAway, kFarAway, Y + room);
+    // A text object paints only the lines that fit; anything else is clipped.
+    if (view->ObjectType == otMemo)
+        view->DY = room - view->Y;
+    FCutRoom = -1;
+    DrawObject(view, drawMode);
+}
+
 void TnbBand::PlaceAndDraw()
 {
     if (Objects.empty())
         return;
     TnbPage& page = *Page;
     const int32_t savedY = Y;
-    auto restoreY = qScopeGuard([&] { Y = savedY; });
+    auto restore = qScopeGuard([&] {
+        Y = savedY;
+        FCutRoom = -1;
+        if (Stretched)
+            RestorePendingY();
+    });
     const bool placed = IsPlacedType(BandType);
     // The column footer's room was kept free by every band above it.
     const bool tested = placed && BandType != btColumnFooter;
     if (placed)
         Y = page.CursorY;
+    int32_t h = Height;
     if (Stretched) {
-        int32_t h = CalcStretchedHeight();
+        h = CalcStretchedHeight();
         for (TnbView* view : Objects)
             view->PendingY = -1;
-        auto restorePending = qScopeGuard([this] { RestorePendingY(); });
         ShiftStretchedObjects(h);
         StretchedHeight = h;
-        if (!MaySplit && tested)
-            FitOrBreak(Y, h, false);
-        if (placed)
-            Y = page.CursorY;
-        if (MaySplit) {
-            SplitBand(dmPaint);
-        } else {
-            const bool tookOver = DrawObjects(dmPaint);
-            if (HasSharedObjects())
-                DrawCrossRow();
-            if (!tookOver)
-                page.CursorY += h;
-        }
-        return;
-    }
-    if (tested && !MaySplit) {
-        FitOrBreak(Y, Height, false);
-        Y = page.CursorY;
+    } else if (MaySplit) {
+        StretchedHeight = CalcStretchedHeight();
     }
     if (MaySplit) {
-        StretchedHeight = CalcStretchedHeight();
+        RecordPending = false;
         SplitBand(dmPaint);
         return;
     }
-    const bool tookOver = DrawObjects(dmDraw);
+    if (tested) {
+        FitOrBreak(Y, h, false);
+        Y = page.CursorY;
+    }
+    RecordPending = false;
+    // Still too tall where nothing else stands: printed here, cut at the column's end.
+    const int32_t room = page.BottomLimitY - page.ColumnFooterReserve() - Y;
+    const bool cut = tested && h > room;
+    if (cut)
+        FCutRoom = std::max(0, room);
+    // A band cut to nothing (the furniture took the whole column) leaves the column as it was.
+    if (!IsFurnitureType(BandType) && !(cut && FCutRoom == 0))
+        page.ColumnHasContent = true;
+    const bool tookOver = DrawObjects(Stretched ? dmPaint : dmDraw);
     if (HasSharedObjects())
         DrawCrossRow();
     if (placed && !tookOver)
-        page.CursorY += Height;
+        page.CursorY += cut ? FCutRoom : h;
 }
 
 void TnbBand::SplitBand(uint8_t drawMode)
@@ -472,13 +550,31 @@ void TnbBand::SplitBand(uint8_t drawMode)
         }
     });
     if (!FitOrBreak(Y, StretchedHeight, true)) {
+        page.ColumnHasContent = true;
         DrawObjects(drawMode);
     } else {
-        for (bool firstPart = true;; firstPart = false) {
+        for (bool idleBefore = false;;) {
             // A band placed below the room's end starts with an empty part.
-            const int32_t room = std::max(0, page.BottomLimitY - ColumnFooterHeight(page) - Y - 2);
+            const int32_t room = std::max(0, page.BottomLimitY - page.ColumnFooterReserve() - Y - 2);
+            const bool fresh = !page.ColumnHasContent;
             int32_t bottom = 0;
-            DrawSplitPart(room, bottom, drawMode, firstPart);
+            bool drew = DrawSplitPart(room, bottom, drawMode, fresh);
+            if (!drew && fresh && idleBefore) {
+                // A column holding nothing else gave the rest no room twice: what is left is
+                // printed cut at its end, and the band ends.
+                FCutRoom = room;
+                for (TnbView* view : Objects)
+                    if (view->Selected) {
+                        DrawObject(view, drawMode);
+                        view->Selected = 0;
+                    }
+                FCutRoom = -1;
+                bottom = room;
+                drew = true;
+            }
+            idleBefore = !drew && fresh;
+            if (drew)
+                page.ColumnHasContent = true;
             bool left = false;
             for (TnbView* view : Objects) {
                 view->Y -= room;
@@ -496,19 +592,21 @@ void TnbBand::SplitBand(uint8_t drawMode)
     page.CursorY += StretchedHeight;
 }
 
-bool TnbBand::DrawSplitPart(int32_t room, int32_t& bottom, uint8_t drawMode, bool firstPart)
+bool TnbBand::DrawSplitPart(int32_t room, int32_t& bottom, uint8_t drawMode, bool fresh)
 {
     bool drew = false;
-    // An object that starts a part at its very top and still cannot be placed would move on
-    // forever: it is drawn whole where it stands, running past the page's end.
+    // An object at the very top of a column that holds nothing else would fit no later one
+    // either: it is printed where it stands, cut at the column's end.
     auto drawStuck = [&](TnbView* view, TnbCustomMemoView* memo) {
+        FCutRoom = room;
         if (memo) {
             memo->FirstLine = 0;
             DrawObject(view, dmPaintPart);
         } else {
             DrawObject(view, drawMode);
         }
-        bottom = std::max(bottom, view->Y + view->DY);
+        FCutRoom = -1;
+        bottom = std::max(bottom, std::min(room, view->Y + view->DY));
         view->Selected = 0;
         drew = true;
     };
@@ -526,7 +624,7 @@ bool TnbBand::DrawSplitPart(int32_t room, int32_t& bottom, uint8_t drawMode, boo
                 continue;
             }
             if (!memo) {
-                if (!firstPart && d == 0)
+                if (fresh && d == 0)
                     drawStuck(view, nullptr);
                 else
                     view->Y = room; // moves whole to the next part
@@ -537,7 +635,7 @@ bool TnbBand::DrawSplitPart(int32_t room, int32_t& bottom, uint8_t drawMode, boo
             int32_t removed = 0;
             view->DY = CutToWholeLines(room - view->Y + 1, lineHeight, view->GapY, removed);
             if (view->DY < lineHeight) {
-                if (!firstPart && d == 0) {
+                if (fresh && d == 0) {
                     view->DY = savedDY;
                     drawStuck(view, memo);
                     continue;
@@ -578,11 +676,13 @@ bool TnbBand::DrawSplitPart(int32_t room, int32_t& bottom, uint8_t drawMode, boo
             int32_t removed = 0;
             view->Y = 0;
             view->DY = CutToWholeLines(room, lineHeight, view->GapY, removed);
-            if (view->DY < lineHeight && !firstPart) {
-                // A whole part cannot hold one of its lines: the rest is painted here.
+            if (view->DY < lineHeight && fresh) {
+                // A whole part cannot hold one of its lines: the rest is painted here, cut.
                 view->DY = savedDY + savedY;
+                FCutRoom = room;
                 DrawObject(view, dmPaintPart);
-                bottom = std::max(bottom, view->DY);
+                FCutRoom = -1;
+                bottom = std::max(bottom, std::min(room, view->DY));
                 view->Y = savedY;
                 view->DY = savedDY;
                 view->Selected = 0;

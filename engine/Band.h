@@ -116,6 +116,12 @@ public:
     TnbTableAggregateStore TableAggregates;
     QString GroupCondition;
 
+    // The totals as they stood before the record folded in last, while that record is not
+    // printed yet: a page or column footer printed because the record moved on shows these.
+    bool RecordPending = false;
+    void KeepTotalsBeforeRecord();
+    void SwapPendingTotals();
+
     // The band object OnDataSetWork names for this band, found once per build.
     TnbView* WorkView = nullptr;
     bool WorkViewKnown = false;
@@ -126,8 +132,32 @@ private:
     // The objects of a stretched band below a grown one keep their own Y here until the print ends.
     void RestorePendingY();
     // One part of a split band: what fits in room; returns whether anything was drawn.
-    bool DrawSplitPart(int32_t room, int32_t& bottom, uint8_t drawMode, bool firstPart);
+    bool DrawSplitPart(int32_t room, int32_t& bottom, uint8_t drawMode, bool fresh);
+    // Draws the object cut at FCutRoom: nothing of it below, a text object to its whole lines.
+    void DrawObjectCut(TnbView* view, uint8_t drawMode);
+
+    // While set, the objects are cut this far below the band's top: the band does not fit even
+    // a column that holds nothing else.
+    int32_t FCutRoom = -1;
+    std::vector<Variant> FTotalsBefore;
+    int32_t FRecordsBefore = 0;
 };
+
+// While it lives, the band's totals leave out the record that is not printed yet.
+class TnbTotalsBeforePendingRecord {
+public:
+    explicit TnbTotalsBeforePendingRecord(TnbBand* band);
+    ~TnbTotalsBeforePendingRecord();
+    TnbTotalsBeforePendingRecord(const TnbTotalsBeforePendingRecord&) = delete;
+    TnbTotalsBeforePendingRecord& operator=(const TnbTotalsBeforePendingRecord&) = delete;
+
+private:
+    TnbBand* FBand;
+};
+
+// Background, page and column headers and footers, and the objects of no band: what a page
+// carries whatever it holds.
+bool IsFurnitureType(int bandType);
 
 // Makes bare field names find the dataset of the band that serves the object being printed (the
 // first band of the matching data band type on the active page).

@@ -7,6 +7,7 @@
 #include <vector>
 
 class TnbBand;
+enum TnbDataSetOperation : uint8_t;
 class TnbReport;
 class TnbView;
 class TStream;
@@ -109,6 +110,20 @@ public:
     TnbBand* ParkedBand = nullptr;
     int32_t ColumnNo = 0;  // COLUMN#
     int32_t CurrentNo = 0; // CURRENT#
+    // Something besides the page furniture (background, page and column headers and footers) was
+    // printed in the current column: only then may a band that does not fit move on, so that no
+    // page or column is left with furniture alone.
+    bool ColumnHasContent = false;
+    // The column footer was printed in the current column; it prints once, and its room is no
+    // longer kept below the bands that follow it.
+    bool ColumnFooterPrinted = false;
+    // The room kept free for the column footer below the bands of the current column.
+    int32_t ColumnFooterReserve() const;
+    // A new column or output page starts: nothing is printed in it yet.
+    void StartColumn();
+    // A band asked for a new output page after it: it starts when something is about to print on it.
+    void RequestNewPage();
+    void StartRequestedPage();
 
 private:
     void FreeBands();
@@ -117,6 +132,9 @@ private:
     // The group break test after a master record; true when a break was handled.
     bool TestGroupBreak(TnbBand* data, bool& fillerPrinted, bool& footersPrinted);
     void CloseGroups(TnbBand* data, TnbBand* closing, bool& fillerPrinted);
+    // Folds the record a data band's dataset moved to into its totals, keeping the master data's
+    // totals before it for the footers of a break that record may cause.
+    void FoldRecord(TnbBand* band, TnbDataSetOperation operation);
     // Empty rows of a data band while a whole row fits above room kept for the footers.
     void PrintFillerRows(TnbBand* band, int32_t room);
 
@@ -126,4 +144,5 @@ private:
     bool FHasGroups = false;
     bool FBandsBuilt = false;
     int FStartingPage = 0; // a band printed while a new output page starts cannot start another
+    bool FNewPageRequested = false;
 };

@@ -131,6 +131,8 @@ void TnbPage::GenerateOutput()
         // The background and the objects of no band are drawn in the first column.
         ColumnIndex = 0;
         ColumnX = LeftX();
+        FNewPageRequested = false;
+        StartColumn();
         if (!e.AppendToLastPage) {
             pages.Add(this);
             CursorY = TopY();
@@ -139,6 +141,8 @@ void TnbPage::GenerateOutput()
         } else {
             CursorY = e.AppendCursorY;
             e.OutputCanvas = pages.Pages(e.OutputPageIndex).Canvas.get();
+            // The design page before printed on it.
+            ColumnHasContent = CursorY > TopY();
         }
         ColumnIndex = 0;
         ColumnX = LeftX();
@@ -169,8 +173,17 @@ void TnbPage::GenerateOutput()
 
     OutputBand(Bands[btColumnFooter]);
     OutputBand(Bands[btReportFooter]);
+    // A report footer that moved on to a new column or page gives it its column footer too.
+    if (!ColumnFooterPrinted)
+        OutputBand(Bands[btColumnFooter]);
     e.AppendCursorY = ColumnIndex > 0 ? BottomY() : CursorY;
     e.AppendBottomLimit = BottomLimitY;
+    // A new page asked for after the last band is not started here, where nothing would print on
+    // it; a design page appended to this one starts on a new page instead.
+    if (FNewPageRequested) {
+        FNewPageRequested = false;
+        e.AppendCursorY = e.AppendBottomLimit;
+    }
     ColumnIndex = 0;
     ColumnX = LeftX();
     const int32_t current = e.OutputPageIndex;
@@ -190,7 +203,7 @@ void TnbPage::RunDataLevel(int level)
         e.ActiveBand = p;
         dataSet->First();
         NotifyDataSetWork(p, dsoFirst);
-        UpdateAggregates(*p, dsoFirst);
+        FoldRecord(p, dsoFirst);
         if (RecordingMode)
             RecordAction(p, akFirst);
         else
@@ -243,7 +256,7 @@ void TnbPage::RunDataLevel(int level)
             }
             if (!groupBreak) {
                 e.ActiveBand = p;
-                UpdateAggregates(*p, dsoNext);
+                FoldRecord(p, dsoNext);
             }
             if (RecordingMode) {
                 RecordAction(p, akNext);
@@ -252,7 +265,7 @@ void TnbPage::RunDataLevel(int level)
                 ++p->LineThroughNo;
                 ++p->LineNo;
                 if (!dataSet->Eof() && p->NewPage)
-                    StartOutputPage();
+                    RequestNewPage();
             }
             // A group's first printed line is 1, also when the record that closed the group before
             // it printed nothing and so did not count.
@@ -325,11 +338,13 @@ void TnbPage::CloseGroups(TnbBand* data, TnbBand* closing, bool& fillerPrinted)
     OutputBand(closing->PairedFooter);
     if (!data->DataSet->Eof()) {
         if (closing->NewPage)
-            StartOutputPage();
+            RequestNewPage();
         StartGroups(closing);
         // The first record of the new group stands for this record's aggregate update.
         Engine().ActiveBand = data;
-        ResetAggregates(*Bands[btMasterData], closing->GroupLevel);
+        TnbBand* master = Bands[btMasterData];
+        master->KeepTotalsBeforeRecord();
+        ResetAggregates(*master, closing->GroupLevel);
         AccumulateAggregates(*Bands[btMasterData]);
         LevelHeaders(data, true);
     }
@@ -403,11 +418,17 @@ void TnbPage::StartOutputPage()
     auto done = qScopeGuard([this] { --FStartingPage; });
     TnbEngineState& e = Engine();
     TnbReport* report = BuildReport();
+    FNewPageRequested = false;
     report->ReportProgress(e.OutputPageIndex + 1);
-    OutputBand(Bands[btColumnFooter]);
-    FinishPages(true);
+    {
+        TnbTotalsBeforePendingRecord totals(Bands[btMasterData]);
+        if (!ColumnFooterPrinted)
+            OutputBand(Bands[btColumnFooter]);
+        FinishPages(true);
+    }
     BottomLimitY = BottomY();
     report->EMFPages->Add(this);
+    StartColumn();
     e.AppendToLastPage = false;
     OutputBand(Bands[btBackground]);
     CursorY = TopY();
@@ -448,6 +469,7 @@ void TnbPage::FillEmptyRows(TnbBand* band)
 
 void TnbPage::PrintFillerRows(TnbBand* band, int32_t room)
 {
+    room += ColumnFooterReserve();
     band->FillerMode = 1;
     auto off = qScopeGuard([band] { band->FillerMode = 0; });
     while (BottomLimitY - CursorY - room >= band->Height && !BuildTerminated()) {
@@ -458,6 +480,41 @@ void TnbPage::PrintFillerRows(TnbBand* band, int32_t room)
         if (CursorY <= before)
             break;
     }
+}
+
+int32_t TnbPage::ColumnFooterReserve() const
+{
+    const TnbBand* footer = Bands[btColumnFooter];
+    return footer && !ColumnFooterPrinted ? footer->Height : 0;
+}
+
+void TnbPage::StartColumn()
+{
+    ColumnHasContent = false;
+    ColumnFooterPrinted = false;
+}
+
+void TnbPage::RequestNewPage()
+{
+    FNewPageRequested = true;
+}
+
+void TnbPage::StartRequestedPage()
+{
+    if (!FNewPageRequested)
+        return;
+    FNewPageRequested = false;
+    // A later column of the page exists only because an earlier one holds something.
+    if (ColumnHasContent || ColumnIndex > 0)
+        StartOutputPage();
+}
+
+void TnbPage::FoldRecord(TnbBand* band, TnbDataSetOperation operation)
+{
+    // Only the master data's totals reach the page and column footers.
+    if (band == Bands[btMasterData])
+        band->KeepTotalsBeforeRecord();
+    UpdateAggregates(*band, operation);
 }
 
 void TnbPage::RecordAction(TnbBand* band, uint8_t action)

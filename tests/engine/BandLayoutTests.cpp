@@ -133,6 +133,127 @@ const LayoutCase kCases[] = {
      "Colonna@38, r1@58, r2@458, FineColonna@858, Colonna@38, r3@58, r4@458, FineColonna@858 | Colonna@38, r5@58, "
      "FineColonna@458"},
 
+    // ---- bands taller than the room a page has ----
+    // A record 1200 high moves to a page of its own and prints there, cut at the page's end:
+    // what lies below it ("sotto", 1100 down) is not printed.
+    {"ABandTallerThanThePagePrintsCutOnAPageOfItsOwn",
+     [](TBandLayoutTest& t) {
+         t.Rows(2);
+         t.AddBand(btReportTitle, 10, 20);
+         Text(t, 10, "Titolo");
+         t.AddBand(btMasterData, 100, 1200, "dsRighe");
+         Text(t, 100, "[SNome]");
+         Text(t, 1200, "sotto");
+         t.AddBand(btReportFooter, 1400, 20);
+         Text(t, 1400, "Fine");
+     },
+     "Titolo@38 | r1@38 | r2@38 | Fine@38"},
+    // 1010 does not fit below the page header (58 + 1010 > 1065), nor would it on any page.
+    {"ABandThatFitsNoPageBelowThePageHeaderSharesThePageWithIt",
+     [](TBandLayoutTest& t) {
+         t.Rows(2);
+         t.AddBand(btPageHeader, 10, 20);
+         Text(t, 10, "Testata");
+         t.AddBand(btMasterData, 100, 1010, "dsRighe");
+         Text(t, 100, "[SNome]");
+     },
+     "Testata@38, r1@58 | Testata@38, r2@58"},
+    // A page ending at 222: the text grows to 20 lines (302), more than any page holds; it moves
+    // once and prints the lines that fit.
+    {"AStretchedTextTallerThanThePagePrintsCutAfterOneBreak",
+     [](TBandLayoutTest& t) {
+         t.Rows(1);
+         t.Page->Margins[3] = 900;
+         t.AddBand(btReportTitle, 10, 20);
+         Text(t, 10, "Titolo");
+         t.AddBand(btMasterData, 100, 20, "dsRighe", boStretched);
+         QStringList lines{"[SNome]"};
+         for (int i = 2; i <= 20; ++i)
+             lines << QStringLiteral("L%1").arg(i);
+         t.AddMemo(50, 100, 300, 18, lines.join("\r\n"))->Flags = flStretched;
+     },
+     "Titolo@38 | r1@38, L2@53, L3@68, L4@83, L5@98, L6@113, L7@128, L8@143, L9@158, L10@173, L11@188, L12@203"},
+
+    // ---- new pages ----
+    {"AReportFooterWithNewPageBeginsANewPage",
+     [](TBandLayoutTest& t) {
+         t.Rows(2);
+         t.AddBand(btMasterData, 100, 20, "dsRighe");
+         Text(t, 100, "[SNome]");
+         t.AddBand(btReportFooter, 200, 20, {}, boForceNewPage);
+         Text(t, 200, "Fine");
+         t.AddBand(btPageFooter, 1000, 20);
+         Text(t, 1000, "Piede");
+     },
+     "r1@38, r2@58, Piede@1045 | Fine@38, Piede@1045"},
+    {"AReportFooterWithNewPageStaysOnAPageOfFurnitureAlone",
+     [](TBandLayoutTest& t) {
+         t.Rows(0);
+         t.AddBand(btPageHeader, 10, 20);
+         Text(t, 10, "Testata");
+         t.AddBand(btMasterData, 100, 20, "dsRighe");
+         Text(t, 100, "[SNome]");
+         t.AddBand(btReportFooter, 200, 20, {}, boForceNewPage);
+         Text(t, 200, "Fine");
+         t.AddBand(btPageFooter, 1000, 20);
+         Text(t, 1000, "Piede");
+     },
+     "Testata@38, Fine@58, Piede@1045"},
+    {"ANewPageAfterTheLastBandIsNotStarted",
+     [](TBandLayoutTest& t) {
+         t.Rows(1);
+         t.AddBand(btMasterData, 100, 20, "dsRighe");
+         Text(t, 100, "[SNome]");
+         t.AddBand(btMasterFooter, 200, 20, {}, boForceNewPage);
+         Text(t, 200, "Totale");
+         t.AddBand(btPageFooter, 1000, 20);
+         Text(t, 1000, "Piede");
+     },
+     "r1@38, Totale@58, Piede@1045"},
+
+    // ---- column footers ----
+    // The report footer (120) does not fit below the column footer at 938: the column footer is
+    // not printed again; the report footer's own column gets one.
+    {"AColumnFooterPrintsOnceInEachColumnWhenTheReportFooterMovesOn",
+     [](TBandLayoutTest& t) {
+         t.Rows(3);
+         t.AddBand(btMasterData, 100, 300, "dsRighe");
+         Text(t, 100, "[SNome]");
+         t.AddBand(btColumnFooter, 500, 20);
+         Text(t, 500, "Colonna");
+         t.AddBand(btReportFooter, 600, 120);
+         Text(t, 600, "Fine");
+     },
+     "r1@38, r2@338, r3@638, Colonna@938 | Fine@38, Colonna@158"},
+    // Filler rows (100 high, frames only) stop while the master and column footers still fit.
+    {"FillerRowsKeepRoomForTheColumnFooter",
+     [](TBandLayoutTest& t) {
+         t.Rows(3);
+         t.AddBand(btMasterData, 100, 100, "dsRighe", boFillWithEmptyRows);
+         Text(t, 100, "[SNome]")->FrameLines = flAll;
+         t.AddBand(btMasterFooter, 300, 20);
+         Text(t, 300, "Piede");
+         t.AddBand(btColumnFooter, 500, 20);
+         Text(t, 500, "Colonna");
+     },
+     "r1@38, r2@138, r3@238, Piede@938, Colonna@958"},
+
+    // ---- totals at a break ----
+    // Ten records of V = 1..10 fit page 1; the page and column footers printed because r11 moved
+    // on show their sum and count, not r11's.
+    {"FootersAtABreakTotalTheRecordsPrintedAboveThem",
+     [](TBandLayoutTest& t) {
+         t.Rows(12);
+         t.AddBand(btMasterData, 100, 90, "dsRighe");
+         Text(t, 100, "[SNome]");
+         t.AddBand(btColumnFooter, 300, 20);
+         Text(t, 300, "C[SUM(V)]/[COUNT()]");
+         t.AddBand(btPageFooter, 1000, 20);
+         Text(t, 1000, "P[SUM(V)]/[COUNT()]");
+     },
+     "r1@38, r2@128, r3@218, r4@308, r5@398, r6@488, r7@578, r8@668, r9@758, r10@848, C55/10@938, P55/10@1045 | "
+     "r11@38, r12@128, C78/12@218, P78/12@1045"},
+
     // ---- the last record under a filter ----
     // Three of six records pass; the filler rows keep the master footer's 50 free below them.
     {"FillerRowsUnderAFilterKeepRoomForTheMasterFooter",

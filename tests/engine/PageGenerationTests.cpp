@@ -345,15 +345,20 @@ TEST_F(TLayoutTest, AnObjectThatFitsNoPageOfASplitBandIsDrawnOnceAndTheBuildEnds
     AddBand(btReportFooter, 1300, 20);
     AddMemo(50, 1300, 100, 18, "Fine");
     Prepare();
-    // It is painted once, at the top of the second page, running past its end; the build goes on
-    // with the report footer on a page of its own.
+    // It is painted once, at the top of the second page, clipped at the end of the room there
+    // (1065 - 38 - 2 = 1025); the build goes on with the report footer on a page of its own.
     ASSERT_EQ(PageCount(), 3);
     EXPECT_EQ(Texts(0), QStringList{"prima"});
     EXPECT_TRUE(Fills(0).empty());
     const std::vector<QRect> fills = Fills(1);
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_EQ(fills[0].top(), 38);
-    EXPECT_EQ(fills[0].height(), 1150);
+    std::vector<int> clipBottoms;
+    for (const TEmfRecord& r : TEmfRecords(Report->EMFPages->Pages(1).MetafileData()))
+        if (r.Type == Emf::EMR_INTERSECTCLIPRECT)
+            clipBottoms.push_back(r.I32(20));
+    ASSERT_FALSE(clipBottoms.empty());
+    EXPECT_EQ(clipBottoms.front(), 38 + 1025) << "the first clip is the cut; the picture's own follows";
     EXPECT_EQ(Run(2, "Fine").Y, 39);
 }
 
@@ -658,17 +663,19 @@ TEST_F(TLayoutTest, AHostFailingInItsDrawEventsOrAGroupConditionStopsTheBuild)
         << Engine().PreparationError.toStdString();
 }
 
-TEST_F(TLayoutTest, APageHeaderTallerThanThePageOverflowsInsteadOfStartingPagesForever)
+TEST_F(TLayoutTest, APageHeaderTallerThanThePageIsCutAndLeavesTheRecordsNoRoom)
 {
     MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Numbered(3)));
     AddBand(btPageHeader, 10, 1100);
     AddMemo(50, 10, 100, 18, "Testata");
+    AddMemo(50, 1080, 100, 18, "sotto");
     AddBand(btMasterData, 1200, 20, "dsRighe");
     AddMemo(50, 1200, 100, 18, "[SNome]");
     Prepare();
-    // Each record meets an overflowing header again; what matters is that the build ends.
-    EXPECT_LT(PageCount(), 20);
-    EXPECT_TRUE(AllTexts().contains("r3"));
+    // The header ends at the page's end (its text 1070 down is not printed); no page can hold a
+    // record, and none is started for them.
+    ASSERT_EQ(PageCount(), 1);
+    EXPECT_EQ(Texts(0), QStringList{"Testata"});
 }
 
 TEST_F(TLayoutTest, AnAppendedPageSharesThePageFooterThePreviousOnePrinted)
