@@ -553,15 +553,16 @@ void TnbBand::SplitBand(uint8_t drawMode)
         page.ColumnHasContent = true;
         DrawObjects(drawMode);
     } else {
-        for (bool idleBefore = false;;) {
+        for (;;) {
             // A band placed below the room's end starts with an empty part.
             const int32_t room = std::max(0, page.BottomLimitY - page.ColumnFooterReserve() - Y - 2);
             const bool fresh = !page.ColumnHasContent;
             int32_t bottom = 0;
             bool drew = DrawSplitPart(room, bottom, drawMode, fresh);
-            if (!drew && fresh && idleBefore) {
-                // A column holding nothing else gave the rest no room twice: what is left is
-                // printed cut at its end, and the band ends.
+            if (!drew && fresh && room == 0) {
+                // A column holding nothing else has no room at all: the parts would never move
+                // on. What is left is printed cut at its end, and the band ends. (With some
+                // room, a part that printed nothing still moves every object up by the room.)
                 FCutRoom = room;
                 for (TnbView* view : Objects)
                     if (view->Selected) {
@@ -572,7 +573,6 @@ void TnbBand::SplitBand(uint8_t drawMode)
                 bottom = room;
                 drew = true;
             }
-            idleBefore = !drew && fresh;
             if (drew)
                 page.ColumnHasContent = true;
             bool left = false;

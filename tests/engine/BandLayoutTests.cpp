@@ -174,6 +174,17 @@ const LayoutCase kCases[] = {
      },
      "Titolo@38 | r1@38, L2@53, L3@68, L4@83, L5@98, L6@113, L7@128, L8@143, L9@158, L10@173, L11@188, L12@203"},
 
+    // A band that may split, 3000 high: its second object lies 2500 down. The page after the
+    // first part does not stay empty while the band's empty stretch goes by; the object prints
+    // there, 2500 - 1025 (the first part's room) - 1025 (the empty stretch) = 450 down.
+    {"ASplitBandLeavesNoPageOfFurnitureAlone",
+     [](TBandLayoutTest& t) {
+         t.AddBand(btReportTitle, 10, 3000, {}, boMaySplit);
+         Text(t, 10, "cima");
+         Text(t, 2510, "fondo");
+     },
+     "cima@38 | fondo@488"},
+
     // ---- new pages ----
     {"AReportFooterWithNewPageBeginsANewPage",
      [](TBandLayoutTest& t) {
