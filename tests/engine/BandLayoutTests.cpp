@@ -221,6 +221,18 @@ const LayoutCase kCases[] = {
          Text(t, 1000, "Piede");
      },
      "r1@38, Totale@58, Piede@1045"},
+    // The new page the title asks for is not started at the end of its design page; the design
+    // page appended to it still begins on a page of its own.
+    {"ANewPageAfterTheLastBandStillSeparatesAnAppendedDesignPage",
+     [](TBandLayoutTest& t) {
+         t.AddBand(btReportTitle, 10, 20, {}, boForceNewPage);
+         Text(t, 10, "A");
+         TnbPage* second = t.Report->Pages->Add();
+         second->AppendToPrevious = -1;
+         t.AddBand(second, btReportTitle, 10, 20);
+         t.AddMemo(second, 50, 10, 300, 18, "B");
+     },
+     "A@38 | B@38"},
 
     // ---- column footers ----
     // The report footer (120) does not fit below the column footer at 938: the column footer is
