@@ -63,11 +63,12 @@ bool IsStripType(int bandType)
     return bandType >= btTableHeader && bandType <= btTableFooter;
 }
 
-// Moves the objects of a text object's band that lie below it (and start within its width).
+// Moves the objects of a text object's band that lie below it and overlap it horizontally, so
+// that they stay below its lines when the rest of them moves on to the next part.
 void PushObjectsBelow(std::vector<TnbView*>& objects, const TnbView* q, int32_t amount)
 {
     for (TnbView* r : objects)
-        if (r != q && q->Y + q->DY < r->Y && q->X <= r->X && r->X <= q->X + q->DX)
+        if (r != q && q->Y + q->DY < r->Y && q->X <= r->X + r->DX && r->X <= q->X + q->DX)
             r->Y += amount;
 }
 

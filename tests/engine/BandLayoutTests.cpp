@@ -185,6 +185,23 @@ const LayoutCase kCases[] = {
      },
      "cima@38 | fondo@488"},
 
+    // A page ending at 221: the text of 20 lines is cut after 11, and its rest starts the next
+    // page 15 lower than where the cut fell (the part of a line that did not fit). The objects
+    // under it follow, the wide one as well as the one within the text's width.
+    {"ObjectsUnderATextCutByASplitFollowItsRest",
+     [](TBandLayoutTest& t) {
+         t.Page->Margins[3] = 901;
+         t.AddBand(btReportTitle, 10, 500, {}, boMaySplit);
+         QStringList lines;
+         for (int i = 1; i <= 20; ++i)
+             lines << QStringLiteral("L%1").arg(i);
+         t.AddMemo(100, 10, 100, 302, lines.join("\r\n"));
+         t.AddMemo(120, 320, 50, 18, "stretto");
+         t.AddMemo(50, 320, 300, 18, "largo");
+     },
+     "L1@38, L2@53, L3@68, L4@83, L5@98, L6@113, L7@128, L8@143, L9@158, L10@173, L11@188 | L12@38, L13@53, "
+     "L14@68, L15@83, L16@98, L17@113, L18@128, L19@143, L20@158, stretto@182, largo@182"},
+
     // ---- new pages ----
     {"AReportFooterWithNewPageBeginsANewPage",
      [](TBandLayoutTest& t) {
