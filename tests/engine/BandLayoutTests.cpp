@@ -62,13 +62,21 @@ TnbMemoView* Text(TBandLayoutTest& t, int bandY, const QString& text)
     return t.AddMemo(50, bandY, 300, 18, text);
 }
 
+// A band across the page with a text object at its top; a master data band runs over "dsRighe".
+TnbMemoView* Band(TBandLayoutTest& t, int type, int y, int height, const QString& text, uint16_t flags = 0,
+                  const QString& formatStr = {})
+{
+    t.AddBand(type, y, height, type == btMasterData && formatStr.isEmpty() ? QStringLiteral("dsRighe") : formatStr,
+              flags);
+    return Text(t, y, text);
+}
+
 const LayoutCase kCases[] = {
     // ---- layouts that were right already ----
     {"PlainListOverThreePages",
      [](TBandLayoutTest& t) {
          t.Rows(8);
-         t.AddBand(btMasterData, 100, 300, "dsRighe");
-         Text(t, 100, "[SNome]");
+         Band(t, btMasterData, 100, 300, "[SNome]");
      },
      "r1@38, r2@338, r3@638 | r4@38, r5@338, r6@638 | r7@38, r8@338"},
     {"HeaderAndFooterNotOnTheFirstAndLastPage",
@@ -76,27 +84,19 @@ const LayoutCase kCases[] = {
          t.Rows(5);
          t.Page->PageHeaderOnFirst = 0;
          t.Page->PageFooterOnLast = 0;
-         t.AddBand(btPageHeader, 10, 20);
-         Text(t, 10, "Testata");
-         t.AddBand(btMasterData, 100, 300, "dsRighe");
-         Text(t, 100, "[SNome]");
-         t.AddBand(btPageFooter, 1000, 20);
-         Text(t, 1000, "Piede");
+         Band(t, btPageHeader, 10, 20, "Testata");
+         Band(t, btMasterData, 100, 300, "[SNome]");
+         Band(t, btPageFooter, 1000, 20, "Piede");
      },
      "r1@38, r2@338, r3@638, Piede@1045 | Testata@38, r4@58, r5@358"},
     {"NestedGroups",
      [](TBandLayoutTest& t) {
          t.Rows(4, {1, 1, 2, 3});
-         t.AddBand(btGroupHeader, 40, 20, "V < 3");
-         Text(t, 40, "O[LINE#]");
-         t.AddBand(btGroupHeader, 70, 20, "G");
-         Text(t, 70, "I[G]");
-         t.AddBand(btMasterData, 100, 20, "dsRighe");
-         Text(t, 100, "[SNome]-[LINE#]");
-         t.AddBand(btGroupFooter, 140, 20);
-         Text(t, 140, "FI[G]");
-         t.AddBand(btGroupFooter, 170, 20);
-         Text(t, 170, "FO");
+         Band(t, btGroupHeader, 40, 20, "O[LINE#]", 0, "V < 3");
+         Band(t, btGroupHeader, 70, 20, "I[G]", 0, "G");
+         Band(t, btMasterData, 100, 20, "[SNome]-[LINE#]");
+         Band(t, btGroupFooter, 140, 20, "FI[G]");
+         Band(t, btGroupFooter, 170, 20, "FO");
      },
      "O1@38, I1@58, r1-1@78, r2-2@98, FI1@118, FO@138, O2@158, I2@178, r3-1@198, FI2@218, I3@238, r4-1@258, "
      "FI3@278, FO@298"},
@@ -108,14 +108,11 @@ const LayoutCase kCases[] = {
          auto* ds = t.MakeDataSet("dsDett", details);
          ds->Filter = QStringLiteral("M = Righe.V");
          ds->Filtered = true;
-         t.AddBand(btMasterHeader, 60, 20);
-         Text(t, 60, "Elenco");
-         t.AddBand(btMasterData, 100, 20, "dsRighe");
-         Text(t, 100, "[SNome]");
+         Band(t, btMasterHeader, 60, 20, "Elenco");
+         Band(t, btMasterData, 100, 20, "[SNome]");
          t.AddBand(btDetailData, 130, 20, "dsDett");
          t.AddMemo(80, 130, 200, 18, "[SD]");
-         t.AddBand(btMasterFooter, 170, 20);
-         Text(t, 170, "Fine");
+         Band(t, btMasterFooter, 170, 20, "Fine");
      },
      "Elenco@38, r1@58, d1@78, r3@98, d3a@118, d3b@138, Fine@158"},
     {"TwoColumns",
@@ -123,12 +120,9 @@ const LayoutCase kCases[] = {
          t.Rows(5);
          t.Page->ColumnCount = 2;
          t.Page->ColumnGap = 10;
-         t.AddBand(btColumnHeader, 60, 20);
-         Text(t, 60, "Colonna");
-         t.AddBand(btMasterData, 100, 400, "dsRighe");
-         Text(t, 100, "[SNome]");
-         t.AddBand(btColumnFooter, 600, 20);
-         Text(t, 600, "FineColonna");
+         Band(t, btColumnHeader, 60, 20, "Colonna");
+         Band(t, btMasterData, 100, 400, "[SNome]");
+         Band(t, btColumnFooter, 600, 20, "FineColonna");
      },
      "Colonna@38, r1@58, r2@458, FineColonna@858, Colonna@38, r3@58, r4@458, FineColonna@858 | Colonna@38, r5@58, "
      "FineColonna@458"},
@@ -139,23 +133,18 @@ const LayoutCase kCases[] = {
     {"ABandTallerThanThePagePrintsCutOnAPageOfItsOwn",
      [](TBandLayoutTest& t) {
          t.Rows(2);
-         t.AddBand(btReportTitle, 10, 20);
-         Text(t, 10, "Titolo");
-         t.AddBand(btMasterData, 100, 1200, "dsRighe");
-         Text(t, 100, "[SNome]");
+         Band(t, btReportTitle, 10, 20, "Titolo");
+         Band(t, btMasterData, 100, 1200, "[SNome]");
          Text(t, 1200, "sotto");
-         t.AddBand(btReportFooter, 1400, 20);
-         Text(t, 1400, "Fine");
+         Band(t, btReportFooter, 1400, 20, "Fine");
      },
      "Titolo@38 | r1@38 | r2@38 | Fine@38"},
     // 1010 does not fit below the page header (58 + 1010 > 1065), nor would it on any page.
     {"ABandThatFitsNoPageBelowThePageHeaderSharesThePageWithIt",
      [](TBandLayoutTest& t) {
          t.Rows(2);
-         t.AddBand(btPageHeader, 10, 20);
-         Text(t, 10, "Testata");
-         t.AddBand(btMasterData, 100, 1010, "dsRighe");
-         Text(t, 100, "[SNome]");
+         Band(t, btPageHeader, 10, 20, "Testata");
+         Band(t, btMasterData, 100, 1010, "[SNome]");
      },
      "Testata@38, r1@58 | Testata@38, r2@58"},
     // A page ending at 222: the text grows to 20 lines (302), more than any page holds; it moves
@@ -164,8 +153,7 @@ const LayoutCase kCases[] = {
      [](TBandLayoutTest& t) {
          t.Rows(1);
          t.Page->Margins[3] = 900;
-         t.AddBand(btReportTitle, 10, 20);
-         Text(t, 10, "Titolo");
+         Band(t, btReportTitle, 10, 20, "Titolo");
          t.AddBand(btMasterData, 100, 20, "dsRighe", boStretched);
          QStringList lines{"[SNome]"};
          for (int i = 2; i <= 20; ++i)
@@ -179,8 +167,7 @@ const LayoutCase kCases[] = {
     // there, 2500 - 1025 (the first part's room) - 1025 (the empty stretch) = 450 down.
     {"ASplitBandLeavesNoPageOfFurnitureAlone",
      [](TBandLayoutTest& t) {
-         t.AddBand(btReportTitle, 10, 3000, {}, boMaySplit);
-         Text(t, 10, "cima");
+         Band(t, btReportTitle, 10, 3000, "cima", boMaySplit);
          Text(t, 2510, "fondo");
      },
      "cima@38 | fondo@488"},
@@ -206,44 +193,33 @@ const LayoutCase kCases[] = {
     {"AReportFooterWithNewPageBeginsANewPage",
      [](TBandLayoutTest& t) {
          t.Rows(2);
-         t.AddBand(btMasterData, 100, 20, "dsRighe");
-         Text(t, 100, "[SNome]");
-         t.AddBand(btReportFooter, 200, 20, {}, boForceNewPage);
-         Text(t, 200, "Fine");
-         t.AddBand(btPageFooter, 1000, 20);
-         Text(t, 1000, "Piede");
+         Band(t, btMasterData, 100, 20, "[SNome]");
+         Band(t, btReportFooter, 200, 20, "Fine", boForceNewPage);
+         Band(t, btPageFooter, 1000, 20, "Piede");
      },
      "r1@38, r2@58, Piede@1045 | Fine@38, Piede@1045"},
     {"AReportFooterWithNewPageStaysOnAPageOfFurnitureAlone",
      [](TBandLayoutTest& t) {
          t.Rows(0);
-         t.AddBand(btPageHeader, 10, 20);
-         Text(t, 10, "Testata");
-         t.AddBand(btMasterData, 100, 20, "dsRighe");
-         Text(t, 100, "[SNome]");
-         t.AddBand(btReportFooter, 200, 20, {}, boForceNewPage);
-         Text(t, 200, "Fine");
-         t.AddBand(btPageFooter, 1000, 20);
-         Text(t, 1000, "Piede");
+         Band(t, btPageHeader, 10, 20, "Testata");
+         Band(t, btMasterData, 100, 20, "[SNome]");
+         Band(t, btReportFooter, 200, 20, "Fine", boForceNewPage);
+         Band(t, btPageFooter, 1000, 20, "Piede");
      },
      "Testata@38, Fine@58, Piede@1045"},
     {"ANewPageAfterTheLastBandIsNotStarted",
      [](TBandLayoutTest& t) {
          t.Rows(1);
-         t.AddBand(btMasterData, 100, 20, "dsRighe");
-         Text(t, 100, "[SNome]");
-         t.AddBand(btMasterFooter, 200, 20, {}, boForceNewPage);
-         Text(t, 200, "Totale");
-         t.AddBand(btPageFooter, 1000, 20);
-         Text(t, 1000, "Piede");
+         Band(t, btMasterData, 100, 20, "[SNome]");
+         Band(t, btMasterFooter, 200, 20, "Totale", boForceNewPage);
+         Band(t, btPageFooter, 1000, 20, "Piede");
      },
      "r1@38, Totale@58, Piede@1045"},
     // The new page the title asks for is not started at the end of its design page; the design
     // page appended to it still begins on a page of its own.
     {"ANewPageAfterTheLastBandStillSeparatesAnAppendedDesignPage",
      [](TBandLayoutTest& t) {
-         t.AddBand(btReportTitle, 10, 20, {}, boForceNewPage);
-         Text(t, 10, "A");
+         Band(t, btReportTitle, 10, 20, "A", boForceNewPage);
          TnbPage* second = t.Report->Pages->Add();
          second->AppendToPrevious = -1;
          t.AddBand(second, btReportTitle, 10, 20);
@@ -257,24 +233,18 @@ const LayoutCase kCases[] = {
     {"AColumnFooterPrintsOnceInEachColumnWhenTheReportFooterMovesOn",
      [](TBandLayoutTest& t) {
          t.Rows(3);
-         t.AddBand(btMasterData, 100, 300, "dsRighe");
-         Text(t, 100, "[SNome]");
-         t.AddBand(btColumnFooter, 500, 20);
-         Text(t, 500, "Colonna");
-         t.AddBand(btReportFooter, 600, 120);
-         Text(t, 600, "Fine");
+         Band(t, btMasterData, 100, 300, "[SNome]");
+         Band(t, btColumnFooter, 500, 20, "Colonna");
+         Band(t, btReportFooter, 600, 120, "Fine");
      },
      "r1@38, r2@338, r3@638, Colonna@938 | Fine@38, Colonna@158"},
     // Filler rows (100 high, frames only) stop while the master and column footers still fit.
     {"FillerRowsKeepRoomForTheColumnFooter",
      [](TBandLayoutTest& t) {
          t.Rows(3);
-         t.AddBand(btMasterData, 100, 100, "dsRighe", boFillWithEmptyRows);
-         Text(t, 100, "[SNome]")->FrameLines = flAll;
-         t.AddBand(btMasterFooter, 300, 20);
-         Text(t, 300, "Piede");
-         t.AddBand(btColumnFooter, 500, 20);
-         Text(t, 500, "Colonna");
+         Band(t, btMasterData, 100, 100, "[SNome]", boFillWithEmptyRows)->FrameLines = flAll;
+         Band(t, btMasterFooter, 300, 20, "Piede");
+         Band(t, btColumnFooter, 500, 20, "Colonna");
      },
      "r1@38, r2@138, r3@238, Piede@938, Colonna@958"},
 
@@ -284,12 +254,9 @@ const LayoutCase kCases[] = {
     {"FootersAtABreakTotalTheRecordsPrintedAboveThem",
      [](TBandLayoutTest& t) {
          t.Rows(12);
-         t.AddBand(btMasterData, 100, 90, "dsRighe");
-         Text(t, 100, "[SNome]");
-         t.AddBand(btColumnFooter, 300, 20);
-         Text(t, 300, "C[SUM(V)]/[COUNT()]");
-         t.AddBand(btPageFooter, 1000, 20);
-         Text(t, 1000, "P[SUM(V)]/[COUNT()]");
+         Band(t, btMasterData, 100, 90, "[SNome]");
+         Band(t, btColumnFooter, 300, 20, "C[SUM(V)]/[COUNT()]");
+         Band(t, btPageFooter, 1000, 20, "P[SUM(V)]/[COUNT()]");
      },
      "r1@38, r2@128, r3@218, r4@308, r5@398, r6@488, r7@578, r8@668, r9@758, r10@848, C55/10@938, P55/10@1045 | "
      "r11@38, r12@128, C78/12@218, P78/12@1045"},
@@ -301,10 +268,8 @@ const LayoutCase kCases[] = {
          TnbDBDataSet* ds = t.Rows(6);
          ds->Filter = QStringLiteral("V mod 2 = 1");
          ds->Filtered = true;
-         t.AddBand(btMasterData, 100, 90, "dsRighe", boFillWithEmptyRows);
-         Text(t, 100, "[SNome]");
-         t.AddBand(btMasterFooter, 300, 50);
-         Text(t, 300, "Piede");
+         Band(t, btMasterData, 100, 90, "[SNome]", boFillWithEmptyRows);
+         Band(t, btMasterFooter, 300, 50, "Piede");
      },
      "r1@38, r3@128, r5@218, Piede@938"},
 
@@ -316,10 +281,8 @@ const LayoutCase kCases[] = {
          auto* ds = t.MakeDataSet("dsDett", t.MakeTable("Dettagli", {"M", "SD"}, {{1, "d1"}, {3, "d3"}, {4, "d4"}}));
          ds->Filter = QStringLiteral("M = Righe.V");
          ds->Filtered = true;
-         t.AddBand(btGroupHeader, 60, 20, "G");
-         Text(t, 60, "G[G]");
-         t.AddBand(btMasterData, 100, 20, "dsRighe");
-         Text(t, 100, "[SNome]-[LINE#]");
+         Band(t, btGroupHeader, 60, 20, "G[G]", 0, "G");
+         Band(t, btMasterData, 100, 20, "[SNome]-[LINE#]");
          t.AddBand(btDetailData, 130, 20, "dsDett");
          t.AddMemo(80, 130, 200, 18, "[SD]");
      },
@@ -337,8 +300,7 @@ const LayoutCase kCases[] = {
          t.AddMemo(200, 100, 100, 18, "d\r\ne")->Flags = flStretched;
          t.AddMemo(20, 120, 400, 18, "largo");
          t.AddMemo(120, 125, 120, 18, "mezzo");
-         t.AddBand(btMasterFooter, 200, 20);
-         Text(t, 200, "Fine");
+         Band(t, btMasterFooter, 200, 20, "Fine");
      },
      "r1@38, b@53, c@68, d@38, e@53, largo@87, mezzo@92, Fine@110"},
 };
