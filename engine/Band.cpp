@@ -247,17 +247,22 @@ bool TnbBand::Draw()
             }
             // The column footer's room is kept free below every other band, so it is never
             // tested itself.
-            if (IsPlacedType(BandType) && BandType != btColumnFooter && !MaySplit &&
-                Page->CursorY + BreakTestHeight() > Page->BottomLimitY) {
-                answer = true;
-                if (Page->IsSubReportPage) {
+            const bool tested = IsPlacedType(BandType) && BandType != btColumnFooter && !MaySplit;
+            if (tested && Page->IsSubReportPage) {
+                // The playback moves on, not the page; the room of a column footer counts too.
+                // At the top of a fresh column or page asking again would never end: the band
+                // prints there, cut at the page's bottom.
+                if (!Page->PlaybackFresh && FitOrBreak(Page->CursorY, BreakTestHeight(), true)) {
                     stepForward();
                     if (events)
                         FireDrawedObject(View);
                     return true;
                 }
+            } else if (tested && Page->CursorY + BreakTestHeight() > Page->BottomLimitY) {
+                answer = true;
                 FitOrBreak(0, 10000, false);
             }
+            Page->PlaybackFresh = false;
             Done = 1;
             if (IsDataBand() && Next && !Next->DataSet) {
                 for (TnbBand* b = this; b; b = b->Next)
@@ -315,7 +320,8 @@ bool TnbBand::FitOrBreak(int32_t y, int32_t height, bool onlyTest)
     TnbPage& page = *Page;
     if (int64_t(y) + page.ColumnFooterReserve() + height <= page.BottomLimitY)
         return false;
-    if (onlyTest)
+    // A subreport page's playback moves to the next column or page itself.
+    if (onlyTest || page.IsSubReportPage)
         return true;
     // What does not fit a column holding nothing but furniture fits no later one either: it
     // prints here, cut at the column's end.
@@ -409,9 +415,7 @@ bool TnbBand::DrawObjects(uint8_t drawMode)
 {
     for (size_t i = 0; i < Objects.size(); ++i) {
         if (Objects[i]->ObjectType == otSubReport) {
-            FirstSubReport = int32_t(i);
-            StartSubReports();
-            PlaySubReports();
+            RunSubReports(i);
             return true;
         }
         DrawObject(Objects[i], drawMode);
@@ -532,6 +536,8 @@ void TnbBand::PlaceAndDraw()
         DrawCrossRow();
     if (placed && !tookOver)
         page.CursorY += cut ? FCutRoom : h;
+    else if (placed)
+        KeepBelowOwnObjects(Y + (cut ? FCutRoom : h));
 }
 
 void TnbBand::SplitBand(uint8_t drawMode)

@@ -24,18 +24,22 @@ enum TnbBandType : uint8_t {
 };
 constexpr int kBandTypeCount = 22;
 
-// A band holds at most this many subreport objects.
-constexpr int kMaxSubReports = 35;
-
 // One step a subreport page records instead of drawing, played back at the subreport's place.
+// A record whose move closed a group is recorded in three steps, so that the playback draws the
+// group's footers on the record the group ended with and restarts the group's totals where the
+// recording did.
 enum TnbActionKind : uint8_t {
-    akDraw = 0,  // draw the band
-    akFirst = 1, // move the band's dataset to its first record
-    akNext = 2,  // move it to its next record
+    akDraw = 0,       // draw the band
+    akFirst = 1,      // move the band's dataset to its first record
+    akNext = 2,       // move it to its next record
+    akMove = 3,       // move it to its next record, the group break that follows updates the totals
+    akGroupBreak = 4, // restart the master totals of a group level and fold the record in
+    akCount = 5,      // count the record a group break followed
 };
 struct TnbRecordedAction {
     TnbBand* Band = nullptr;
     uint8_t Action = akDraw;
+    uint8_t Level = 0; // akGroupBreak: the level of the group that closed
 };
 
 // A horizontal strip of a design page printed as a unit, built from a band object for one
@@ -76,6 +80,10 @@ public:
     void StartSubReports();
     void PlaySubReports();
     void DrawCrossRow();
+    // On a strip: draws the strip's cells of one row with the strip's left edge at x.
+    void DrawCrossCell(TnbBand* row, int32_t x);
+    // Moves the row on to the next output page when the strip at x would pass the right edge.
+    void CrossPageOverflow(TnbBand* strip, int32_t& x);
 
     bool IsDataBand() const { return BandType == btMasterData || BandType == btDetailData || BandType == btSubDetailData; }
     // Some object of the band is a cell it shares with a cross-table strip.
@@ -88,7 +96,7 @@ public:
     int32_t FirstSubReport = 0;
     int32_t SubReportY = 0;
     uint8_t Done = 0;
-    std::array<uint8_t, kMaxSubReports> SubReportDone{};
+    std::vector<uint8_t> SubReportDone; // one flag per object from FirstSubReport on
     int32_t LineNo = 1;
     int32_t LineThroughNo = 1;
     Variant GroupValue;
@@ -128,6 +136,12 @@ public:
 
 private:
     TnbBand* DataBandOfFooter() const;
+    // Starts and plays the band's subreports from object first on.
+    void RunSubReports(size_t first);
+    // After the band's subreports: unless they moved to another output page, the cursor also
+    // lies below the band's own objects, whose bottom is ownBottom.
+    void KeepBelowOwnObjects(int32_t ownBottom);
+    int32_t FSubReportStartPage = 0; // the output page the band's subreports started on
     void PaintFillerRow();
     // The objects of a stretched band below a grown one keep their own Y here until the print ends.
     void RestorePendingY();

@@ -95,7 +95,7 @@ public:
     void FillEmptyRows(TnbBand* band);
 
     // The recording of a subreport page.
-    void RecordAction(TnbBand* band, uint8_t action);
+    void RecordAction(TnbBand* band, uint8_t action, uint8_t level = 0);
     bool ReplayRecording();
     void FreeRecording();
 
@@ -108,6 +108,9 @@ public:
     std::vector<TnbRecordedAction> Recording;
     int32_t PlaybackIndex = 0;
     TnbBand* ParkedBand = nullptr;
+    // Set while the playback starts a fresh column or page for the page: its first band prints
+    // there even when it does not fit, since asking again would never end.
+    bool PlaybackFresh = false;
     int32_t ColumnNo = 0;  // COLUMN#
     int32_t CurrentNo = 0; // CURRENT#
     // Something besides the page furniture (background, page and column headers and footers) was

@@ -259,7 +259,7 @@ void TnbPage::RunDataLevel(int level)
                 FoldRecord(p, dsoNext);
             }
             if (RecordingMode) {
-                RecordAction(p, akNext);
+                RecordAction(p, groupBreak ? akCount : akNext);
             } else if (counts) {
                 ++CurrentNo;
                 ++p->LineThroughNo;
@@ -319,6 +319,8 @@ bool TnbPage::TestGroupBreak(TnbBand* data, bool& fillerPrinted, bool& footersPr
 void TnbPage::CloseGroups(TnbBand* data, TnbBand* closing, bool& fillerPrinted)
 {
     TnbBand* innermost = Bands[btGroupHeader]->ChainTail;
+    if (RecordingMode)
+        RecordAction(data, akMove);
     if (data->FillEmptyRows && !RecordingMode) {
         int32_t room = Bands[btMasterFooter]->CalcStretchedHeight();
         for (TnbBand* header = innermost; header; header = header->Prev) {
@@ -346,6 +348,8 @@ void TnbPage::CloseGroups(TnbBand* data, TnbBand* closing, bool& fillerPrinted)
         master->KeepTotalsBeforeRecord();
         ResetAggregates(*master, closing->GroupLevel);
         AccumulateAggregates(*Bands[btMasterData]);
+        if (RecordingMode)
+            RecordAction(data, akGroupBreak, closing->GroupLevel);
         LevelHeaders(data, true);
     }
     data->LineNo = 0;
@@ -517,9 +521,9 @@ void TnbPage::FoldRecord(TnbBand* band, TnbDataSetOperation operation)
     UpdateAggregates(*band, operation);
 }
 
-void TnbPage::RecordAction(TnbBand* band, uint8_t action)
+void TnbPage::RecordAction(TnbBand* band, uint8_t action, uint8_t level)
 {
-    Recording.push_back({band, action});
+    Recording.push_back({band, action, level});
 }
 
 void TnbPage::FreeRecording()

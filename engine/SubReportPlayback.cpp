@@ -1,32 +1,414 @@
-// Subreports and cross-table rows, as far as the band layout reaches them. Until their playback
-// exists, a subreport object prints nothing (the band ends below it, as an empty subreport page
-// would leave it) and a band's cross-table cells are not drawn.
+// Subreports and cross-table rows: a band that holds subreport objects records the pages they
+// show and plays the recordings back side by side at the objects' places; a band that shares
+// cells with the cross-table strips prints its row of cells after its own objects.
 
+#include "engine/Aggregates.h"
 #include "engine/Band.h"
+#include "engine/Dataset.h"
+#include "engine/EMFPages.h"
+#include "engine/EngineState.h"
+#include "engine/MemoView.h"
 #include "engine/Page.h"
+#include "engine/PageGeneration.h"
+#include "engine/Pages.h"
+#include "engine/Preparation.h"
+#include "engine/Report.h"
+#include "engine/SubReportView.h"
 #include "engine/View.h"
+#include "platform/Exception.h"
+
+#include <QScopeGuard>
 
 #include <algorithm>
 
+namespace {
+
+TnbReport* BuildReport()
+{
+    const TnbEngineState& e = Engine();
+    return e.RunningReport ? e.RunningReport : e.ActiveReport;
+}
+
+bool BuildTerminated()
+{
+    const TnbReport* report = Engine().RunningReport;
+    return report && report->Terminated;
+}
+
+// The design page a subreport object of the band shows; none for any other object (a cell a
+// strip shares with the band, or a subreport object that lies in a strip).
+TnbPage* ShownPage(const TnbBand& band, const TnbView* view)
+{
+    const auto* sub = dynamic_cast<const TnbSubReportView*>(view);
+    const TnbReport* report = Engine().ActiveReport;
+    if (!sub || sub->ParentBand != &band || !report)
+        return nullptr;
+    if (sub->PageIndex < 0 || sub->PageIndex >= report->Pages->Count())
+        return nullptr;
+    return report->Pages->Pages(sub->PageIndex);
+}
+
+QString MessageOf(const std::exception& error)
+{
+    if (const auto* e = dynamic_cast<const Exception*>(&error))
+        return e->Message();
+    return QString::fromUtf8(error.what());
+}
+
+// The table data strip's moves through its columns.
+void MoveFirst(TnbBand& strip)
+{
+    strip.DataSet->First();
+    NotifyDataSetWork(&strip, dsoFirst);
+    UpdateAggregates(strip, dsoFirst);
+}
+
+void MoveNext(TnbBand& strip)
+{
+    strip.DataSet->Next();
+    NotifyDataSetWork(&strip, dsoNext);
+    UpdateAggregates(strip, dsoNext);
+}
+
+} // namespace
+
+// ---- Recording and playback ----
+
+void TnbBand::RunSubReports(size_t first)
+{
+    FirstSubReport = int32_t(first);
+    FSubReportStartPage = Engine().OutputPageIndex;
+    Done = 1;
+    StartSubReports();
+    PlaySubReports();
+}
+
+void TnbBand::KeepBelowOwnObjects(int32_t ownBottom)
+{
+    if (Done && Engine().OutputPageIndex == FSubReportStartPage)
+        Page->CursorY = std::max(Page->CursorY, ownBottom);
+}
+
 void TnbBand::StartSubReports()
 {
-    SubReportDone.fill(1);
+    TnbEngineState& e = Engine();
+    const size_t first = size_t(std::max(0, FirstSubReport));
+    SubReportDone.assign(Objects.size() - std::min(first, Objects.size()), 1);
+    for (size_t i = first; i < Objects.size(); ++i) {
+        TnbView* view = Objects[i];
+        TnbPage* sp = ShownPage(*this, view);
+        if (!sp)
+            continue;
+        if (!sp->Recording.empty()) {
+            // A page shown inside itself, or twice at once, would overwrite the recording its
+            // own playback still reads.
+            SetPreparationError(QStringLiteral("Sottoreport non valido: la pagina %1 è già in stampa")
+                                    .arg(static_cast<TnbSubReportView*>(view)->PageIndex + 1));
+            continue;
+        }
+        {
+            // The recording runs the page's data levels; the page printing this band goes on after it.
+            TnbPage* activePage = e.ActivePage;
+            TnbBand* activeBand = e.ActiveBand;
+            const int32_t dataLevel = e.DataLevel;
+            auto restore = qScopeGuard([&] {
+                e.ActivePage = activePage;
+                e.ActiveBand = activeBand;
+                e.DataLevel = dataLevel;
+                sp->RecordingMode = 0;
+            });
+            sp->RecordingMode = 1;
+            sp->GenerateOutput();
+        }
+        sp->CursorY = view->Y + Y;
+        sp->BottomLimitY = Page->BottomLimitY;
+        sp->ColumnX = Page->ColumnX + view->X;
+        sp->ColumnIndex = Page->ColumnIndex;
+        sp->PlaybackIndex = 0;
+        sp->PlaybackFresh = false;
+        sp->ParkedBand = nullptr;
+        SubReportDone[i - first] = 0;
+    }
+    Page->ParkedBand = nullptr;
 }
 
 void TnbBand::PlaySubReports()
 {
-    // An empty subreport page leaves its cursor where the subreport object stands.
-    int32_t bottom = Page->CursorY;
-    for (size_t i = size_t(std::max(0, FirstSubReport)); i < Objects.size(); ++i)
-        bottom = std::max(bottom, Y + Objects[i]->Y);
-    Page->CursorY = bottom;
-    Page->ParkedBand = nullptr;
+    TnbPage& page = *Page;
+    const size_t first = size_t(std::max(0, FirstSubReport));
+    std::vector<TnbPage*> shown;
+    std::vector<int32_t> tops; // where each subreport's next column begins
+    TnbPage* sp0 = nullptr;
+    size_t first0 = 0;
+    for (size_t i = first; i < Objects.size(); ++i) {
+        TnbPage* sp = ShownPage(*this, Objects[i]);
+        shown.push_back(sp);
+        // On a resumed playback the columns begin at the top of the fresh page.
+        tops.push_back(Done ? Objects[i]->Y + Y : page.CursorY);
+        if (sp && !sp0) {
+            sp0 = sp;
+            first0 = i - first;
+        }
+    }
+    auto finished = [&](size_t k) { return k >= SubReportDone.size() || SubReportDone[k] != 0; };
+    bool nextColumn = false;
+    int32_t columnBottom = -1;
+    do {
+        if (Done == 0) {
+            for (size_t k = 0; k < shown.size(); ++k)
+                if (shown[k] && !finished(k)) {
+                    shown[k]->CursorY = nextColumn ? tops[k] : page.CursorY;
+                    shown[k]->BottomLimitY = page.BottomLimitY;
+                    shown[k]->PlaybackFresh = true;
+                }
+        }
+        Done = 1;
+        SubReportY = page.CursorY;
+        bool othersPending = false;
+        for (size_t k = 0; k < shown.size(); ++k) {
+            TnbPage* sp = shown[k];
+            if (!sp || finished(k))
+                continue;
+            if (sp->ReplayRecording()) {
+                Done = 0;
+                othersPending = othersPending || sp != sp0;
+                continue;
+            }
+            SubReportDone[k] = 1;
+            // Every subreport's lowest bottom counts, in every column it used.
+            if (sp->ColumnIndex > 0)
+                SubReportY = std::max(SubReportY, columnBottom);
+            SubReportY = std::max(SubReportY, sp->CursorY);
+        }
+        if (Done != 0)
+            break;
+        if (page.IsSubReportPage) {
+            // The playback of this band's page continues it on its next column or page.
+            page.ParkedBand = this;
+            return;
+        }
+        // Only the first subreport's page has columns to move to; the others would print over
+        // what they printed, so with them still running a new page follows.
+        if (sp0 && !finished(first0) && !othersPending && sp0->ColumnIndex < sp0->ColumnCount - 1) {
+            columnBottom = std::max(columnBottom, sp0->CursorY);
+            ++sp0->ColumnIndex;
+            sp0->ColumnX += sp0->ColumnWidth + sp0->ColumnGap;
+            nextColumn = true;
+        } else if (BandType == btPageFooter) {
+            Done = 1; // a page footer's subreports end with its page
+        } else {
+            page.StartOutputPage();
+            if (sp0) {
+                sp0->ColumnIndex = 0;
+                if (sp0->ColumnCount > 1)
+                    sp0->ColumnX = page.ColumnX + Objects[first + first0]->X;
+            }
+            std::fill(tops.begin(), tops.end(), page.CursorY);
+            columnBottom = -1;
+            nextColumn = false;
+        }
+    } while (Done == 0 && !BuildTerminated());
+    for (TnbPage* sp : shown)
+        if (sp)
+            sp->FreeRecording();
+    page.CursorY = SubReportY;
+    page.ParkedBand = nullptr;
 }
-
-void TnbBand::DrawCrossRow() {}
 
 bool TnbPage::ReplayRecording()
 {
-    PlaybackIndex = int32_t(Recording.size());
+    TnbEngineState& e = Engine();
+    TnbBand* pending = nullptr; // a band whose filler rows are still due
+    while (PlaybackIndex < int32_t(Recording.size())) {
+        const TnbRecordedAction action = Recording[size_t(PlaybackIndex)];
+        TnbBand& band = *action.Band;
+        const bool moves = band.DataSet != nullptr;
+        e.ActivePage = this;
+        switch (action.Action) {
+        case akDraw:
+            if (ParkedBand) {
+                ParkedBand->PlaySubReports();
+                if (ParkedBand)
+                    return true;
+                break; // its subreports are printed: the action that parked it is done
+            }
+            if (pending && !band.FillEmptyRows) {
+                FillEmptyRows(pending);
+                pending = nullptr;
+            }
+            if (band.FillEmptyRows && !pending)
+                pending = &band;
+            if (band.Draw())
+                return true;
+            break;
+        case akFirst:
+            e.ActiveBand = &band;
+            if (moves) {
+                band.DataSet->First();
+                NotifyDataSetWork(&band, dsoFirst);
+                FoldRecord(&band, dsoFirst);
+            }
+            band.LineNo = 1;
+            break;
+        case akNext:
+        case akMove:
+            e.ActiveBand = &band;
+            if (moves) {
+                band.DataSet->Next();
+                NotifyDataSetWork(&band, dsoNext);
+                if (action.Action == akNext)
+                    FoldRecord(&band, dsoNext);
+            }
+            if (action.Action == akMove)
+                break;
+            [[fallthrough]];
+        case akCount:
+            ++CurrentNo;
+            ++band.LineThroughNo;
+            ++band.LineNo;
+            break;
+        case akGroupBreak:
+            e.ActiveBand = &band;
+            if (TnbBand* master = Bands[btMasterData]; master && moves && !band.DataSet->Eof()) {
+                master->KeepTotalsBeforeRecord();
+                ResetAggregates(*master, action.Level);
+                AccumulateAggregates(*master);
+            }
+            band.LineNo = 0;
+            break;
+        default: break;
+        }
+        ++PlaybackIndex;
+    }
+    if (pending)
+        FillEmptyRows(pending);
     return false;
+}
+
+// ---- Cross-table rows ----
+
+void TnbBand::DrawCrossRow()
+{
+    TnbEngineState& e = Engine();
+    if (e.CrossRowActive)
+        return;
+    e.CrossRowActive = true;
+    TnbPage& page = *Page;
+    const int32_t savedIndex = e.OutputPageIndex;
+    auto restore = qScopeGuard([&] {
+        e.OutputPageIndex = savedIndex;
+        TnbEMFPages& pages = *BuildReport()->EMFPages;
+        if (savedIndex >= 0 && savedIndex < pages.Count())
+            e.OutputCanvas = pages.Pages(savedIndex).Canvas.get();
+        e.CrossRowActive = false;
+    });
+    page.ColumnNo = 1;
+    int32_t x = 0;
+    TnbBand* header = page.Bands[btTableHeader];
+    TnbBand* data = page.Bands[btTableData];
+    TnbBand* footer = page.Bands[btTableFooter];
+    if (TnbPage::HasObjects(header)) {
+        header->DrawCrossCell(this, header->X);
+        x = header->X + header->Width;
+    }
+    if (TnbPage::HasObjects(data)) {
+        if (x == 0)
+            x = data->X;
+        const TnbBand* master = page.Bands[btMasterData];
+        if (data->DataSet) {
+            e.ActiveBand = this;
+            MoveFirst(*data);
+            e.CrossColumn = 1;
+            if (master && master->DataSet) {
+                auto more = [&] {
+                    const bool masterEnded = master->DataSet->Eof();
+                    return (!data->DataSet->Eof() && !masterEnded) || (masterEnded && data->MaxRecords >= e.CrossColumn);
+                };
+                while (more()) {
+                    CrossPageOverflow(data, x);
+                    data->DrawCrossCell(this, x);
+                    x += data->Width;
+                    ++page.ColumnNo;
+                    e.ActiveBand = this;
+                    MoveNext(*data);
+                    if (BuildTerminated())
+                        break;
+                    ++e.CrossColumn;
+                }
+            }
+        }
+    }
+    if (TnbPage::HasObjects(footer)) {
+        if (x == 0)
+            x = footer->X;
+        CrossPageOverflow(footer, x);
+        footer->DrawCrossCell(this, x);
+    }
+}
+
+void TnbBand::CrossPageOverflow(TnbBand* strip, int32_t& x)
+{
+    TnbPage& page = *Page;
+    if (int64_t(x) + strip->Width <= page.RightX())
+        return;
+    TnbEngineState& e = Engine();
+    TnbReport* report = BuildReport();
+    TnbEMFPages& pages = *report->EMFPages;
+    x = page.LeftX();
+    ++e.OutputPageIndex;
+    if (e.OutputPageIndex >= pages.Count()) {
+        pages.Add(&page);
+        // The continuation page gets its background and page header at the page's top; the
+        // row goes on at its own Y.
+        const int32_t cursor = page.CursorY;
+        page.CursorY = page.TopY();
+        page.OutputBand(page.Bands[btBackground]);
+        page.OutputBand(page.Bands[btPageHeader]);
+        page.CursorY = cursor;
+        report->ReportProgress(e.OutputPageIndex);
+    } else {
+        e.OutputCanvas = pages.Pages(e.OutputPageIndex).Canvas.get();
+    }
+    TnbBand* header = page.Bands[btTableHeader];
+    if (page.RepeatCrossHeader && TnbPage::HasObjects(header)) {
+        header->DrawCrossCell(this, page.LeftX());
+        x = page.LeftX() + header->Width;
+    }
+}
+
+void TnbBand::DrawCrossCell(TnbBand* row, int32_t x)
+{
+    TnbEngineState& e = Engine();
+    if (e.PreparationFailed || e.SuppressDrawing || !e.OutputCanvas)
+        return;
+    TnbReport* report = e.ActiveReport;
+    e.ActivePage = Page;
+    e.ActiveBand = row;
+    for (TnbView* view : Objects) {
+        if (std::find(row->Objects.begin(), row->Objects.end(), view) == row->Objects.end())
+            continue;
+        const int32_t savedX = view->X;
+        const int32_t savedY = view->Y;
+        auto restore = qScopeGuard([&] {
+            view->X = savedX;
+            view->Y = savedY;
+            view->ParentBand = this;
+        });
+        try {
+            view->X += x;
+            view->Y += row->Y;
+            view->ParentBand = row;
+            if (auto* memo = dynamic_cast<TnbCustomMemoView*>(view))
+                memo->DrawMode = dmDraw;
+            e.ActiveView = view;
+            if (report)
+                report->DoDrawObject(view);
+            view->Draw(*e.OutputCanvas);
+            if (report)
+                report->DoDrawedObject(view);
+        } catch (const std::exception& error) {
+            SetPreparationError(QStringLiteral("Errore. ") + MessageOf(error));
+            return;
+        }
+    }
 }

@@ -614,7 +614,7 @@ TEST_F(TLayoutTest, ARecordedPageRecordsItsBandsAndMovesInsteadOfDrawing)
     EXPECT_TRUE(Page->Recording.empty());
 }
 
-TEST_F(TLayoutTest, ASubreportObjectLeavesItsBandEndingAtItsTopForNow)
+TEST_F(TLayoutTest, ASubreportPagePrintsNoTitleAndTheNextBandFollowsBelowTheBandHoldingIt)
 {
     AddBand(btReportTitle, 20, 100);
     AddMemo(50, 20, 100, 18, "Con sottoreport");
@@ -632,8 +632,8 @@ TEST_F(TLayoutTest, ASubreportObjectLeavesItsBandEndingAtItsTopForNow)
     AddMemo(shown, 50, 20, 100, 18, "Nel sottoreport");
     Prepare();
     ASSERT_EQ(PageCount(), 1) << "the page a subreport shows has no pages of its own";
-    EXPECT_EQ(Texts(0), (QStringList{"Con sottoreport", "Dopo"}));
-    EXPECT_EQ(Run(0, "Dopo").Y, 38 + 40 + 1);
+    EXPECT_EQ(Texts(0), (QStringList{"Con sottoreport", "Dopo"})) << "a recorded page runs its data levels only";
+    EXPECT_EQ(Run(0, "Dopo").Y, 38 + 100 + 1);
 }
 
 TEST_F(TLayoutTest, AHostFailingInItsDrawEventsOrAGroupConditionStopsTheBuild)

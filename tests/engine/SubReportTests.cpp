@@ -1,0 +1,268 @@
+// Subreports played back at their objects' places and cross-table rows, read back from the
+// prepared pages. Page geometry: A4 portrait at 96 dpi with the default margins, so bands print
+// from Y 38 down to 1065 between X 38 and 755; a text object writes its text 2 pixels right of
+// and 1 pixel below its top left corner.
+
+#include "engine/LayoutFixture.h"
+
+#include <functional>
+
+using namespace LayoutTest;
+
+namespace {
+
+std::vector<QVariantList> Rows(const QString& prefix, int count)
+{
+    std::vector<QVariantList> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.push_back({prefix + QString::number(i)});
+    return rows;
+}
+
+class TSubReportTest : public TLayoutTest {
+public:
+    // The layout table's rows build their templates through these.
+    using TLayoutTest::AddBand;
+    using TLayoutTest::AddMemo;
+    using TLayoutTest::MakeDataSet;
+    using TLayoutTest::MakeTable;
+    using TLayoutTest::Page;
+
+    TnbSubReportView* AddSubReport(TnbPage* page, int x, int y, int showsPage)
+    {
+        auto* sub = new TnbSubReportView(Report);
+        sub->PageIndex = showsPage;
+        sub->X = x;
+        sub->Y = y;
+        sub->DX = 300;
+        sub->DY = 20;
+        page->Objects.push_back(sub);
+        return sub;
+    }
+    // A page a subreport shows: one data band of rows of that height over a table of count
+    // rows named prefix1, prefix2, ...
+    TnbPage* AddListPage(const QString& prefix, int count, int rowHeight)
+    {
+        TnbPage* page = Report->Pages->Add();
+        const QString name = "ds" + prefix;
+        MakeDataSet(name, MakeTable("T" + prefix, {"SNome"}, Rows(prefix, count)));
+        AddBand(page, btMasterData, 100, rowHeight, name);
+        AddMemo(page, 50, 100, 100, 18, "[SNome]");
+        return page;
+    }
+    TnbBandView* AddStrip(int type, int x, int width, const QString& dataSet = {})
+    {
+        TnbBandView* strip = AddBand(type, 0, 10, dataSet);
+        strip->X = x;
+        strip->DX = width;
+        return strip;
+    }
+    // Every printed text with its reference point, page by page.
+    std::vector<QStringList> Layout() const
+    {
+        std::vector<QStringList> pages;
+        for (int i = 0; i < PageCount(); ++i) {
+            QStringList texts;
+            for (const TRun& run : Runs(i))
+                texts << QStringLiteral("%1@%2,%3").arg(run.Text).arg(run.X).arg(run.Y);
+            pages.push_back(texts);
+        }
+        return pages;
+    }
+};
+
+// A list of texts at one X, one every step pixels from y.
+QStringList Column(const QString& prefix, int from, int to, int x, int y, int step)
+{
+    QStringList texts;
+    for (int i = from; i <= to; ++i, y += step)
+        texts << QStringLiteral("%1%2@%3,%4").arg(prefix).arg(i).arg(x).arg(y);
+    return texts;
+}
+
+} // namespace
+
+TEST_F(TSubReportTest, ASubreportPrintsItsRowsAtItsPlaceAndTheNextBandBelowBoth)
+{
+    struct Row {
+        const char* Name;
+        int Records;
+        int After; // Y of the report footer's text
+    } rows[] = {
+        // Rows from 38 + (60 - 20) = 78, 20 apart: five end at 178, below the title's 138.
+        {.Name = "subreport longer than its band", .Records = 5, .After = 179},
+        {.Name = "subreport shorter than its band", .Records = 1, .After = 139},
+        {.Name = "empty subreport", .Records = 0, .After = 139},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TearDown();
+        SetUp();
+        AddBand(btReportTitle, 20, 100);
+        AddMemo(50, 20, 100, 18, "Titolo");
+        AddSubReport(Page, 0, 60, 1);
+        AddBand(btReportFooter, 200, 20);
+        AddMemo(50, 200, 100, 18, "Dopo");
+        AddListPage("r", row.Records, 20);
+        Prepare();
+        ASSERT_EQ(PageCount(), 1);
+        // The subreport page's own left edge (38) lands at the object's X (0) in the column
+        // (38): the text object at 50 prints at 50.
+        const QStringList expected =
+            QStringList{"Titolo@52,39"} + Column("r", 1, row.Records, 52, 79, 20) + QStringList{QString("Dopo@52,%1").arg(row.After)};
+        EXPECT_EQ(Layout()[0], expected);
+    }
+}
+
+TEST_F(TSubReportTest, SubreportsAndCrossRowsLayOutAsTheirPagesAndTablesAsk)
+{
+    struct Row {
+        const char* Name;
+        std::function<void(TSubReportTest&)> Build;
+        std::vector<QStringList> Pages;
+    };
+    // Rows 200 high: five fit from 38 (to 1038) above 1065.
+    const Row rows[] = {
+        {.Name = "two subreports side by side, the second twice as long",
+         .Build =
+             [](TSubReportTest& t) {
+                 t.AddBand(btReportTitle, 20, 40);
+                 t.AddSubReport(t.Page, 0, 20, 1);
+                 t.AddSubReport(t.Page, 400, 20, 2);
+                 t.AddBand(btReportFooter, 200, 20);
+                 t.AddMemo(50, 200, 100, 18, "Dopo");
+                 t.AddListPage("a", 3, 200);
+                 t.AddListPage("b", 7, 200);
+             },
+         // Both start at the band's Y; the longer one goes on on a new page, and the report
+         // footer follows below it there.
+         .Pages = {Column("a", 1, 3, 52, 39, 200) + Column("b", 1, 5, 452, 39, 200),
+                   Column("b", 6, 7, 452, 39, 200) + QStringList{"Dopo@52,439"}}},
+        {.Name = "a subreport page with two columns",
+         .Build =
+             [](TSubReportTest& t) {
+                 t.AddBand(btReportTitle, 20, 40);
+                 t.AddSubReport(t.Page, 0, 20, 1);
+                 t.AddBand(btReportFooter, 200, 20);
+                 t.AddMemo(50, 200, 100, 18, "Dopo");
+                 TnbPage* sub = t.AddListPage("r", 12, 200);
+                 sub->ColumnCount = 2;
+             },
+         // Columns 358 wide: the second begins at the subreport's Y before a new page starts.
+         .Pages = {Column("r", 1, 5, 52, 39, 200) + Column("r", 6, 10, 52 + 358, 39, 200),
+                   Column("r", 11, 12, 52, 39, 200) + QStringList{"Dopo@52,439"}}},
+        {.Name = "an empty table dataset under master records",
+         .Build =
+             [](TSubReportTest& t) {
+                 t.MakeDataSet("dsRighe", t.MakeTable("Righe", {"SNome"}, Rows("r", 2)));
+                 t.MakeDataSet("dsColonne", t.MakeTable("Colonne", {"SC"}, {}));
+                 t.AddStrip(btTableHeader, 38, 100);
+                 t.AddStrip(btTableData, 138, 100, "dsColonne");
+                 t.AddStrip(btTableFooter, 238, 100);
+                 t.AddBand(btMasterData, 100, 20, "dsRighe");
+                 t.AddMemo(40, 100, 90, 18, "H");
+                 t.AddMemo(140, 100, 90, 18, "[SC]");
+                 t.AddMemo(240, 100, 90, 18, "F");
+             },
+         // The footer strip follows the header strip at once.
+         .Pages = {{"H@42,39", "F@142,39", "H@42,59", "F@142,59"}}},
+        {.Name = "a cross-table row wider than the page, header repeated",
+         .Build =
+             [](TSubReportTest& t) {
+                 t.Page->RepeatCrossHeader = 1;
+                 t.MakeDataSet("dsRighe", t.MakeTable("Righe", {"SNome"}, Rows("r", 2)));
+                 t.MakeDataSet("dsColonne", t.MakeTable("Colonne", {"SC"}, Rows("c", 4)));
+                 t.AddStrip(btTableHeader, 38, 100);
+                 t.AddStrip(btTableData, 138, 200, "dsColonne");
+                 t.AddStrip(btTableFooter, 338, 100);
+                 t.AddBand(btMasterData, 100, 20, "dsRighe");
+                 t.AddMemo(40, 100, 90, 18, "H");
+                 t.AddMemo(140, 100, 190, 18, "[SC]");
+                 t.AddMemo(340, 100, 90, 18, "F");
+             },
+         // Columns at 138, 338, 538; the fourth would end at 938 > 755 and goes on the next
+         // page after the repeated header; the second row reuses that page at its own Y.
+         .Pages = {{"H@42,39", "c1@142,39", "c2@342,39", "c3@542,39", "H@42,59", "c1@142,59", "c2@342,59",
+                    "c3@542,59"},
+                   {"H@42,39", "c4@142,39", "F@342,39", "H@42,59", "c4@142,59", "F@342,59"}}},
+        {.Name = "a master footer row after five table columns",
+         .Build =
+             [](TSubReportTest& t) {
+                 t.MakeDataSet("dsRighe", t.MakeTable("Righe", {"SNome"}, Rows("r", 2)));
+                 auto* columns = t.MakeTable("Colonne", {"V"}, {{1}, {2}, {3}, {4}, {5}});
+                 t.MakeDataSet("dsColonne", columns);
+                 t.AddStrip(btTableHeader, 38, 100);
+                 t.AddStrip(btTableData, 138, 100, "dsColonne");
+                 t.AddStrip(btTableFooter, 238, 100);
+                 t.AddBand(btMasterData, 100, 20, "dsRighe");
+                 t.AddMemo(140, 100, 90, 18, "[V]");
+                 t.AddBand(btMasterFooter, 150, 20);
+                 t.AddMemo(40, 150, 90, 18, "Totale");
+                 t.AddMemo(140, 150, 90, 18, "[SUM(V)]");
+                 t.AddMemo(240, 150, 90, 18, "Fine");
+             },
+         // The table dataset has ended; the footer row still shows five columns, each with the
+         // sum of its two master rows.
+         .Pages = {{"1@142,39", "2@242,39", "3@342,39", "4@442,39", "5@542,39", "1@142,59", "2@242,59", "3@342,59",
+                    "4@442,59", "5@542,59", "Totale@42,79", "2@142,79", "4@242,79", "6@342,79", "8@442,79",
+                    "10@542,79", "Fine@642,79"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TearDown();
+        SetUp();
+        row.Build(*this);
+        Prepare();
+        EXPECT_EQ(Layout(), row.Pages);
+    }
+}
+
+TEST_F(TSubReportTest, AGroupFooterInASubreportTotalsEachGroupOnItsLastRecord)
+{
+    MakeDataSet("dsClienti", MakeTable("Clienti", {"SNome"}, Rows("cliente", 2)));
+    AddBand(btMasterData, 100, 30, "dsClienti");
+    AddMemo(50, 100, 100, 18, "[SNome]");
+    AddSubReport(Page, 0, 120, 1);
+    TnbPage* sub = Report->Pages->Add();
+    MakeDataSet("dsRighe", MakeTable("Righe", {"G", "V", "SNome"}, {{1, 10, "r1"}, {1, 20, "r2"}, {2, 5, "r3"}}));
+    AddBand(sub, btGroupHeader, 60, 20, "G");
+    AddMemo(sub, 50, 60, 100, 18, "Gruppo [G]");
+    AddBand(sub, btMasterData, 100, 20, "dsRighe");
+    AddMemo(sub, 50, 100, 100, 18, "[SNome]");
+    AddBand(sub, btGroupFooter, 140, 20);
+    AddMemo(sub, 50, 140, 200, 18, "Fine [SNome] [SUM(V)]");
+    Prepare();
+    ASSERT_EQ(PageCount(), 1);
+    // The subreport is recorded and played again for each customer; each group's footer shows
+    // the group's last row and its own total.
+    const QStringList once{"Gruppo 1", "r1", "r2", "Fine r2 30", "Gruppo 2", "r3", "Fine r3 5"};
+    EXPECT_EQ(Texts(0), QStringList{"cliente1"} + once + QStringList{"cliente2"} + once);
+    // The second customer follows the 7 rows of the first one's subreport: 38 + 20 + 7 * 20.
+    EXPECT_EQ(Run(0, "cliente2").Y, 38 + 20 + 7 * 20 + 1);
+}
+
+TEST_F(TSubReportTest, ABandTallerThanAnyPageOfTheSubreportPrintsCutOnAPageOfItsOwn)
+{
+    AddBand(btReportTitle, 20, 40);
+    AddMemo(50, 20, 100, 18, "Titolo");
+    AddSubReport(Page, 0, 40, 1);
+    AddBand(btReportFooter, 200, 20);
+    AddMemo(50, 200, 100, 18, "Dopo");
+    AddListPage("r", 2, 2000);
+    Prepare();
+    // The first row does not fit below the title: on the fresh page it prints, cut; so does the
+    // second, and the report footer follows on a page of its own.
+    EXPECT_EQ(Layout(), (std::vector<QStringList>{{"Titolo@52,39"}, {"r1@52,39"}, {"r2@52,39"}, {"Dopo@52,39"}}));
+}
+
+TEST_F(TSubReportTest, ASubreportPageShownInsideItselfStopsTheBuildWithAnError)
+{
+    AddBand(btReportTitle, 20, 40);
+    AddSubReport(Page, 0, 20, 1);
+    TnbPage* sub = AddListPage("r", 2, 20);
+    AddSubReport(sub, 0, 100, 1);
+    Report->PrepareReport();
+    ASSERT_TRUE(Engine().PreparationFailed);
+    EXPECT_TRUE(Engine().PreparationError.contains("\rSottoreport non valido: la pagina 2 è già in stampa\r"))
+        << Engine().PreparationError.toStdString();
+}
