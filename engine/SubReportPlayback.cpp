@@ -169,7 +169,11 @@ void TnbBand::PlaySubReports()
             TnbPage* sp = shown[k];
             if (!sp || finished(k))
                 continue;
-            if (sp->ReplayRecording()) {
+            // What the subreport prints fills the band page's column.
+            sp->ColumnHasContent = false;
+            const bool more = sp->ReplayRecording();
+            page.ColumnHasContent = page.ColumnHasContent || sp->ColumnHasContent;
+            if (more) {
                 Done = 0;
                 othersPending = othersPending || sp != sp0;
                 continue;
