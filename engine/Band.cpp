@@ -556,16 +556,27 @@ void TnbBand::SplitBand(uint8_t drawMode)
             view->Selected = 0;
         }
     });
+    // The band's cross-table row prints with its first part; its subreports take over from
+    // the part that holds them.
+    bool tookOver = false;
+    int32_t partY = Y;
     if (!FitOrBreak(Y, StretchedHeight, true)) {
         page.ColumnHasContent = true;
-        DrawObjects(drawMode);
+        if (HasSharedObjects())
+            DrawCrossRow();
+        tookOver = DrawObjects(drawMode);
     } else {
-        for (;;) {
+        for (bool firstPart = true;; firstPart = false) {
+            if (firstPart && HasSharedObjects())
+                DrawCrossRow();
+            partY = Y;
+            FSplitPlayed = false;
             // A band placed below the room's end starts with an empty part.
             const int32_t room = std::max(0, page.BottomLimitY - page.ColumnFooterReserve() - Y - 2);
             const bool fresh = !page.ColumnHasContent;
             int32_t bottom = 0;
             bool drew = DrawSplitPart(room, bottom, drawMode, fresh);
+            tookOver = FSplitPlayed;
             if (!drew && fresh && room == 0) {
                 // A column holding nothing else has no room at all: the parts would never move
                 // on. What is left is printed cut at its end, and the band ends. (With some
@@ -596,7 +607,10 @@ void TnbBand::SplitBand(uint8_t drawMode)
                 break;
         }
     }
-    page.CursorY += StretchedHeight;
+    if (tookOver)
+        KeepBelowOwnObjects(partY + StretchedHeight);
+    else
+        page.CursorY += StretchedHeight;
 }
 
 bool TnbBand::DrawSplitPart(int32_t room, int32_t& bottom, uint8_t drawMode, bool fresh)
@@ -621,6 +635,18 @@ bool TnbBand::DrawSplitPart(int32_t room, int32_t& bottom, uint8_t drawMode, boo
         if (!view->Selected)
             continue;
         const int32_t d = view->Y;
+        if (view->ObjectType == otSubReport) {
+            // Subreport objects come last: the part that holds the first of them plays them all.
+            if (d >= 0 && d < room) {
+                const auto first = std::find(Objects.begin(), Objects.end(), view);
+                RunSubReports(size_t(first - Objects.begin()));
+                for (auto it = first; it != Objects.end(); ++it)
+                    (*it)->Selected = 0;
+                FSplitPlayed = true;
+                drew = true;
+            }
+            continue;
+        }
         auto* memo = view->ObjectType == otMemo ? dynamic_cast<TnbCustomMemoView*>(view) : nullptr;
         if (d >= 0 && d < room) {
             if (int64_t(d) + view->DY < room) {

@@ -142,6 +142,7 @@ private:
     // lies below the band's own objects, whose bottom is ownBottom.
     void KeepBelowOwnObjects(int32_t ownBottom);
     int32_t FSubReportStartPage = 0; // the output page the band's subreports started on
+    bool FSplitPlayed = false;       // the part of a split band being drawn played its subreports
     void PaintFillerRow();
     // The objects of a stretched band below a grown one keep their own Y here until the print ends.
     void RestorePendingY();

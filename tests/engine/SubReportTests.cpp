@@ -266,3 +266,42 @@ TEST_F(TSubReportTest, ASubreportPageShownInsideItselfStopsTheBuildWithAnError)
     EXPECT_TRUE(Engine().PreparationError.contains("\rSottoreport non valido: la pagina 2 è già in stampa\r"))
         << Engine().PreparationError.toStdString();
 }
+
+TEST_F(TSubReportTest, ABandThatMaySplitPrintsItsCrossRowAndRunsItsSubreportsInThePartHoldingThem)
+{
+    struct Row {
+        const char* Name;
+        int TitleHeight;
+        std::vector<QStringList> Pages;
+    } rows[] = {
+        // The band fits: its row, its text and its subreport 20 below its top; the next record
+        // follows below the subreport (78 + 20 + 3 * 20 = 158).
+        {.Name = "band that fits whole",
+         .TitleHeight = 40,
+         .Pages = {{"Titolo@52,39", "H@612,79", "r1@52,79", "s1@52,99", "s2@52,119", "s3@52,139", "H@612,159",
+                    "r2@52,159", "s1@52,179", "s2@52,199", "s3@52,219"}}},
+        // At 1038 only 25 pixels are left: the first part holds the text and the subreport,
+        // whose rows go on on the next page; the next record follows them there.
+        {.Name = "band split at the page's end",
+         .TitleHeight = 1000,
+         .Pages = {{"Titolo@52,39", "H@612,1039", "r1@52,1039"},
+                   {"s1@52,39", "s2@52,59", "s3@52,79", "H@612,99", "r2@52,99", "s1@52,119", "s2@52,139",
+                    "s3@52,159"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TearDown();
+        SetUp();
+        MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Rows("r", 2)));
+        AddBand(btReportTitle, 20, row.TitleHeight);
+        AddMemo(50, 20, 100, 18, "Titolo");
+        AddStrip(btTableHeader, 600, 100);
+        AddBand(btMasterData, 1100, 60, "dsRighe", boMaySplit);
+        AddMemo(50, 1100, 100, 18, "[SNome]");
+        AddMemo(610, 1100, 80, 18, "H");
+        AddSubReport(Page, 0, 1120, 1);
+        AddListPage("s", 3, 20);
+        Prepare();
+        EXPECT_EQ(Layout(), row.Pages);
+    }
+}
