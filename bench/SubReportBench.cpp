@@ -156,11 +156,12 @@ void BM_SubReportAgainstList(benchmark::State& state)
     auto list = MakeListReport();
     auto sub = MakeSubReportReport();
     double listTime = 0, subTime = 0;
+    int listPages = 0, subPages = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        const int listPages = list->Prepare();
+        listPages = list->Prepare();
         auto t1 = std::chrono::steady_clock::now();
-        const int subPages = sub->Prepare();
+        subPages = sub->Prepare();
         auto t2 = std::chrono::steady_clock::now();
         if (listPages < 0 || subPages < 0) {
             state.SkipWithError(Engine().PreparationError.toStdString().c_str());
@@ -175,6 +176,10 @@ void BM_SubReportAgainstList(benchmark::State& state)
     state.counters["list_us_per_row"] = listPerRow * 1e6;
     state.counters["subreport_us_per_row"] = subPerRow * 1e6;
     state.counters["ratio"] = subPerRow / listPerRow;
+    // The same figure counting only the detail rows, which both reports print.
+    state.counters["detail_ratio"] = subTime / listTime;
+    state.counters["list_pages"] = listPages;
+    state.counters["subreport_pages"] = subPages;
 }
 BENCHMARK(BM_SubReportAgainstList)->Unit(benchmark::kMillisecond);
 
