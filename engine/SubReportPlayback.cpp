@@ -234,6 +234,7 @@ bool TnbPage::ReplayRecording()
                 ParkedBand->PlaySubReports();
                 if (ParkedBand)
                     return true;
+                PlaybackFresh = false;
                 break; // its subreports are printed: the action that parked it is done
             }
             if (pending && !band.FillEmptyRows) {

@@ -305,3 +305,21 @@ TEST_F(TSubReportTest, ABandThatMaySplitPrintsItsCrossRowAndRunsItsSubreportsInT
         EXPECT_EQ(Layout(), row.Pages);
     }
 }
+
+TEST_F(TSubReportTest, ABandWhoseOwnSubreportNeedsANewPageGoesOnThereAndCountsAsPrinted)
+{
+    AddBand(btReportTitle, 20, 60);
+    AddMemo(50, 20, 100, 18, "Titolo");
+    AddSubReport(Page, 0, 60, 1);
+    AddBand(btReportFooter, 200, 20);
+    AddMemo(50, 200, 100, 18, "Dopo");
+    TnbPage* inner = AddListPage("a", 1, 40);
+    AddSubReport(inner, 0, 120, 2);
+    AddListPage("s", 7, 200);
+    Prepare();
+    // The inner subreport starts 20 below "a1" (78) and fills the page with four rows; its band
+    // waits, and on the next page the rest follows at the top without "a1" printed again.
+    EXPECT_EQ(Layout(), (std::vector<QStringList>{
+                            QStringList{"Titolo@52,39", "a1@52,79"} + Column("s", 1, 4, 52, 99, 200),
+                            Column("s", 5, 7, 52, 39, 200) + QStringList{"Dopo@52,639"}}));
+}
