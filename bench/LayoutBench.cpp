@@ -17,6 +17,8 @@
 #include "platform/ClientDataSet.h"
 #include "platform/Component.h"
 
+#include "bench/BenchApplication.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -25,26 +27,10 @@
 
 namespace {
 
+using Bench::EnsureApplication;
+using Bench::TBenchWindow;
+
 constexpr int kRecords = 1000;
-
-// The metafile recorder measures with the platform's fonts, which need a GUI application.
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "nbbench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app;
-    if (!QGuiApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    }
-}
-
-class TBenchWindow : public TComponent {
-public:
-    using TComponent::TComponent;
-    QString ClassName() const override { return QStringLiteral("TBenchWindow"); }
-};
 
 struct TListReport {
     std::unique_ptr<TBenchWindow> Form;

@@ -9,6 +9,8 @@
 #include "platform/EmfCanvas.h"
 #include "platform/EmfMetafile.h"
 
+#include "bench/BenchApplication.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -18,24 +20,13 @@
 
 namespace {
 
+using Bench::EnsureApplication;
+
 constexpr int kDraws = 10000;
 
 const QString kText = QStringLiteral(
     "Il presente documento riepiloga le fatture emesse nel corso dell'anno, suddivise per cliente "
     "e per data di scadenza, con gli importi gia pagati e quelli ancora da incassare alla data.");
-
-// The metafile recorder measures with the platform's fonts, which need a GUI application.
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "nbbench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app;
-    if (!QGuiApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    }
-}
 
 struct TMemoFixture {
     std::unique_ptr<TnbReport> Report;

@@ -17,6 +17,8 @@
 #include "platform/ClientDataSet.h"
 #include "platform/Component.h"
 
+#include "bench/BenchApplication.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -26,26 +28,11 @@
 
 namespace {
 
+using Bench::EnsureApplication;
+using Bench::TBenchWindow;
+
 constexpr int kMasters = 1000;
 constexpr int kDetailsPerMaster = 5;
-
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "nbbench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app;
-    if (!QGuiApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    }
-}
-
-class TBenchWindow : public TComponent {
-public:
-    using TComponent::TComponent;
-    QString ClassName() const override { return QStringLiteral("TBenchWindow"); }
-};
 
 // A report whose datasets are tables of rows named prefix 1, prefix 2, ... with an amount.
 struct TBenchReport {

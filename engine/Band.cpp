@@ -18,12 +18,6 @@
 
 namespace {
 
-bool BuildTerminated()
-{
-    const TnbReport* report = Engine().RunningReport;
-    return report && report->Terminated;
-}
-
 QString MessageOf(const std::exception& error)
 {
     if (const auto* e = dynamic_cast<const Exception*>(&error))

@@ -26,19 +26,6 @@ namespace {
 constexpr int kDataTypes[3] = {btMasterData, btDetailData, btSubDetailData};
 constexpr int kFooterTypes[3] = {btMasterFooter, btDetailFooter, btSubDetailFooter};
 
-// The report being built: the running one, or the active one when a page is driven directly.
-TnbReport* BuildReport()
-{
-    const TnbEngineState& e = Engine();
-    return e.RunningReport ? e.RunningReport : e.ActiveReport;
-}
-
-bool BuildTerminated()
-{
-    const TnbReport* report = Engine().RunningReport;
-    return report && report->Terminated;
-}
-
 // The band object of the active report that names the band's dataset, for OnDataSetWork.
 TnbView* FindWorkView(const TnbReport& report, const TnbBand& band)
 {
@@ -74,6 +61,18 @@ bool NoFurtherRecordInRun(TnbDBDataSet& db)
 }
 
 } // namespace
+
+TnbReport* BuildReport()
+{
+    const TnbEngineState& e = Engine();
+    return e.RunningReport ? e.RunningReport : e.ActiveReport;
+}
+
+bool BuildTerminated()
+{
+    const TnbReport* report = Engine().RunningReport;
+    return report && report->Terminated;
+}
 
 bool IsLastRecord(TnbDataset* dataSet)
 {

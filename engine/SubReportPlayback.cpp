@@ -23,18 +23,6 @@
 
 namespace {
 
-TnbReport* BuildReport()
-{
-    const TnbEngineState& e = Engine();
-    return e.RunningReport ? e.RunningReport : e.ActiveReport;
-}
-
-bool BuildTerminated()
-{
-    const TnbReport* report = Engine().RunningReport;
-    return report && report->Terminated;
-}
-
 // The design page a subreport object of the band shows; none for any other object (a cell a
 // strip shares with the band, or a subreport object that lies in a strip).
 TnbPage* ShownPage(const TnbBand& band, const TnbView* view)
