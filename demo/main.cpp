@@ -1,6 +1,8 @@
 // The demonstration program: a customer table with barcodes and its report.
 
 #include "barcode/CodeBarreView.h"
+#include "editors/CodeBarreForm.h"
+#include "editors/FmtForm.h"
 #include "demo/MainWindow.h"
 #include "engine/Globals.h"
 #include "platform/Dialogs.h"
@@ -18,7 +20,7 @@ int main(int argc, char** argv)
     // The system's printers (or a PDF file), before the printer settings start.
     InstallPrinter(std::make_unique<TQtPrinter>());
     TUnits::Start({UnitNB_Expr(), UnitNB_Utils(), UnitNB_Prntr(), UnitNB_Find(), UnitNB_Prev(), UnitNB_Class(),
-                   UnitNB_CBar()});
+                   UnitNB_CBar(), UnitNB_fmted(), UnitNB_CBarEditor()});
     int result = 1;
     try {
         auto window = std::make_unique<TFormMain>();

@@ -29,3 +29,7 @@ const std::array<const char*, 9> kSpecialVarNames = {
     "N° pagina", "Espressione", "Data", "Ora", "N° linea", "N° linea continuo", "N° colonna", "N° linea corrente",
     "Totale Pagine",
 };
+
+const std::array<const char*, 9> kSpecialVars = {
+    "PAGE#", nullptr, "DATE", "TIME", "LINE#", "LINETHROUGH#", "COLUMN#", "CURRENT#", "TOTALPAGES",
+};

@@ -11,6 +11,8 @@ extern const std::array<const char*, 22> kBandTypeNames;
 
 // Display names of the special variables, by index; index 1 marks an expression variable.
 extern const std::array<const char*, 9> kSpecialVarNames;
+// Tokens of the special variables in expressions, by the same index; index 1 has none.
+extern const std::array<const char*, 9> kSpecialVars;
 
 inline QString BandTypeName(int type)
 {

@@ -2,6 +2,7 @@
 
 #include "engine/Aggregates.h"
 #include "engine/Band.h"
+#include "engine/Constants.h"
 #include "engine/DataLookup.h"
 #include "engine/EngineState.h"
 #include "engine/Expr.h"
@@ -17,10 +18,6 @@
 #include "platform/Numbers.h"
 
 namespace {
-// Tokens of the special variables, by index; index 1 marks an expression variable.
-const char* const kSpecialVarTokens[] = {"PAGE#", nullptr, "DATE", "TIME", "LINE#", "LINETHROUGH#",
-                                         "COLUMN#", "CURRENT#", "TOTALPAGES"};
-
 QString UpperAscii(const QString& text)
 {
     QString out = text;
@@ -144,9 +141,9 @@ void TnbReport::GetIdentifierValue(const QString& name, const QStringList* argum
                         value = FieldValue(*field);
                 } else if (variable->SubKind == 1) {
                     EvaluateExpression(variable->FieldName, value);
-                } else if (variable->SubKind >= 0 && variable->SubKind < int(std::size(kSpecialVarTokens)) &&
-                           kSpecialVarTokens[variable->SubKind]) {
-                    upper = QString::fromLatin1(kSpecialVarTokens[variable->SubKind]);
+                } else if (variable->SubKind >= 0 && variable->SubKind < int(kSpecialVars.size()) &&
+                           kSpecialVars[size_t(variable->SubKind)]) {
+                    upper = QString::fromLatin1(kSpecialVars[size_t(variable->SubKind)]);
                 }
             }
         } else if (upper == u"PI") {
