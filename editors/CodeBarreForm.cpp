@@ -35,7 +35,7 @@ QLabel* NewLabel(QWidget* parent, int left, int top)
 QCheckBox* NewCheckBox(QWidget* parent, int top)
 {
     auto* box = new QCheckBox(parent);
-    box->setGeometry(8, top, 196, 20);
+    box->setGeometry(8, top, 226, 20);
     return box;
 }
 
@@ -63,10 +63,10 @@ TnbAddInObjectInfo* BarcodeEntry()
 
 TCodeBarreForm::TCodeBarreForm(TComponent* owner) : TnbObjEditorForm(owner)
 {
-    setFixedSize(300, 241);
+    setFixedSize(350, 241);
     Label1 = NewLabel(this, 8, 8);
     M1 = new QLineEdit(this);
-    M1->setGeometry(8, 24, 284, 24);
+    M1->setGeometry(8, 24, 334, 24);
     M1->setText(QStringLiteral("0"));
     QFont arial(QStringLiteral("Arial"));
     arial.setPixelSize(12);
@@ -78,25 +78,25 @@ TCodeBarreForm::TCodeBarreForm(TComponent* owner) : TnbObjEditorForm(owner)
     cbType = new QComboBox(this);
     cbType->setGeometry(8, 72, 150, 24);
     Label2->setBuddy(cbType);
-    Label3 = NewLabel(this, 204, 56);
+    Label3 = NewLabel(this, 254, 56);
     UpDown = new QSpinBox(this);
-    UpDown->setGeometry(204, 72, 88, 24);
+    UpDown->setGeometry(254, 72, 88, 24);
     UpDown->setRange(kMinModul, kMaxModul);
     UpDown->setValue(1);
     UpDown->setWrapping(false);
     Label3->setBuddy(UpDown);
 
     Options = new QGroupBox(this);
-    Options->setGeometry(8, 104, 212, 97);
+    Options->setGeometry(8, 104, 240, 97);
     ckCheckSum = NewCheckBox(Options, 20);
     ckViewText = NewCheckBox(Options, 44);
     ckShowCheckSumText = NewCheckBox(Options, 68);
     connect(ckViewText, &QCheckBox::clicked, this, [this] { ckViewTextClick(); });
     connect(ckCheckSum, &QCheckBox::clicked, this, [this] { ckViewTextClick(); });
 
-    Variables = NewButton(this, QRect(224, 110, 68, 25));
-    DB = NewButton(this, QRect(224, 141, 68, 25));
-    Expression = NewButton(this, QRect(224, 172, 68, 25));
+    Variables = NewButton(this, QRect(254, 110, 88, 25));
+    DB = NewButton(this, QRect(254, 141, 88, 25));
+    Expression = NewButton(this, QRect(254, 172, 88, 25));
     bOk = NewButton(this, QRect(8, 208, 84, 26));
     bOk->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     bOk->setDefault(true);

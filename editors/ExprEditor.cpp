@@ -31,6 +31,7 @@ const char* const kMathOperators[] = {"+", "-", "*", "/", "^", "MOD", "DIV"};
 const char* const kLogicOperators[] = {"=", "<", ">", "<>", "<=", ">=", " NOT ", " AND ", " OR "};
 constexpr int kOperatorHeight = 24;
 constexpr int kOperatorStep = 26;
+constexpr int kOperatorWidth = 148;
 
 QString UpperAscii(const QString& text)
 {
@@ -140,7 +141,7 @@ QStringList EditorFunctionNames()
 TExprEditor::TExprEditor(QWidget* parent) : QDialog(parent)
 {
     SetDialogFrame(this);
-    setFixedSize(520, 405);
+    setFixedSize(552, 405);
     QFont arial(QStringLiteral("Arial"));
     arial.setPixelSize(12);
     setFont(arial);
@@ -213,19 +214,19 @@ void TExprEditor::CreateData()
 void TExprEditor::CreateOperators()
 {
     GroupBox2 = new QGroupBox(this);
-    GroupBox2->setGeometry(388, 4, 128, 360);
+    GroupBox2->setGeometry(388, 4, 160, 360);
     tbOper = new QTabBar(GroupBox2);
-    tbOper->setGeometry(4, 18, 120, 26);
+    tbOper->setGeometry(4, 18, 152, 26);
     tbOper->setExpanding(true);
     tbOper->setDrawBase(false);
     pnMath = new QWidget(GroupBox2);
-    pnMath->setGeometry(6, 48, 116, int(std::size(kMathOperators)) * kOperatorStep);
+    pnMath->setGeometry(6, 48, kOperatorWidth, int(std::size(kMathOperators)) * kOperatorStep);
     pnLogique = new QWidget(GroupBox2);
-    pnLogique->setGeometry(6, 48, 116, int(std::size(kLogicOperators)) * kOperatorStep);
+    pnLogique->setGeometry(6, 48, kOperatorWidth, int(std::size(kLogicOperators)) * kOperatorStep);
     auto addButtons = [this](QWidget* panel, const auto& captions) {
         int top = 0;
         for (const char* caption : captions) {
-            QPushButton* button = NewButton(QString::fromLatin1(caption), panel, QRect(0, top, 116, kOperatorHeight));
+            QPushButton* button = NewButton(QString::fromLatin1(caption), panel, QRect(0, top, kOperatorWidth, kOperatorHeight));
             connect(button, &QPushButton::clicked, this, [this, button] { Button1Click(button); });
             OperatorButtons << button;
             top += kOperatorStep;
@@ -234,7 +235,7 @@ void TExprEditor::CreateOperators()
     addButtons(pnMath, kMathOperators);
     addButtons(pnLogique, kLogicOperators);
     pnLogique->hide();
-    Button14 = NewButton(QString(), GroupBox2, QRect(6, 326, 116, 26));
+    Button14 = NewButton(QString(), GroupBox2, QRect(6, 326, kOperatorWidth, 26));
     connect(tbOper, &QTabBar::currentChanged, this, [this] { tbOperChange(); });
     connect(Button14, &QPushButton::clicked, this, [this] { baddFctClick(true); });
 }
@@ -242,13 +243,13 @@ void TExprEditor::CreateOperators()
 void TExprEditor::CreateButtons()
 {
     Panel1 = new QWidget(this);
-    Panel1->setGeometry(0, 368, 520, 37);
+    Panel1->setGeometry(0, 368, 552, 37);
     BUndo = NewButton(QString(), Panel1, QRect(4, 6, 84, 26));
     BUndo->setEnabled(false);
     BitBtn3 = NewButton(QString(), Panel1, QRect(92, 6, 84, 26));
-    BitBtn4 = NewButton(QString(), Panel1, QRect(344, 6, 84, 26));
+    BitBtn4 = NewButton(QString(), Panel1, QRect(376, 6, 84, 26));
     BitBtn4->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    BitBtn5 = NewButton(QString(), Panel1, QRect(432, 6, 84, 26));
+    BitBtn5 = NewButton(QString(), Panel1, QRect(464, 6, 84, 26));
     BitBtn5->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     connect(BUndo, &QPushButton::clicked, this, [this] { BUndoClick(); });
     connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });

@@ -29,16 +29,16 @@ QString& LastFieldCategory()
 TFieldsForm::TFieldsForm(QWidget* parent) : QDialog(parent)
 {
     SetDialogFrame(this);
-    setFixedSize(217, 347);
+    setFixedSize(250, 347);
     Label1 = new QLabel(this);
-    Label1->setGeometry(8, 8, 201, 16);
+    Label1->setGeometry(8, 8, 234, 16);
     ValCombo = new QComboBox(this);
-    ValCombo->setGeometry(8, 26, 201, 24);
+    ValCombo->setGeometry(8, 26, 234, 24);
     Label1->setBuddy(ValCombo);
     ValList = new QListWidget(this);
-    ValList->setGeometry(8, 54, 201, 254);
+    ValList->setGeometry(8, 54, 234, 254);
     Button2 = new QPushButton(this);
-    Button2->setGeometry(126, 314, 83, 26);
+    Button2->setGeometry(159, 314, 83, 26);
     Button2->setAutoDefault(false);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(ValCombo, &QComboBox::activated, this, [this] { ValComboClick(); });

@@ -33,43 +33,43 @@ QPushButton* NewGlyphButton(QWidget* parent, QStyle::StandardPixmap glyph, const
 TFmtForm::TFmtForm(QWidget* parent) : QDialog(parent)
 {
     SetDialogFrame(this);
-    setFixedSize(300, 135);
+    setFixedSize(304, 135);
 
     GroupBox2 = new QGroupBox(this);
-    GroupBox2->setGeometry(6, 9, 288, 88);
+    GroupBox2->setGeometry(6, 9, 292, 88);
     ComboBox1 = new QComboBox(GroupBox2);
     ComboBox1->setGeometry(12, 20, 111, 24);
     ComboBox2 = new QComboBox(GroupBox2);
-    ComboBox2->setGeometry(134, 20, 139, 24);
+    ComboBox2->setGeometry(134, 20, 146, 24);
 
     Panel1 = new QWidget(GroupBox2);
-    Panel1->setGeometry(8, 52, 269, 33);
+    Panel1->setGeometry(8, 52, 276, 33);
     Label5 = new QLabel(Panel1);
     Label5->move(0, 8);
     Label6 = new QLabel(Panel1);
-    Label6->move(124, 8);
+    Label6->move(132, 8);
     SplEdit = new QLineEdit(Panel1);
-    SplEdit->setGeometry(240, 4, 25, 23);
+    SplEdit->setGeometry(246, 4, 26, 23);
     SplEdit->setMaxLength(1);
     Edit3 = new QLineEdit(Panel1);
-    Edit3->setGeometry(84, 4, 30, 23);
+    Edit3->setGeometry(92, 4, 32, 23);
     Edit3->setText(QStringLiteral("0"));
     Label5->setBuddy(Edit3);
     Label6->setBuddy(SplEdit);
 
     Panel2 = new QWidget(GroupBox2);
-    Panel2->setGeometry(8, 52, 269, 33);
+    Panel2->setGeometry(8, 52, 276, 33);
     Label1 = new QLabel(Panel2);
     Label1->move(60, 8);
     Edit1 = new QLineEdit(Panel2);
-    Edit1->setGeometry(116, 4, 149, 23);
+    Edit1->setGeometry(116, 4, 156, 23);
     Label1->setBuddy(Edit1);
     Panel1->hide();
     Panel2->hide();
 
-    Button1 = NewGlyphButton(this, QStyle::SP_DialogOkButton, QRect(120, 104, 84, 25));
+    Button1 = NewGlyphButton(this, QStyle::SP_DialogOkButton, QRect(124, 104, 84, 25));
     Button1->setDefault(true);
-    Button2 = NewGlyphButton(this, QStyle::SP_DialogCancelButton, QRect(210, 104, 84, 25));
+    Button2 = NewGlyphButton(this, QStyle::SP_DialogCancelButton, QRect(214, 104, 84, 25));
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 

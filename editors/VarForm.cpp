@@ -13,17 +13,17 @@
 TVarForm::TVarForm(QWidget* parent) : QDialog(parent)
 {
     SetDialogFrame(this);
-    setFixedSize(217, 348);
+    setFixedSize(250, 348);
     Label1 = new QLabel(this);
-    Label1->setGeometry(8, 8, 201, 16);
+    Label1->setGeometry(8, 8, 234, 16);
     Categories = new QComboBox(this);
-    Categories->setGeometry(8, 26, 201, 24);
+    Categories->setGeometry(8, 26, 234, 24);
     Label1->setBuddy(Categories);
     Variables = new QListWidget(this);
-    Variables->setGeometry(8, 54, 201, 254);
+    Variables->setGeometry(8, 54, 234, 254);
     Variables->setUniformItemSizes(true);
     Button2 = new QPushButton(this);
-    Button2->setGeometry(126, 314, 83, 26);
+    Button2->setGeometry(159, 314, 83, 26);
     Button2->setAutoDefault(false);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(Categories, &QComboBox::activated, this, [this] { CategoriesClick(); });

@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QThread>
@@ -50,7 +51,7 @@ void Shoot(QDialog& dialog, const QString& file, const std::function<void()>& pr
     if (prepare)
         prepare();
     Settle();
-    const QRect frame = dialog.frameGeometry().adjusted(-4, -4, 4, 4);
+    const QRect frame = dialog.frameGeometry().adjusted(-4, -30, 4, 4);
     QPixmap shot = dialog.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
     shot.save(file);
     std::printf("%s\n", qPrintable(file));
@@ -88,11 +89,14 @@ int main(int argc, char** argv)
 
     TExprEditor expr;
     expr.moExpres->setPlainText(QStringLiteral("COPY([Cognome],1,3)"));
-    Shoot(expr, folder + QStringLiteral("/expression-math.png"));
+    Shoot(expr, folder + QStringLiteral("/expression-math.png"), [&] { expr.cbCatFunction->showPopup(); });
     Shoot(expr, folder + QStringLiteral("/expression-logic.png"), [&] {
         expr.tbOper->setCurrentIndex(1);
-        expr.lbFunction->setCurrentRow(expr.lbFunction->count() - 1);
-        expr.cbCatFunction->showPopup();
+        expr.lbFunction->setCurrentItem(expr.lbFunction->findItems(QStringLiteral("FORMATDATETIME"), Qt::MatchExactly)[0]);
+        expr.rbData->click();
+        const int other = expr.cbCatData->count() - 1;
+        expr.cbCatData->setCurrentIndex(other);
+        emit expr.cbCatData->activated(other);
     });
 
     TedParamFct param;

@@ -7,11 +7,15 @@
 #include "platform/Component.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
 #include <QDialog>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 class TTestWindow : public TComponent {
 public:
@@ -84,4 +88,29 @@ template <class D> void WhenShown(std::function<void(D&)> act)
         act(*dialog);
     });
     timer->start();
+}
+
+// Chooses the entry of a combo box with that text as the user does.
+inline void Choose(QComboBox* box, const QString& text)
+{
+    const int index = box->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+inline QStringList Items(const QComboBox* box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+inline QStringList Items(const QListWidget* list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->item(i)->text();
+    return items;
 }

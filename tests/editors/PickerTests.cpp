@@ -13,22 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-void Choose(QComboBox* box, const QString& text)
-{
-    const int index = box->findText(text);
-    ASSERT_GE(index, 0) << text.toStdString();
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-}
-
-QStringList Items(const QListWidget* list)
-{
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i)
-        items << list->item(i)->text();
-    return items;
-}
-
 void ClickEntry(QListWidget* list, int row)
 {
     QListWidgetItem* item = list->item(row);
