@@ -141,6 +141,8 @@ private:
     // After the band's subreports: unless they moved to another output page, the cursor also
     // lies below the band's own objects, whose bottom is ownBottom.
     void KeepBelowOwnObjects(int32_t ownBottom);
+    // The lowest Y the band's subreports may print to.
+    int32_t SubReportLimit() const;
     int32_t FSubReportStartPage = 0; // the output page the band's subreports started on
     bool FSplitPlayed = false;       // the part of a split band being drawn played its subreports
     void PaintFillerRow();

@@ -77,6 +77,12 @@ void TnbBand::KeepBelowOwnObjects(int32_t ownBottom)
         Page->CursorY = std::max(Page->CursorY, ownBottom);
 }
 
+int32_t TnbBand::SubReportLimit() const
+{
+    // A page footer stands below the page's limit: its subreports may use its own room.
+    return BandType == btPageFooter ? Page->BottomLimitY + Height : Page->BottomLimitY;
+}
+
 void TnbBand::StartSubReports()
 {
     TnbEngineState& e = Engine();
@@ -109,7 +115,7 @@ void TnbBand::StartSubReports()
             sp->GenerateOutput();
         }
         sp->CursorY = view->Y + Y;
-        sp->BottomLimitY = Page->BottomLimitY;
+        sp->BottomLimitY = SubReportLimit();
         sp->ColumnX = Page->ColumnX + view->X;
         sp->ColumnIndex = Page->ColumnIndex;
         sp->PlaybackIndex = 0;
@@ -146,7 +152,7 @@ void TnbBand::PlaySubReports()
             for (size_t k = 0; k < shown.size(); ++k)
                 if (shown[k] && !finished(k)) {
                     shown[k]->CursorY = nextColumn ? tops[k] : page.CursorY;
-                    shown[k]->BottomLimitY = page.BottomLimitY;
+                    shown[k]->BottomLimitY = SubReportLimit();
                     shown[k]->PlaybackFresh = true;
                 }
         }

@@ -323,3 +323,29 @@ TEST_F(TSubReportTest, ABandWhoseOwnSubreportNeedsANewPageGoesOnThereAndCountsAs
                             QStringList{"Titolo@52,39", "a1@52,79"} + Column("s", 1, 4, 52, 99, 200),
                             Column("s", 5, 7, 52, 39, 200) + QStringList{"Dopo@52,639"}}));
 }
+
+TEST_F(TSubReportTest, APageFootersSubreportPrintsInItsRoomAndIsCutThere)
+{
+    struct Row {
+        const char* Name;
+        int Records;
+        QStringList Footer;
+    } rows[] = {
+        // The footer band stands at 1065 - 60 = 1005 and ends at 1065: the subreport starts at
+        // its top, and what does not fit above 1065 is dropped.
+        {.Name = "two rows fit", .Records = 2, .Footer = Column("f", 1, 2, 52, 1006, 20)},
+        {.Name = "five rows are cut after three", .Records = 5, .Footer = Column("f", 1, 3, 52, 1006, 20)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TearDown();
+        SetUp();
+        AddBand(btReportTitle, 20, 20);
+        AddMemo(50, 20, 100, 18, "Titolo");
+        AddBand(btPageFooter, 1000, 60);
+        AddSubReport(Page, 0, 1000, 1);
+        AddListPage("f", row.Records, 20);
+        Prepare();
+        EXPECT_EQ(Layout(), (std::vector<QStringList>{QStringList{"Titolo@52,39"} + row.Footer}));
+    }
+}
