@@ -168,7 +168,8 @@ void TBarcode::ComputeModuleWidths()
 {
     CheckType();
     const TRatioRange range = RatioRanges[FTyp];
-    if (!std::isfinite(FRatio))
+    // An infinity is a number above or below the range like any other; NaN is none at all.
+    if (std::isnan(FRatio) || (range.Low == 0 && std::isinf(FRatio)))
         FRatio = range.Low > 0 ? range.Low : DefaultRatio;
     else if (range.Low > 0 && FRatio < range.Low)
         FRatio = range.Low;
