@@ -5,9 +5,11 @@
 #include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Emf;
 
@@ -324,13 +326,28 @@ void TGdiPainter::TextOut(QPointF reference, QStringView text, const int32_t* ad
         QGlyphRun run;
         run.setRawFont(m.RawFont());
         run.setRawData(glyphs.constData(), positions.constData(), g);
-        run.setUnderline(Font.Underline != 0);
-        run.setStrikeOut(Font.StrikeOut != 0);
         FPainter->setPen(ColorOfRef(TextColor));
         FPainter->drawGlyphRun(QPointF(0, 0), run);
+        DrawTextDecoration(m.RawFont(), startX, total, baseline);
     }
     if (clipped)
         FPainter->restore();
+}
+
+// Underline and strike-out drawn as lines of their own: a glyph run's decoration is placed
+// differently, or not at all, by the raster painter, while print and screen must agree.
+void TGdiPainter::DrawTextDecoration(const QRawFont& font, double startX, double width, double baseline)
+{
+    if ((!Font.Underline && !Font.StrikeOut) || width <= 0)
+        return;
+    // At least one device pixel thick, so that a small zoom keeps the line.
+    const double scale = std::sqrt(std::abs(FPainter->worldTransform().determinant()));
+    const double thickness = std::max(font.lineThickness(), scale > 0 ? 1.0 / scale : 1.0);
+    const QColor color = ColorOfRef(TextColor);
+    if (Font.Underline)
+        FPainter->fillRect(QRectF(startX, baseline + font.underlinePosition() - thickness / 2, width, thickness), color);
+    if (Font.StrikeOut)
+        FPainter->fillRect(QRectF(startX, baseline - font.xHeight() / 2 - thickness / 2, width, thickness), color);
 }
 
 void TGdiPainter::DrawImage(const QRectF& dest, const QImage& image, const QRectF& source)

@@ -42,6 +42,8 @@ inline QColor ColorOfRef(uint32_t colorRef)
 // so a page recorded and played looks as the same page painted directly. Text is placed with
 // whole-pixel advances (the recorded ones, or the measured ones), so nothing drifts at any zoom.
 // With no painter it keeps the state and draws nothing.
+class QRawFont;
+
 class TGdiPainter {
 public:
     explicit TGdiPainter(QPainter* painter);
@@ -112,6 +114,7 @@ private:
         QTransform Logical;
     };
     void Apply();
+    void DrawTextDecoration(const QRawFont& font, double startX, double width, double baseline);
     bool PreparePen(QPen& pen) const;
     bool PrepareBrush(QBrush& brush) const;
 

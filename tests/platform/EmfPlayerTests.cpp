@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace EmfTest;
@@ -274,4 +275,58 @@ TEST(EmfPlayer, OpaqueTextFillsItsCellWithTheBrushColour)
     const TMeasuredFont& m = TextMeasure::Font("Arial", -13, false, false);
     EXPECT_EQ(image.pixel(20, 20 + m.Height() - 1), qRgb(255, 255, 0));
     EXPECT_EQ(image.pixel(20, 20 + m.Height()), qRgb(255, 255, 255));
+}
+
+TEST(EmfPlayer, UnderlineAndStrikeOutAreDrawnUnderAndThroughTheGlyphs)
+{
+    // "mmmm" has no descender and gaps between its stems: a row dark across the whole text
+    // below the glyphs is the underline, one inside them the strike-out.
+    auto record = [](uint8_t style) {
+        return Record([style](TCanvas& c) {
+            c.Brush.Style = TBrushStyle::bsClear;
+            c.Font.Height = -40;
+            c.Font.Style = style;
+            c.TextOut(20, 20, QStringLiteral("mmmm"));
+        });
+    };
+    // Rows of the image dark across at least 95 % of the box's width.
+    auto solidRows = [](const QImage& image, const QRect& box) {
+        std::vector<int> rows;
+        for (int y = box.top() - box.height(); y <= box.bottom() + box.height(); ++y) {
+            int dark = 0;
+            for (int x = box.left(); x <= box.right(); ++x)
+                dark += image.rect().contains(x, y) && IsDark(image.pixel(x, y)) ? 1 : 0;
+            if (dark * 100 >= box.width() * 95)
+                rows.push_back(y);
+        }
+        return rows;
+    };
+    struct Row {
+        const char* Name;
+        uint8_t Style;
+        double Zoom;
+        bool Under, Through;
+    };
+    const Row rows[] = {
+        {"plain text has neither", 0, 1.0, false, false},
+        {"underlined", fsUnderline, 1.0, true, false},
+        {"struck out", fsStrikeOut, 1.0, false, true},
+        {"both", fsUnderline | fsStrikeOut, 1.0, true, true},
+        {"underlined at half size keeps a line", fsUnderline, 0.5, true, false},
+        {"underlined at twice the size", fsUnderline, 2.0, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const QRect glyphs = DarkBox(Play(record(0), row.Zoom), QRect(0, 0, int(kW * row.Zoom), int(kH * row.Zoom)));
+        ASSERT_FALSE(glyphs.isEmpty());
+        const std::vector<int> solid = solidRows(Play(record(row.Style), row.Zoom), glyphs);
+        const bool under = std::any_of(solid.begin(), solid.end(), [&](int y) {
+            return y > glyphs.bottom() && y <= glyphs.bottom() + glyphs.height() / 3;
+        });
+        const bool through = std::any_of(solid.begin(), solid.end(), [&](int y) {
+            return y > glyphs.top() + glyphs.height() / 4 && y < glyphs.bottom() - glyphs.height() / 4;
+        });
+        EXPECT_EQ(under, row.Under);
+        EXPECT_EQ(through, row.Through);
+    }
 }
