@@ -3,6 +3,8 @@
 #include "platform/Exception.h"
 #include "platform/Field.h"
 
+#include <algorithm>
+
 TDataSetModel::TDataSetModel(TDataSource* source, QObject* parent) : QAbstractTableModel(parent)
 {
     SetDataSource(source);
@@ -12,6 +14,7 @@ TDataSetModel::TDataSetModel(TDataSource* source, QObject* parent) : QAbstractTa
 void TDataSetModel::Reload()
 {
     beginResetModel();
+    FEditingRow = -1;
     FHeaders.clear();
     FRows.clear();
     TDataSet* dataSet = DataSet();
@@ -41,8 +44,16 @@ void TDataSetModel::DataEvent(TDataEvent event, TField*)
 {
     if (FReading)
         return;
+    if (FWriting) {
+        if (event != TDataEvent::Scrolled && event != TDataEvent::FieldChanged)
+            FReloadPending = true;
+        return;
+    }
     TDataSet* dataSet = DataSet();
     switch (event) {
+    case TDataEvent::StateChanged:
+        StateChanged();
+        break;
     case TDataEvent::Scrolled:
         emit currentRowChanged(dataSet && dataSet->Active() ? dataSet->RecNo() - 1 : -1);
         break;
@@ -53,6 +64,26 @@ void TDataSetModel::DataEvent(TDataEvent event, TField*)
         if (!dataSet || dataSet->State() == dsBrowse || dataSet->State() == dsInactive)
             Reload();
         break;
+    }
+}
+
+// A record opened for insertion gets an empty row of its own where it will stand, and an edited
+// one keeps its row; leaving either reads the table again.
+void TDataSetModel::StateChanged()
+{
+    TDataSet* dataSet = DataSet();
+    const TDataSetState state = dataSet ? dataSet->State() : dsInactive;
+    if (state == dsInsert && FEditingRow < 0) {
+        const int row = std::clamp(dataSet->InsertPosition(), 0, int(FRows.size()));
+        beginInsertRows({}, row, row);
+        FRows.insert(FRows.begin() + row, QStringList(QVector<QString>(FHeaders.size())));
+        endInsertRows();
+        FEditingRow = row;
+        emit currentRowChanged(row);
+    } else if (state == dsEdit) {
+        FEditingRow = dataSet->RecNo() - 1;
+    } else {
+        Reload();
     }
 }
 
@@ -88,16 +119,36 @@ bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int
     TDataSet* dataSet = DataSet();
     if (role != Qt::EditRole || !dataSet || !dataSet->Active() || !index.isValid())
         return false;
+    FWriting = true;
+    FReloadPending = false;
+    const bool written = SetEditedValue(*dataSet, index, value.toString());
+    FWriting = false;
+    if (FReloadPending)
+        QMetaObject::invokeMethod(this, [this] { Reload(); }, Qt::QueuedConnection);
+    return written;
+}
+
+bool TDataSetModel::SetEditedValue(TDataSet& dataSet, const QModelIndex& index, const QString& value)
+{
+    // The record the navigator opened stays open until it is posted; any other row is written
+    // at once.
+    const bool open = index.row() == FEditingRow && dataSet.State() != dsBrowse;
     try {
-        dataSet->SetRecNo(index.row() + 1);
-        dataSet->Edit();
-        dataSet->Fields(index.column())->SetAsString(value.toString());
-        dataSet->Post();
+        if (!open) {
+            dataSet.SetRecNo(index.row() + 1);
+            dataSet.Edit();
+        }
+        TField* field = dataSet.Fields(index.column());
+        field->SetAsString(value);
+        if (!open)
+            dataSet.Post();
+        FRows[size_t(index.row())][index.column()] = field->AsString();
     } catch (const Exception&) {
         // A value the field refuses leaves the record as it was.
-        if (dataSet->State() != dsBrowse)
-            dataSet->Cancel();
+        if (!open && dataSet.State() != dsBrowse)
+            dataSet.Cancel();
         return false;
     }
+    emit dataChanged(index, index);
     return true;
 }

@@ -22,6 +22,8 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     // Reads the records and headers again.
     void Reload();
+    // The row of the record being inserted or edited; -1 in browse mode.
+    int EditingRow() const { return FEditingRow; }
 
 signals:
     // The dataset's current record moved to row (-1 when there is none).
@@ -31,8 +33,15 @@ protected:
     void DataEvent(TDataEvent event, TField* field) override;
 
 private:
+    void StateChanged();
+    bool SetEditedValue(TDataSet& dataSet, const QModelIndex& index, const QString& value);
 
     QStringList FHeaders;
     std::vector<QStringList> FRows;
     bool FReading = false;
+    // While the grid writes a value, the dataset's changes wait for a reload after it: resetting
+    // the model under the view's editor would drop the editor from under the view.
+    bool FWriting = false;
+    bool FReloadPending = false;
+    int FEditingRow = -1;
 };

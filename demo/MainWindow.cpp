@@ -9,6 +9,8 @@
 #include "platform/Field.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -17,6 +19,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -121,26 +124,36 @@ void TFormMain::CreateControls()
         if (row >= 0 && row < Model->rowCount())
             DBGrid->selectRow(row);
     });
+    // Moving to another row leaves (and posts) the record being inserted or edited; its own row
+    // does not.
     connect(DBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
-                if (current.isValid() && ClientDataSet->Active() && ClientDataSet->RecNo() != current.row() + 1)
+                if (!current.isValid() || !ClientDataSet->Active() || current.row() == Model->EditingRow())
+                    return;
+                if (ClientDataSet->RecNo() != current.row() + 1 || ClientDataSet->State() != dsBrowse)
                     Guarded([&] { ClientDataSet->SetRecNo(current.row() + 1); });
             });
+    CreateNavigator();
+}
 
+void TFormMain::CreateNavigator()
+{
     struct Command {
         const char* Text;
         const char* Hint;
-        std::function<void(TClientDataSet&)> Run;
+        std::function<void(TFormMain&, TClientDataSet&)> Run;
     };
     const Command commands[] = {
-        {"|<", "Primo record", [](TClientDataSet& d) { d.First(); }},
-        {"<", "Record precedente", [](TClientDataSet& d) { d.Prior(); }},
-        {">", "Record successivo", [](TClientDataSet& d) { d.Next(); }},
-        {">|", "Ultimo record", [](TClientDataSet& d) { d.Last(); }},
-        {"+", "Inserisci record", [](TClientDataSet& d) { d.Insert(); d.Post(); }},
-        {"-", "Elimina record", [](TClientDataSet& d) { if (!d.IsEmpty()) d.Delete(); }},
-        {"\u2713", "Registra modifiche", [](TClientDataSet& d) { d.CheckBrowseMode(); }},
-        {"\u2715", "Annulla modifiche", [](TClientDataSet& d) { d.Cancel(); }},
+        {"|<", "Primo record", [](TFormMain&, TClientDataSet& d) { d.First(); }},
+        {"<", "Record precedente", [](TFormMain&, TClientDataSet& d) { d.Prior(); }},
+        {">", "Record successivo", [](TFormMain&, TClientDataSet& d) { d.Next(); }},
+        {">|", "Ultimo record", [](TFormMain&, TClientDataSet& d) { d.Last(); }},
+        {"+", "Inserisci record", [](TFormMain& w, TClientDataSet& d) { d.Insert(); w.EditCurrentRow(); }},
+        {"-", "Elimina record", [](TFormMain&, TClientDataSet& d) { if (!d.IsEmpty()) d.Delete(); }},
+        {"\u25B2", "Modifica record", [](TFormMain& w, TClientDataSet& d) { d.Edit(); w.EditCurrentRow(); }},
+        {"\u2713", "Registra modifiche", [](TFormMain&, TClientDataSet& d) { d.CheckBrowseMode(); }},
+        {"\u2715", "Annulla modifiche", [](TFormMain&, TClientDataSet& d) { d.Cancel(); }},
+        {"\u21BB", "Aggiorna dati", [](TFormMain&, TClientDataSet& d) { d.Refresh(); }},
     };
     for (const Command& c : commands) {
         QAction* action = DBNavigator->addAction(QString::fromUtf8(c.Text));
@@ -149,9 +162,31 @@ void TFormMain::CreateControls()
         connect(action, &QAction::triggered, this, [this, run] {
             Guarded([&] {
                 if (ClientDataSet->Active())
-                    run(*ClientDataSet);
+                    run(*this, *ClientDataSet);
             });
         });
+    }
+}
+
+void TFormMain::EditCurrentRow()
+{
+    const int row = Model->EditingRow();
+    if (row < 0)
+        return;
+    const QModelIndex cell = Model->index(row, std::max(0, DBGrid->currentIndex().column()));
+    DBGrid->setCurrentIndex(cell);
+    DBGrid->edit(cell);
+}
+
+// A column is as wide as its field's display width in characters, or its heading.
+void TFormMain::SizeColumns()
+{
+    const QFontMetrics metrics(DBGrid->font());
+    const int margin = 2 * DBGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, DBGrid) + 8;
+    for (int c = 0; c < ClientDataSet->FieldCount(); ++c) {
+        const TField* field = ClientDataSet->Fields(c);
+        const int text = field->DisplayWidth() * metrics.horizontalAdvance(QLatin1Char('0'));
+        DBGrid->setColumnWidth(c, std::max(text + margin, DBGrid->horizontalHeader()->sectionSizeHint(c)));
     }
 }
 
@@ -161,15 +196,20 @@ void TFormMain::OpenDataSet()
     ClientDataSet->Open();
     if (TField* cs = ClientDataSet->FindField(QStringLiteral("CS")))
         cs->SetDisplayLabel(QStringLiteral("Codice sanitario"));
+    for (const char* name : {"Cognome", "Nome"})
+        if (TField* field = ClientDataSet->FindField(QString::fromLatin1(name)))
+            field->SetDisplayWidth(25);
     Model->Reload();
-    DBGrid->resizeColumnsToContents();
+    SizeColumns();
 }
 
 void TFormMain::ButtonClick() { nbReport->ShowReport(); }
 
 void TFormMain::closeEvent(QCloseEvent* event)
 {
-    // Closing writes the records back to their file.
+    // A value still in the grid's editor goes into its record first; closing then posts the
+    // record and writes the records back to their file.
+    DBGrid->setCurrentIndex(QModelIndex());
     Guarded([this] { ClientDataSet->Close(); });
     event->accept();
 }

@@ -52,5 +52,9 @@ protected:
 private:
     void CreateComponents();
     void CreateControls();
+    void CreateNavigator();
+    // Starts the grid's editor on the record the navigator opened.
+    void EditCurrentRow();
+    void SizeColumns();
     void OpenDataSet();
 };

@@ -41,6 +41,8 @@ public:
     void Open() { SetActive(true); }
     void Close() { SetActive(false); }
     TDataSetState State() const { return FState; }
+    // Where the record being inserted will stand (0-based), while the state is dsInsert.
+    int InsertPosition() const { return FInsertAt; }
 
     void First();
     void Last();
