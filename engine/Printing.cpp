@@ -199,7 +199,13 @@ void TnbReport::ExecutePrintJob(int32_t fromPage, int32_t toPage, int32_t copies
     copies = std::max(1, copies);
 
     TnbOutputPage& firstPage = EMFPages->Pages(first);
-    settings.SetPaper(firstPage.PaperSize, firstPage.PaperWidth, firstPage.PaperHeight, firstPage.Orientation);
+    // The printer's device mode may hold any paper (the driver's default, the last job's), while
+    // preparing has already made the report's paper current: the first page writes its paper
+    // and orientation whether or not the settings hold it.
+    if (settings.SamePaper(firstPage.PaperSize, firstPage.PaperWidth, firstPage.PaperHeight, firstPage.Orientation))
+        settings.UpdatePaper();
+    else
+        settings.SetPaper(firstPage.PaperSize, firstPage.PaperWidth, firstPage.PaperHeight, firstPage.Orientation);
     TPrintJob job(*this, *printer, window.get());
     settings.GetPageMetrics(firstPage.PrinterInfo);
     job.ScalePageToPrinter(first);
@@ -233,13 +239,13 @@ void TnbReport::ExecutePrintJob(int32_t fromPage, int32_t toPage, int32_t copies
         }
         printer->EndDoc();
     } catch (...) {
-        // A page that fails ends the job, and the spooler drops what it had; the failure does
-        // not reach the caller.
+        // A page that fails ends the job, and the spooler drops what it had; the failure goes
+        // on to the caller (or the progress window), so nobody takes the job for printed.
         try {
             printer->Abort();
         } catch (...) {
         }
-        return;
+        throw;
     }
     if (OnAfterPrint)
         OnAfterPrint();

@@ -61,11 +61,12 @@ QString TRecordingUserInterface::OpenFileName(const QString& title, const QStrin
 }
 
 QString TRecordingUserInterface::SaveFileName(const QString& title, const QString& filter, const QString& defaultExt,
-                                              int& filterIndex)
+                                              int& filterIndex, const TSaveNameRule& finalName)
 {
     DialogTitles << title;
     DialogFilters << filter;
-    return SaveFileName(filter, defaultExt, filterIndex);
+    const QString name = SaveFileName(filter, defaultExt, filterIndex);
+    return finalName && !name.isEmpty() ? finalName(name, filterIndex) : name;
 }
 
 bool TRecordingUserInterface::PrintDialog(TPrintDialogData& data)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,8 +19,12 @@ enum TMsgBoxFlag : int {
 };
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
-// What the print dialog offers and what the user chose: the page range and the copies.
+// What the print dialog offers and what the user chose: where the job goes, the page range and
+// the copies.
 struct TPrintDialogData {
+    // A printer of the system by name, or, when OutputFileName is set, a PDF file.
+    QString PrinterName;
+    QString OutputFileName;
     int MinPage = 1;
     int MaxPage = 1;
     int FromPage = 1;
@@ -28,6 +33,8 @@ struct TPrintDialogData {
     bool Collate = false;
     bool AllPages = true; // the user kept the whole range
 };
+
+using TSaveNameRule = std::function<QString(const QString& name, int filterIndex)>;
 
 // User-interface services that tests replace: the engine never opens a window itself.
 class TUserInterface {
@@ -46,10 +53,13 @@ public:
     {
         return OpenFileName(filter, defaultExt);
     }
+    // finalName turns the typed name into the file the command will write for the chosen type
+    // (1-based), so that the dialog asks about overwriting that file.
     virtual QString SaveFileName(const QString& /*title*/, const QString& filter, const QString& defaultExt,
-                                 int& filterIndex)
+                                 int& filterIndex, const TSaveNameRule& finalName = {})
     {
-        return SaveFileName(filter, defaultExt, filterIndex);
+        const QString name = SaveFileName(filter, defaultExt, filterIndex);
+        return finalName && !name.isEmpty() ? finalName(name, filterIndex) : name;
     }
     // The print dialog; false when the user cancels.
     virtual bool PrintDialog(TPrintDialogData& /*data*/) { return false; }
@@ -87,7 +97,7 @@ public:
     QString SaveFileName(const QString&, const QString&, int& filterIndex) override;
     QString OpenFileName(const QString& title, const QString& filter, const QString& defaultExt) override;
     QString SaveFileName(const QString& title, const QString& filter, const QString& defaultExt,
-                         int& filterIndex) override;
+                         int& filterIndex, const TSaveNameRule& finalName = {}) override;
     bool PrintDialog(TPrintDialogData& data) override;
 };
 

@@ -54,6 +54,10 @@ public:
     virtual void SetDeviceMode(const TDeviceMode& mode) = 0;
     // Back to the driver's default device mode.
     virtual void ResetDeviceMode() = 0;
+    // A PDF file that every document goes to in place of the selected printer; empty for the
+    // printer.
+    virtual void SetOutputFileName(const QString& fileName) = 0;
+    virtual QString OutputFileName() const = 0;
 
     QString Title; // the print job's name
 
@@ -112,6 +116,9 @@ public:
     TDeviceMode DeviceMode() const override { return Mode; }
     void SetDeviceMode(const TDeviceMode& mode) override;
     void ResetDeviceMode() override;
+    // Only kept: the pages are recorded wherever the job is sent.
+    void SetOutputFileName(const QString& fileName) override { FOutputFileName = fileName; }
+    QString OutputFileName() const override { return FOutputFileName; }
 
     void BeginDoc() override;
     void NewPage() override;
@@ -132,6 +139,7 @@ private:
     void FinishPage();
 
     int FIndex = 0;
+    QString FOutputFileName;
     bool FPrinting = false;
     std::unique_ptr<QPainter> FPainter;
     QImage FPage;

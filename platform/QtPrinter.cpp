@@ -14,21 +14,14 @@ constexpr int kPdfResolution = 600;
 }
 
 TQtPrinter::TQtPrinter()
-    : FPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
-    ApplyDeviceMode();
+    ApplyTarget();
 }
 
 TQtPrinter::TQtPrinter(const QString& pdfFileName)
-    : FPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution))
+    : FPdfFileName(pdfFileName)
 {
-    FPrinter->setOutputFormat(QPrinter::PdfFormat);
-    FPrinter->setResolution(kPdfResolution);
-    // A file has no unprintable edge: the whole sheet is the printable area.
-    FPrinter->setFullPage(false);
-    FPrinter->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    SetOutputFileName(pdfFileName);
-    ApplyDeviceMode();
+    ApplyTarget();
 }
 
 TQtPrinter::~TQtPrinter()
@@ -39,8 +32,30 @@ TQtPrinter::~TQtPrinter()
 
 void TQtPrinter::SetOutputFileName(const QString& pdfFileName)
 {
+    if (Printing())
+        throw Exception(QStringLiteral("Stampa già in corso"));
     FPdfFileName = pdfFileName;
     FDocuments = 0;
+    ApplyTarget();
+}
+
+// A fresh device for the target, so that nothing of a PDF file's layout stays with a printer
+// and the other way round.
+void TQtPrinter::ApplyTarget()
+{
+    FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (FPdfFileName.isEmpty()) {
+        const QStringList names = Printers();
+        FPrinter->setPrinterName(FIndex < 0 || FIndex >= names.size() ? QPrinterInfo::defaultPrinterName()
+                                                                       : names[FIndex]);
+    } else {
+        FPrinter->setOutputFormat(QPrinter::PdfFormat);
+        FPrinter->setResolution(kPdfResolution);
+        // A file has no unprintable edge: the whole sheet is the printable area.
+        FPrinter->setFullPage(false);
+        FPrinter->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    }
+    ApplyDeviceMode();
 }
 
 QStringList TQtPrinter::Printers() const
@@ -119,7 +134,7 @@ void TQtPrinter::BeginDoc()
     FPainter = std::make_unique<QPainter>();
     if (!FPainter->begin(FPrinter.get())) {
         FPainter.reset();
-        throw Exception(QStringLiteral("Impossibile avviare la stampa su \"%1\"").arg(Device()));
+        throw Exception(QStringLiteral("Impossibile avviare la stampa su \"%1\"").arg(FPdfFileName.isEmpty() ? Device() : FLastDocument));
     }
 }
 

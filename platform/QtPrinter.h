@@ -18,8 +18,9 @@ public:
     explicit TQtPrinter(const QString& pdfFileName);
     ~TQtPrinter() override;
 
-    void SetOutputFileName(const QString& pdfFileName);
-    QString OutputFileName() const { return FPdfFileName; }
+    // An empty name sends the documents to the selected printer again.
+    void SetOutputFileName(const QString& pdfFileName) override;
+    QString OutputFileName() const override { return FPdfFileName; }
     // The file the last document was written to (PDF output only).
     QString LastDocumentFileName() const { return FLastDocument; }
 
@@ -48,6 +49,7 @@ public:
     int LogPixelsY() const override;
 
 private:
+    void ApplyTarget();
     void ApplyDeviceMode();
 
     std::unique_ptr<QPrinter> FPrinter;

@@ -1,14 +1,17 @@
 #include "preview/FindForm.h"
 
 #include <QCheckBox>
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -82,6 +85,43 @@ TFindForm::TFindForm()
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     // Only the user's edits count as a change of the text, not the text the dialog is loaded with.
     connect(FindText->lineEdit(), &QLineEdit::textEdited, this, [this] { FindTextChange(); });
+    // The text box's completion would take the first Enter on a remembered text for itself.
+    FindText->lineEdit()->installEventFilter(this);
+    FitCaptions();
+}
+
+// The form's arrangement stays; a caption that the system's fonts make wider than its place
+// widens its box, the box its group, and the groups the dialog.
+void TFindForm::FitCaptions()
+{
+    auto widen = [](QWidget* w, int width) { w->resize(std::max(w->width(), width), w->height()); };
+    auto fitGroup = [&](QGroupBox* group, std::initializer_list<QAbstractButton*> buttons) {
+        for (QAbstractButton* button : buttons) {
+            widen(button, button->sizeHint().width());
+            widen(group, button->x() + button->width() + 8);
+        }
+        widen(group, group->sizeHint().width());
+    };
+    fitGroup(FindOptions, {FindCase, FindSub});
+    FindOrigin->move(FindOptions->x() + FindOptions->width() + 4, FindOrigin->y());
+    fitGroup(FindOrigin, {FindFirstPage, FindCurrentPage, FindNext, FindPrevious});
+    const int width = std::max(318, FindOrigin->x() + FindOrigin->width() + 10);
+    FindText->resize(width - 16, FindText->height());
+    CancelBtn->move(width - 84, CancelBtn->y());
+    OKBtn->move(width - 164, OKBtn->y());
+    setFixedSize(width, 167);
+}
+
+bool TFindForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FindText->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OKBtn->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFindForm::showEvent(QShowEvent* event)

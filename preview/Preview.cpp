@@ -61,6 +61,8 @@ void TnbPreview::ShowReport(TnbReport* report)
     PageStream->SetPosition(0);
     copy->EMFPages->LoadFromStream(*PageStream);
     PageStream.reset();
+    // A job printed from this window carries the report's title.
+    copy->Title = report->Title;
     FPrivateReport = std::move(copy);
     Report = FPrivateReport.get();
     setWindowModality(Qt::NonModal);

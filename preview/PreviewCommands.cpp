@@ -4,6 +4,7 @@
 #include "engine/Report.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
+#include "platform/Printer.h"
 #include "preview/FindForm.h"
 #include "preview/StandardPreview.h"
 
@@ -22,6 +23,40 @@ public:
 private:
     QString FFolder;
 };
+
+// The file a save writes for the chosen type: the prepared report's own rule for the report,
+// ".emf" appended to a page's name unless it already ends in it.
+QString SavedFileName(const QString& name, int filterIndex)
+{
+    switch (filterIndex) {
+    case 1: return PreparedReportFileName(name);
+    case 2: return name.toUpper().endsWith(QStringLiteral(".EMF")) ? name : name + QStringLiteral(".emf");
+    default: return name;
+    }
+}
+
+// The print dialog opens on where the program's printer sends its jobs.
+void OfferPrintTarget(TPrintDialogData& data)
+{
+    if (TPrinter* printer = Printer()) {
+        data.OutputFileName = printer->OutputFileName();
+        data.PrinterName = data.OutputFileName.isEmpty() ? printer->Device() : QString();
+    }
+}
+
+// The job goes to exactly the printer, or the PDF file, chosen in the dialog.
+void SendJobToChosenTarget(const TPrintDialogData& data)
+{
+    TPrinter* printer = Printer();
+    if (!printer)
+        return;
+    printer->SetOutputFileName(data.OutputFileName);
+    if (data.OutputFileName.isEmpty()) {
+        const int index = int(printer->Printers().indexOf(data.PrinterName));
+        if (index >= 0)
+            printer->SetPrinterIndex(index);
+    }
+}
 } // namespace
 
 void TStandardPreview::OpenReport()
@@ -47,15 +82,20 @@ void TStandardPreview::SaveReport()
     const QString filter =
         QStringLiteral("Report file (*.nbp)|*.nbp|Enhanced Meta File - File Grafico (*.emf)|*.emf");
     int filterIndex = 1;
-    QString fileName = UserInterface().SaveFileName(QStringLiteral("Salva il report."), filter, QString(), filterIndex);
-    if (fileName.isEmpty() || !Report)
+    const QString typed =
+        UserInterface().SaveFileName(QStringLiteral("Salva il report."), filter, QString(), filterIndex, SavedFileName);
+    if (typed.isEmpty() || !Report)
         return;
+    const QString fileName = SavedFileName(typed, filterIndex);
     Application::ProcessMessages();
     if (filterIndex == 1) {
         Report->SavePreparedReport(fileName);
     } else if (filterIndex == 2) {
-        if (!fileName.toUpper().endsWith(QStringLiteral(".EMF")))
-            fileName += QStringLiteral(".emf");
+        // No page, nothing to save as a page.
+        if (CurrentPage < 1 || CurrentPage > PageCount()) {
+            UserInterface().Beep();
+            return;
+        }
         Report->EMFPages->Pages(CurrentPage - 1).Metafile.SaveToFile(fileName);
     }
 }
@@ -63,18 +103,20 @@ void TStandardPreview::SaveReport()
 void TStandardPreview::PrintReport()
 {
     ApplyZoomText();
-    if (!Report)
-        return;
     const int count = PageCount();
+    if (!Report || count == 0)
+        return;
     TPrintDialogData data;
     data.MinPage = 1;
     data.MaxPage = count;
     data.FromPage = 1;
     data.ToPage = count;
     data.Copies = 1;
+    OfferPrintTarget(data);
     if (!UserInterface().PrintDialog(data))
         return;
     Application::ProcessMessages();
+    SendJobToChosenTarget(data);
     // The engine prints the copies itself; the printer makes one of each page.
     const int copies = data.Copies;
     data.Copies = 1;
@@ -86,6 +128,8 @@ void TStandardPreview::PrintReport()
 void TStandardPreview::Find()
 {
     ApplyZoomText();
+    if (PageCount() == 0)
+        return;
     TFindForm form;
     OldData& saved = SavedFindState();
     form.LoadState(saved);

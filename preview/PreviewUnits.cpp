@@ -22,12 +22,14 @@ TUnit UnitNB_Prev()
     return {QStringLiteral("NB_Prev"),
             [] {
                 SetUserInterface(&gWidgetUi);
+                InstallQtTranslations();
                 RegisterProgressWindows();
                 LoadPreviewCursors();
                 SetPreviewClass([](TComponent* owner) -> TnbPreviewWindow* { return new TStandardPreview(owner); });
             },
             [] {
                 DestroyPreviewCursors();
+                RemoveQtTranslations();
                 SetPreviewClass({});
                 SetProgressFormFactories(nullptr, nullptr);
             }};

@@ -13,6 +13,7 @@
 #include "preview/PreviewGlyphs.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -174,6 +175,9 @@ void TStandardPreview::FormCreate()
     setWindowTitle(QStringLiteral("Anteprima"));
     for (const QString& mode : kModeNames)
         ZoomBtn->addItem(mode);
+    // The box keeps its width; its list is as wide as its longest line.
+    ZoomBtn->view()->setMinimumWidth(ZoomBtn->view()->sizeHintForColumn(0) + 2 * ZoomBtn->view()->frameWidth()
+                                     + ZoomBtn->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     ZoomBtn->setEditText(QStringLiteral("100%"));
     ZoomBtn->setToolTip(QStringLiteral("Ingrandimento"));
     const std::pair<QToolButton*, const char*> glyphs[] = {
@@ -348,6 +352,19 @@ void TStandardPreview::FormShow()
     GoToPage(1);
     ZoomMode = 0;
     SetZoom(100);
+    UpdateCommands();
+}
+
+void TStandardPreview::UpdateCommands()
+{
+    // Without a page there is nothing to print or search.
+    const bool pages = PageCount() > 0;
+    for (QToolButton* button : {PrintBtn, FindBtn}) {
+        button->setEnabled(pages);
+        for (QAction* item : PopupMenu->actions())
+            if (item->text() == button->text())
+                item->setEnabled(pages);
+    }
 }
 
 void TStandardPreview::FormResize()
@@ -758,10 +775,15 @@ bool TStandardPreview::eventFilter(QObject* watched, QEvent* event)
 
 void TStandardPreview::wheelEvent(QWheelEvent* event)
 {
+    // Touchpads and fine wheels send parts of a notch (120 units): one step per whole notch, the
+    // rest kept for the next event in the same direction.
     const int delta = event->angleDelta().y();
-    if (delta > 0)
+    if ((delta > 0 && FWheelRest < 0) || (delta < 0 && FWheelRest > 0))
+        FWheelRest = 0;
+    FWheelRest += delta;
+    for (; FWheelRest >= kWheelNotch; FWheelRest -= kWheelNotch)
         WheelUp();
-    else if (delta < 0)
+    for (; FWheelRest <= -kWheelNotch; FWheelRest += kWheelNotch)
         WheelDown();
     event->accept();
 }

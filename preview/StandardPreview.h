@@ -82,6 +82,8 @@ public:
     void VScrollChange();
     void HScrollChange();
     int PageCount() const;
+    // Print and Find are offered only while there are pages.
+    void UpdateCommands();
     bool ZoomBoxActive() const;
 
     // The search run: looks for the text through all pages and, when a hit is accepted, moves
@@ -201,4 +203,6 @@ private:
     // platform's default handling does, instead of leaving the event loop.
     void RunCommand(void (TStandardPreview::*command)());
     int32_t ToolbarHeight = 24;
+    static constexpr int kWheelNotch = 120;
+    int FWheelRest = 0;
 };

@@ -2,9 +2,14 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTranslator>
+
+#include <memory>
 
 namespace {
 // "Report files (*.nbp)|*.nbp" becomes "Report files (*.nbp)", one filter per pair.
@@ -16,6 +21,41 @@ QStringList QtFilters(const QString& filter)
         out.append(parts[i]);
     return out;
 }
+
+// The save dialog: before it checks for an existing file, the typed name becomes the name the
+// command will write, so the overwrite prompt asks about that file.
+class TSaveDialog : public QFileDialog {
+public:
+    TSaveDialog(const QString& title, const QStringList& filters, const TSaveNameRule& finalName)
+        : QFileDialog(nullptr, title), FFilters(filters), FFinalName(finalName)
+    {
+        // Qt's own dialog on every desktop: a native one would not call accept() below.
+        setOption(QFileDialog::DontUseNativeDialog);
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+        setNameFilters(filters);
+    }
+    int FilterIndex() const { return int(FFilters.indexOf(selectedNameFilter())) + 1; }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (FFinalName && files.size() == 1 && !QFileInfo(files.first()).isDir()) {
+            const QString written = FFinalName(files.first(), FilterIndex());
+            if (written != files.first()) {
+                // The dialog leaves the name box alone while the user is typing in it.
+                if (QWidget* typing = focusWidget())
+                    typing->clearFocus();
+                selectFile(written);
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    QStringList FFilters;
+    TSaveNameRule FFinalName;
+};
 
 QString WithExtension(QString name, const QString& defaultExt)
 {
@@ -74,19 +114,30 @@ QString TWidgetUserInterface::OpenFileName(const QString& title, const QString& 
 }
 
 QString TWidgetUserInterface::SaveFileName(const QString& title, const QString& filter, const QString& defaultExt,
-                                           int& filterIndex)
+                                           int& filterIndex, const TSaveNameRule& finalName)
 {
     const QStringList filters = QtFilters(filter);
-    QString selected = filters.value(filterIndex - 1);
-    const QString name = QFileDialog::getSaveFileName(nullptr, title, QString(), filters.join(";;"), &selected);
-    filterIndex = int(filters.indexOf(selected)) + 1;
-    return WithExtension(name, defaultExt);
+    TSaveDialog dialog(title, filters, finalName);
+    if (!defaultExt.isEmpty())
+        dialog.setDefaultSuffix(defaultExt);
+    dialog.selectNameFilter(filters.value(filterIndex - 1));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    filterIndex = dialog.FilterIndex();
+    return dialog.selectedFiles().first();
 }
 
 bool TWidgetUserInterface::PrintDialog(TPrintDialogData& data)
 {
-    // The dialog chooses the range and the copies; the pages go to the program's printer.
+    // The dialog chooses where the job goes, the range and the copies; the program's printer
+    // then prints the pages there.
     QPrinter printer;
+    if (!data.OutputFileName.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(data.OutputFileName);
+    } else if (!data.PrinterName.isEmpty()) {
+        printer.setPrinterName(data.PrinterName);
+    }
     printer.setCopyCount(data.Copies);
     printer.setCollateCopies(data.Collate);
     QPrintDialog dialog(&printer);
@@ -102,5 +153,37 @@ bool TWidgetUserInterface::PrintDialog(TPrintDialogData& data)
     }
     data.Copies = printer.copyCount();
     data.Collate = printer.collateCopies();
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    data.OutputFileName = toFile ? printer.outputFileName() : QString();
+    data.PrinterName = toFile ? QString() : printer.printerName();
     return true;
+}
+
+namespace {
+std::unique_ptr<QTranslator>& QtTranslator()
+{
+    static std::unique_ptr<QTranslator> translator;
+    return translator;
+}
+} // namespace
+
+bool InstallQtTranslations()
+{
+    if (!QCoreApplication::instance())
+        return false;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    RemoveQtTranslations();
+    QCoreApplication::installTranslator(translator.get());
+    QtTranslator() = std::move(translator);
+    return true;
+}
+
+void RemoveQtTranslations()
+{
+    if (QtTranslator() && QCoreApplication::instance())
+        QCoreApplication::removeTranslator(QtTranslator().get());
+    QtTranslator().reset();
 }

@@ -11,6 +11,11 @@ public:
     QString SaveFileName(const QString& filter, const QString& defaultExt, int& filterIndex) override;
     QString OpenFileName(const QString& title, const QString& filter, const QString& defaultExt) override;
     QString SaveFileName(const QString& title, const QString& filter, const QString& defaultExt,
-                         int& filterIndex) override;
+                         int& filterIndex, const TSaveNameRule& finalName = {}) override;
     bool PrintDialog(TPrintDialogData& data) override;
 };
+
+// Qt's own texts (file and print dialogs, standard buttons) in Italian, as every other text of
+// the program; false when the translations are not installed.
+bool InstallQtTranslations();
+void RemoveQtTranslations();

@@ -4,21 +4,30 @@
 
 #include "engine/PrinterSettings.h"
 #include "platform/EmfMetafile.h"
+#include "platform/Exception.h"
 #include "platform/Printer.h"
+#include "platform/QtPrinter.h"
 #include "preview/FindForm.h"
+#include "preview/WidgetUserInterface.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace PreviewTest;
 
@@ -27,6 +36,23 @@ QString OutputFile(const QString& name)
 {
     QDir().mkpath(QStringLiteral(NB_TEST_OUTPUT_DIR));
     return QStringLiteral(NB_TEST_OUTPUT_DIR "/") + name;
+}
+
+// The sheets of a PDF file, in points, in the order its page objects are written.
+std::vector<QSizeF> PdfSheets(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString pdf = QString::fromLatin1(file.readAll());
+    std::vector<QSizeF> sheets;
+    static const QRegularExpression page(
+        QStringLiteral(R"(/Type /Page\b(?!s)[^>]*?/MediaBox \[\s*0 0 ([\d.]+) ([\d.]+)\s*\])"));
+    for (auto it = page.globalMatch(pdf); it.hasNext();) {
+        const auto m = it.next();
+        sheets.emplace_back(m.captured(1).toDouble(), m.captured(2).toDouble());
+    }
+    return sheets;
 }
 
 // What the search dialog showed when it opened.
@@ -211,6 +237,107 @@ TEST_F(TPreviewCommandsTest, PrintingAsksTheEngineForTheCopies)
     InstallPrinter(nullptr);
 }
 
+TEST_F(TPreviewCommandsTest, PrintingGoesToThePdfFileChosenInTheDialog)
+{
+    // The program's printer as the demonstration installs it: the system's default printer,
+    // which this machine may not have; the dialog's choice decides where the job goes.
+    InstallPrinter(std::make_unique<TQtPrinter>());
+    Report->ShowProgress = false;
+    const QSizeF a4(595.3, 841.9), a4Landscape(841.9, 595.3);
+    struct Row {
+        const char* Name;
+        uint8_t Orientation;
+        bool AllPages;
+        int From, To, Copies;
+        bool Collate;
+        std::vector<QSizeF> Sheets;
+    };
+    const Row rows[] = {
+        {.Name = "the whole report", .Orientation = 0, .AllPages = true, .From = 1, .To = 3, .Copies = 1,
+         .Collate = false, .Sheets = {a4, a4, a4}},
+        {.Name = "pages 2 to 3, two copies collated", .Orientation = 0, .AllPages = false, .From = 2, .To = 3,
+         .Copies = 2, .Collate = true, .Sheets = {a4, a4, a4, a4}},
+        {.Name = "a landscape report prints landscape", .Orientation = 1, .AllPages = false, .From = 1, .To = 1,
+         .Copies = 1, .Collate = false, .Sheets = {a4Landscape}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Report->EMFPages->Clear();
+        for (int i = 0; i < 3; ++i)
+            AddPage(*Report, {}, 9, row.Orientation);
+        TStandardPreview& p = Show();
+        const QString file = OutputFile(QString::fromLatin1(row.Name).replace(u' ', u'_') + ".pdf");
+        QFile::remove(file);
+        Recorded().PrintDialogs.clear();
+        Recorded().PrintConfirm = true;
+        Recorded().PrintChoice = {.OutputFileName = file, .MinPage = 1, .MaxPage = 3, .FromPage = row.From,
+                                  .ToPage = row.To, .Copies = row.Copies, .Collate = row.Collate,
+                                  .AllPages = row.AllPages};
+        QTest::keyClick(&p, Qt::Key_F2);
+        EXPECT_TRUE(Recorded().Messages.empty()) << Recorded().Messages[0].Text.toStdString();
+        const std::vector<QSizeF> sheets = PdfSheets(file);
+        ASSERT_EQ(sheets.size(), row.Sheets.size());
+        for (size_t k = 0; k < sheets.size(); ++k) {
+            EXPECT_NEAR(sheets[k].width(), row.Sheets[k].width(), 1) << "sheet " << k + 1;
+            EXPECT_NEAR(sheets[k].height(), row.Sheets[k].height(), 1) << "sheet " << k + 1;
+        }
+        // The next dialog opens on the file chosen last.
+        p.PrintReport();
+        ASSERT_EQ(Recorded().PrintDialogs.size(), 2u);
+        EXPECT_EQ(Recorded().PrintDialogs[1].OutputFileName, file);
+        delete Preview.data();
+        Pump();
+    }
+    PrinterSettings().LoadPrinterList(nullptr);
+    InstallPrinter(nullptr);
+}
+
+TEST_F(TPreviewCommandsTest, AFailedPrintIsShownAndAnEmptyReportOffersNoPage)
+{
+    auto printer = std::make_unique<TRecordingPrinter>();
+    TRecordingPrinter* recording = printer.get();
+    InstallPrinter(std::move(printer));
+    Report->ShowProgress = false;
+    // No page: nothing to print, search or save as a page, and no dialog for it.
+    TStandardPreview& empty = Show();
+    EXPECT_FALSE(empty.PrintBtn->isEnabled());
+    EXPECT_FALSE(empty.FindBtn->isEnabled());
+    EXPECT_TRUE(empty.SaveBtn->isEnabled());
+    QTest::keyClick(&empty, Qt::Key_F2);
+    QTest::keyClick(&empty, Qt::Key_F3);
+    EXPECT_TRUE(Recorded().PrintDialogs.empty());
+    const QString page = OutputFile("vuota.emf");
+    QFile::remove(page);
+    Recorded().SaveAnswers << OutputFile("vuota");
+    Recorded().SaveFilterIndex = 2;
+    QTest::keyClick(&empty, Qt::Key_F11);
+    EXPECT_FALSE(QFile::exists(page));
+    EXPECT_TRUE(Recorded().Messages.empty());
+    EXPECT_EQ(Recorded().Beeps, 1);
+    delete Preview.data();
+    Pump();
+
+    // A page that fails while printing: the job is aborted and the user is told.
+    for (int i = 0; i < 2; ++i)
+        AddPage(*Report);
+    TStandardPreview& p = Show();
+    EXPECT_TRUE(p.PrintBtn->isEnabled());
+    Report->OnProgress = [](int n) {
+        if (n == 1)
+            throw Exception("Carta inceppata");
+    };
+    Recorded().PrintConfirm = true;
+    Recorded().PrintChoice = {.MinPage = 1, .MaxPage = 2, .FromPage = 1, .ToPage = 2};
+    QTest::keyClick(&p, Qt::Key_F2);
+    EXPECT_EQ(recording->Log.last(), "Abort");
+    EXPECT_TRUE(recording->PrintedPages.empty());
+    ASSERT_EQ(Recorded().Messages.size(), 1u);
+    EXPECT_EQ(Recorded().Messages[0].Text, "Carta inceppata");
+    EXPECT_EQ(Recorded().Messages[0].Caption, "Errore");
+    PrinterSettings().LoadPrinterList(nullptr);
+    InstallPrinter(nullptr);
+}
+
 TEST_F(TPreviewCommandsTest, TheDialogRemembersItsSettingsBetweenSearches)
 {
     AddTextPage({"Totale", "Subtotale", "TOTALE"});
@@ -293,4 +420,92 @@ TEST_F(TPreviewCommandsTest, EditingTheTextAndCancellingTheDialog)
     EXPECT_EQ(reopened.Text, "totale");
     EXPECT_EQ(reopened.Origin, 2);
     EXPECT_FALSE(again.Found);
+}
+
+TEST_F(TPreviewCommandsTest, OneEnterConfirmsTheRememberedText)
+{
+    AddTextPage({"Totale", "Totale"});
+    TStandardPreview& p = Show();
+    RunFind(Search("totale"));
+    ASSERT_EQ(p.LastHit, 1);
+    bool accepted = false;
+    RunFind([&](TFindForm& form) {
+        QObject::connect(&form, &QDialog::accepted, [&] { accepted = true; });
+        QTest::mouseClick(form.FindNext, Qt::LeftButton);
+        form.FindText->setFocus();
+        QTest::keyClick(form.FindText->lineEdit(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(p.LastHit, 2) << "the search ran on the first Enter";
+}
+
+TEST_F(TPreviewCommandsTest, EveryCaptionOfTheFindDialogAndTheZoomListShowsWhole)
+{
+    TFindForm form;
+    for (QGroupBox* group : {form.FindOptions, form.FindOrigin}) {
+        SCOPED_TRACE(group->title().toStdString());
+        EXPECT_LE(group->geometry().right(), form.width());
+        for (QAbstractButton* button : group->findChildren<QAbstractButton*>()) {
+            SCOPED_TRACE(button->text().toStdString());
+            EXPECT_GE(button->width(), button->sizeHint().width());
+            EXPECT_LE(button->geometry().right(), group->width());
+        }
+    }
+    EXPECT_FALSE(form.FindOptions->geometry().intersects(form.FindOrigin->geometry()));
+    for (QWidget* w : std::initializer_list<QWidget*>{form.FindText, form.OKBtn, form.CancelBtn})
+        EXPECT_LE(w->geometry().right(), form.width());
+
+    AddPage(*Report);
+    TStandardPreview& p = Show();
+    EXPECT_EQ(p.ZoomBtn->width(), 75) << "the box keeps its place";
+    const QFontMetrics metrics(p.ZoomBtn->view()->font());
+    for (int i = 0; i < p.ZoomBtn->count(); ++i) {
+        SCOPED_TRACE(p.ZoomBtn->itemText(i).toStdString());
+        EXPECT_GE(p.ZoomBtn->view()->minimumWidth(), metrics.horizontalAdvance(p.ZoomBtn->itemText(i)) + 8);
+    }
+}
+
+TEST_F(TPreviewCommandsTest, TheSaveDialogAsksAboutTheFileActuallyWritten)
+{
+    const QString existing = OutputFile("esistente.emf");
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    TWidgetUserInterface ui;
+    QString prompt;
+    QString dialogSuffixAfterNo;
+    // Types "esistente" with the metafile type chosen, answers No to the overwrite prompt, then
+    // leaves the dialog.
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [&, timer] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            prompt = box->text();
+            box->done(QMessageBox::No);
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (!prompt.isEmpty()) {
+            timer->stop();
+            timer->deleteLater();
+            dialogSuffixAfterNo = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+            dialog->reject();
+            return;
+        }
+        dialog->setDirectory(QStringLiteral(NB_TEST_OUTPUT_DIR));
+        dialog->selectNameFilter(QStringLiteral("Enhanced Meta File - File Grafico (*.emf)"));
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText("esistente");
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    timer->start(10);
+    int filterIndex = 1;
+    const QString name = ui.SaveFileName("Salva il report.",
+                                         "Report file (*.nbp)|*.nbp|Enhanced Meta File - File Grafico (*.emf)|*.emf",
+                                         QString(), filterIndex, [](const QString& typed, int index) {
+                                             return index == 2 ? typed + ".emf" : typed;
+                                         });
+    EXPECT_TRUE(name.isEmpty()) << "cancelled after No, not " << name.toStdString() << " " << filterIndex;
+    EXPECT_TRUE(prompt.contains("esistente.emf")) << prompt.toStdString();
+    EXPECT_EQ(dialogSuffixAfterNo, "esistente.emf");
 }

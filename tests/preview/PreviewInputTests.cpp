@@ -138,6 +138,32 @@ TEST_F(TPreviewInputTest, TheWheelScrollsBySmallSteps)
     EXPECT_EQ(p.ZoomBtn->currentText(), text);
 }
 
+TEST_F(TPreviewInputTest, PartsOfANotchAddUpToOneStep)
+{
+    AddPages(3);
+    TStandardPreview& p = Show(900, 700);
+    struct Row {
+        const char* Name;
+        std::vector<int> Deltas;
+        int Position; // from 100
+    };
+    const Row rows[] = {
+        {"eight touchpad events of 15 make one notch down", {-15, -15, -15, -15, -15, -15, -15, -15}, 120},
+        {"seven are not yet a notch", {-15, -15, -15, -15, -15, -15, -15}, 100},
+        {"two and a half notches up", {300}, 60},
+        {"a turn back drops what the other way left", {-100, 60, 60}, 80},
+        {"the rest of a turn counts with the next event", {-100, -100, -40}, 140},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Wheel(row.Deltas.front() > 0 ? -1 : 1); // leaves no rest in the row's direction
+        p.VScroll->setValue(100);
+        for (int delta : row.Deltas)
+            Wheel(delta);
+        EXPECT_EQ(p.VScroll->value(), row.Position);
+    }
+}
+
 TEST_F(TPreviewInputTest, TheZoomBoxTakesOnlyZoomCharacters)
 {
     AddPages(1);

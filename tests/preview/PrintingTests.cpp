@@ -118,6 +118,38 @@ TEST_F(TPrintingTest, APaperChangeStartsANewDocument)
     EXPECT_EQ(Printer->Log.filter("EndDoc").size(), 1);
 }
 
+TEST_F(TPrintingTest, TheFirstPageSetsTheJobsPaperAndOrientation)
+{
+    // Preparing the pages has made their paper current; the printer still holds its own.
+    struct Row {
+        const char* Name;
+        int Code;
+        uint8_t Orientation;
+        int16_t PaperSize, DeviceOrientation;
+    };
+    const Row rows[] = {
+        {"a landscape report on the printer's A4", 9, 1, 9, DMORIENT_LANDSCAPE},
+        {"an A3 report on a printer left on A4", 8, 0, 8, DMORIENT_PORTRAIT},
+        {"the same report again, with the printer reset in between", 8, 0, 8, DMORIENT_PORTRAIT},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Report->EMFPages->Clear();
+        AddPage(*Report, {}, row.Code, row.Orientation);
+        AddPage(*Report, {}, row.Code, row.Orientation);
+        Printer->ResetDeviceMode();
+        Printer->PageModes.clear();
+        Printer->PrintedPages.clear();
+        Report->PrintPreparedReport(1, 2, 1, true);
+        ASSERT_EQ(Printer->PageModes.size(), 2u);
+        for (const TDeviceMode& mode : Printer->PageModes) {
+            EXPECT_EQ(mode.PaperSize, row.PaperSize);
+            EXPECT_EQ(mode.Orientation, row.DeviceOrientation);
+        }
+        EXPECT_EQ(Printer->PrintedPages[0].width() > Printer->PrintedPages[0].height(), row.Orientation == 1);
+    }
+}
+
 TEST_F(TPrintingTest, PagesLandOnTheSheetAtThePrintersResolution)
 {
     AddNumberedPages(1);
@@ -151,14 +183,21 @@ TEST_F(TPrintingTest, BeforePrintCancelsAndFailuresAbortTheJob)
     EXPECT_EQ(after, 0);
     EXPECT_FALSE(Engine().IsPrinting);
 
-    // A failure while pages print aborts the job and does not reach the caller.
+    // A failure while pages print aborts the job and reaches the caller: nothing was printed.
     Report->OnBeforePrint = nullptr;
     Report->OnProgress = [](int n) {
         if (n == 2)
             throw Exception("guasto");
     };
-    EXPECT_NO_THROW(Report->PrintPreparedReport(1, 3, 1, true));
+    try {
+        Report->PrintPreparedReport(1, 3, 1, true);
+        ADD_FAILURE() << "the failure was swallowed";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "guasto");
+    }
     EXPECT_EQ(Printer->Log.last(), "Abort");
+    EXPECT_FALSE(Engine().IsPrinting);
+    EXPECT_FALSE(Report->Terminated);
     EXPECT_TRUE(Printer->PrintedPages.empty()) << "the spooler drops the document";
     EXPECT_EQ(after, 0);
 
