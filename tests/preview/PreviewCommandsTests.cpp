@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -508,4 +509,13 @@ TEST_F(TPreviewCommandsTest, TheSaveDialogAsksAboutTheFileActuallyWritten)
     EXPECT_TRUE(name.isEmpty()) << "cancelled after No, not " << name.toStdString() << " " << filterIndex;
     EXPECT_TRUE(prompt.contains("esistente.emf")) << prompt.toStdString();
     EXPECT_EQ(dialogSuffixAfterNo, "esistente.emf");
+}
+
+TEST_F(TPreviewCommandsTest, QtsOwnDialogTextsAreItalian)
+{
+    // The translations are loaded when the preview unit starts, as in the program.
+    QDialogButtonBox buttons(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Save)->text().remove(u'&'), "Salva");
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove(u'&'), "Annulla");
+    EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print"), "Stampa");
 }

@@ -125,6 +125,8 @@ TEST_F(TPreviewFormTest, ANonModalPreviewKeepsItsOwnCopyOfThePages)
     window->Report->ShowProgress = false;
     window->Report->PrintPreparedReport(1, 3, 1, true);
     EXPECT_EQ(recording->PrintedPages.size(), 3u);
+    EXPECT_EQ(recording->Log.filter("BeginDoc"), QStringList{"BeginDoc NimboReport- " + Report->Title})
+        << "the job carries the report's title";
     PrinterSettings().LoadPrinterList(nullptr);
     InstallPrinter(nullptr);
 
