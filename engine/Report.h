@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Export.h"
 #include "engine/Variant.h"
 #include "platform/Component.h"
 #include "platform/DateTime.h"
@@ -17,6 +18,7 @@ class TnbPage;
 class TnbPages;
 class TnbValues;
 class TnbView;
+class TProgressFilterForm;
 class TProgressForm;
 class TStream;
 
@@ -89,6 +91,11 @@ public:
     void SavePreparedReport(const QString& fileName);
     void LoadPreparedReport(const QString& fileName);
 
+    // Export: the prepared pages (prepared first when there are none) through a filter, inside the
+    // export progress window; the file is replaced only by a complete export.
+    void ExportTo(TnbExportFilterClass filterClass, const QString& fileName);
+    void RunExport(TProgressFilterForm* sender);
+
     // The text of a bracketed expression of the object being drawn, formatted by its format.
     QString GetFieldText(const QString& expression);
     // Fills lines with the content of the BLOB field the view's first line names.
@@ -141,7 +148,7 @@ public:
     std::unique_ptr<TnbPages> Pages;
     std::unique_ptr<TnbEMFPages> EMFPages;
     TStringList Variables; // the catalogue
-    void* ExportFilter = nullptr;
+    TnbExportFilter* ExportFilter = nullptr; // the filter of the export in progress
     int32_t PrintFromPage = 0;
     int32_t PrintToPage = 0;
     int32_t PrintCopies = 0;
@@ -160,5 +167,7 @@ public:
 
 private:
     void Interleave(const int* first, const int* count, int designPages);
+    bool ExportPages(TnbExportFilter& filter, const QString& description);
+    bool PrepareForExport();
     QString FAutoLoad;
 };

@@ -1,6 +1,7 @@
 // The standard preview's open, save, print and find commands.
 
 #include "engine/EMFPages.h"
+#include "engine/Export.h"
 #include "engine/Report.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
@@ -24,15 +25,27 @@ private:
     QString FFolder;
 };
 
+// The name with its extension (from the last "." of its last part) replaced, or appended.
+QString ChangeFileExt(const QString& fileName, const QString& extension)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const qsizetype slash = fileName.lastIndexOf(u'/');
+    return (dot > slash ? fileName.left(dot) : fileName) + extension;
+}
+
 // The file a save writes for the chosen type: the prepared report's own rule for the report,
-// ".emf" appended to a page's name unless it already ends in it.
+// ".emf" appended to a page's name unless it already ends in it, an export filter's extension.
 QString SavedFileName(const QString& name, int filterIndex)
 {
     switch (filterIndex) {
     case 1: return PreparedReportFileName(name);
     case 2: return name.toUpper().endsWith(QStringLiteral(".EMF")) ? name : name + QStringLiteral(".emf");
-    default: return name;
+    default: break;
     }
+    // An export filter's entry: the extension its mask gives, from the mask's second character.
+    if (filterIndex >= 3 && filterIndex - 3 < ExportFilterCount)
+        return ChangeFileExt(name, ExportFilters[size_t(filterIndex - 3)].Mask.mid(1, 255));
+    return name;
 }
 
 // The print dialog opens on where the program's printer sends its jobs.
@@ -78,9 +91,9 @@ void TStandardPreview::SaveReport()
 {
     ApplyZoomText();
     TKeepWorkingFolder folder;
-    // No export filter is registered in this program, so only the two built-in types are offered.
-    const QString filter =
-        QStringLiteral("Report file (*.nbp)|*.nbp|Enhanced Meta File - File Grafico (*.emf)|*.emf");
+    QString filter = QStringLiteral("Report file (*.nbp)|*.nbp|Enhanced Meta File - File Grafico (*.emf)|*.emf");
+    for (int i = 0; i < ExportFilterCount; ++i)
+        filter += u'|' + ExportFilters[size_t(i)].Description + u'|' + ExportFilters[size_t(i)].Mask;
     int filterIndex = 1;
     const QString typed =
         UserInterface().SaveFileName(QStringLiteral("Salva il report."), filter, QString(), filterIndex, SavedFileName);
@@ -97,6 +110,8 @@ void TStandardPreview::SaveReport()
             return;
         }
         Report->EMFPages->Pages(CurrentPage - 1).Metafile.SaveToFile(fileName);
+    } else if (filterIndex >= 3 && filterIndex - 3 < ExportFilterCount) {
+        Report->ExportTo(ExportFilters[size_t(filterIndex - 3)].FilterClass, fileName);
     }
 }
 

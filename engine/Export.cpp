@@ -1,0 +1,170 @@
+#include "engine/Export.h"
+
+#include "engine/EMFPages.h"
+#include "engine/EngineState.h"
+#include "engine/ProgressForm.h"
+#include "engine/Report.h"
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/EmfPlayer.h"
+#include "platform/Exception.h"
+#include "platform/Streams.h"
+
+std::array<TnbExportFilterInfo, kMaxExportFilters> ExportFilters;
+int ExportFilterCount = 0;
+TProgressFilterForm* ProgressFilterForm = nullptr;
+bool ExportCancelled = false;
+
+void RegisterExportFilter(TnbExportFilterClass filterClass, const QString& description, const QString& mask)
+{
+    if (ExportFilterCount >= kMaxExportFilters)
+        throw Exception(
+            QStringLiteral("Impossibile registrare il filtro di esportazione \"%1\": la tabella dei filtri è piena.")
+                .arg(description));
+    ExportFilters[size_t(ExportFilterCount)] = {filterClass, description, mask};
+    ++ExportFilterCount;
+}
+
+QString ZeroPad(const QString& text, int width)
+{
+    return text.size() >= width ? text : QString(width - text.size(), u'0') + text;
+}
+
+QString TextRunKey(int32_t x, int32_t y)
+{
+    // Shifting by 2^31 maps every coordinate to 0..4294967295, ten digits at most, in the same
+    // order: so a negative position sorts before zero rather than by its minus sign.
+    const auto digits = [](int32_t v) { return ZeroPad(QString::number(uint32_t(v) ^ 0x80000000u), 10); };
+    return digits(y) + digits(x);
+}
+
+bool CollectTextRecord(TEmfPlayer& player, const TEmfRecord& record, TnbTextRuns& runs)
+{
+    if (record.Type == Emf::EMR_EXTTEXTOUTA || record.Type == Emf::EMR_EXTTEXTOUTW) {
+        const TEmfTextRun t = TEmfRecords::TextRun(record);
+        const auto [it, added] = runs.try_emplace(TextRunKey(t.Reference.x(), t.Reference.y()));
+        // Of several runs at one point, the first drawn is kept.
+        if (added) {
+            const TLogFont& font = player.Font();
+            Rec& run = it->second;
+            run.X = t.Reference.x();
+            run.Y = t.Reference.y();
+            run.Text = t.Text();
+            run.FontName = font.FaceName;
+            run.FontHeight = font.Height;
+            run.Color = int32_t(player.TextColor());
+            run.Style = uint8_t((font.Weight == 700 ? fsBold : 0) | (font.Italic ? fsItalic : 0)
+                                | (font.Underline ? fsUnderline : 0));
+        }
+    }
+    player.PlayRecord(record);
+    return true;
+}
+
+void EnumPageText(const QByteArray& metafile, const QRect& rect, TnbTextRuns& runs)
+{
+    const TEmfRecords records(metafile);
+    // No painter: the player keeps the device state the text records are read in, and draws nothing.
+    TEmfPlayer player(records, nullptr, QRectF(rect));
+    player.Enumerate([&runs](TEmfPlayer& p, const TEmfRecord& r) { return CollectTextRecord(p, r, runs); });
+}
+
+namespace {
+QString DescriptionOf(TnbExportFilterClass filterClass)
+{
+    for (int i = 0; i < ExportFilterCount; ++i)
+        if (ExportFilters[size_t(i)].FilterClass == filterClass)
+            return ExportFilters[size_t(i)].Description;
+    return QString();
+}
+
+void SendPage(TnbExportFilter& filter, const TnbOutputPage& page, TnbTextRuns& runs)
+{
+    const int32_t width = page.Metafile.Width();
+    const int32_t height = page.Metafile.Height();
+    filter.BeginPage(width, height);
+    EnumPageText(page.MetafileData(), QRect(0, 0, width, height), runs);
+    TFontDesc font;
+    for (const auto& [key, run] : runs) {
+        font.Name = run.FontName;
+        font.Height = run.FontHeight;
+        font.Style = run.Style;
+        font.Color = run.Color;
+        filter.AddText(run.X, run.Y, run.Text, font);
+    }
+    runs.clear();
+    filter.EndPage();
+}
+} // namespace
+
+// The export writes a temporary file, which replaces the target only after a complete export:
+// a cancelled setup, a cancel, a failed preparation or an error leaves the old file as it was.
+void TnbReport::ExportTo(TnbExportFilterClass filterClass, const QString& fileName)
+{
+    const QString description = DescriptionOf(filterClass);
+    TFileStream stream(fileName, TFileStream::fmCreate);
+    bool complete = false;
+    {
+        std::unique_ptr<TnbExportFilter> filter = filterClass(stream);
+        ExportFilter = filter.get();
+        struct TClearFilter {
+            TnbReport& report;
+            ~TClearFilter() { report.ExportFilter = nullptr; }
+        } clearFilter{*this};
+        filter->Report = this;
+        filter->FileName = fileName;
+        if (filter->Setup())
+            complete = ExportPages(*filter, description);
+    }
+    if (complete)
+        stream.Commit();
+}
+
+bool TnbReport::ExportPages(TnbExportFilter& filter, const QString& description)
+{
+    if (EMFPages->Count() == 0 && !PrepareForExport()) {
+        filter.EndDocument();
+        return false;
+    }
+    const std::unique_ptr<TProgressFilterForm> window = CreateProgressFilterForm();
+    ProgressFilterForm = window.get();
+    struct TClearWindow {
+        ~TClearWindow() { ProgressFilterForm = nullptr; }
+    } clearWindow;
+    window->SetLabel(description);
+    window->OnWork = [this](TProgressFilterForm* sender) { RunExport(sender); };
+    window->OnCancel = [] { ExportCancelled = true; };
+    ExportCancelled = false;
+    window->RunModal();
+    return !ExportCancelled;
+}
+
+bool TnbReport::PrepareForExport()
+{
+    struct TClearFailed {
+        ~TClearFailed() { Engine().PreparationFailed = false; }
+    } clearFailed;
+    PrepareReport();
+    const TnbEngineState& e = Engine();
+    if (!e.PreparationFailed)
+        return true;
+    MessageBox(e.PreparationError, QStringLiteral("Errore"), MB_ICONERROR);
+    return false;
+}
+
+void TnbReport::RunExport(TProgressFilterForm* sender)
+{
+    TnbExportFilter& filter = *ExportFilter;
+    const int count = EMFPages->Count();
+    sender->SetProgressMax(count);
+    sender->SetProgress(0);
+    TnbTextRuns runs;
+    for (int i = 0; i < count && !ExportCancelled; ++i) {
+        SendPage(filter, EMFPages->Pages(i), runs);
+        sender->SetProgress(i + 1);
+        // Where Cancel is handled.
+        Application::ProcessMessages();
+    }
+    filter.EndDocument();
+    sender->Close();
+}
