@@ -10,6 +10,9 @@
 #include "platform/Exception.h"
 #include "platform/Streams.h"
 
+#include <algorithm>
+#include <tuple>
+
 std::array<TnbExportFilterInfo, kMaxExportFilters> ExportFilters;
 int ExportFilterCount = 0;
 TProgressFilterForm* ProgressFilterForm = nullptr;
@@ -30,32 +33,30 @@ QString ZeroPad(const QString& text, int width)
     return text.size() >= width ? text : QString(width - text.size(), u'0') + text;
 }
 
-QString TextRunKey(int32_t x, int32_t y)
+void SortTextRuns(TnbTextRuns& runs)
 {
-    // Shifting by 2^31 maps every coordinate to 0..4294967295, ten digits at most, in the same
-    // order: so a negative position sorts before zero rather than by its minus sign.
-    const auto digits = [](int32_t v) { return ZeroPad(QString::number(uint32_t(v) ^ 0x80000000u), 10); };
-    return digits(y) + digits(x);
+    // Numbers, not text keys: a minus sign would not sort like a digit, and building and
+    // comparing text keys took most of an export's time.
+    const auto before = [](const Rec& a, const Rec& b) { return std::tie(a.Y, a.X) < std::tie(b.Y, b.X); };
+    const auto samePoint = [](const Rec& a, const Rec& b) { return a.Y == b.Y && a.X == b.X; };
+    std::stable_sort(runs.begin(), runs.end(), before);
+    runs.erase(std::unique(runs.begin(), runs.end(), samePoint), runs.end());
 }
 
 bool CollectTextRecord(TEmfPlayer& player, const TEmfRecord& record, TnbTextRuns& runs)
 {
     if (record.Type == Emf::EMR_EXTTEXTOUTA || record.Type == Emf::EMR_EXTTEXTOUTW) {
         const TEmfTextRun t = TEmfRecords::TextRun(record);
-        const auto [it, added] = runs.try_emplace(TextRunKey(t.Reference.x(), t.Reference.y()));
-        // Of several runs at one point, the first drawn is kept.
-        if (added) {
-            const TLogFont& font = player.Font();
-            Rec& run = it->second;
-            run.X = t.Reference.x();
-            run.Y = t.Reference.y();
-            run.Text = t.Text();
-            run.FontName = font.FaceName;
-            run.FontHeight = font.Height;
-            run.Color = int32_t(player.TextColor());
-            run.Style = uint8_t((font.Weight == 700 ? fsBold : 0) | (font.Italic ? fsItalic : 0)
-                                | (font.Underline ? fsUnderline : 0));
-        }
+        const TLogFont& font = player.Font();
+        Rec& run = runs.emplace_back();
+        run.X = t.Reference.x();
+        run.Y = t.Reference.y();
+        run.Text = t.Text();
+        run.FontName = font.FaceName;
+        run.FontHeight = font.Height;
+        run.Color = int32_t(player.TextColor());
+        run.Style = uint8_t((font.Weight == 700 ? fsBold : 0) | (font.Italic ? fsItalic : 0)
+                            | (font.Underline ? fsUnderline : 0));
     }
     player.PlayRecord(record);
     return true;
@@ -84,8 +85,9 @@ void SendPage(TnbExportFilter& filter, const TnbOutputPage& page, TnbTextRuns& r
     const int32_t height = page.Metafile.Height();
     filter.BeginPage(width, height);
     EnumPageText(page.MetafileData(), QRect(0, 0, width, height), runs);
+    SortTextRuns(runs);
     TFontDesc font;
-    for (const auto& [key, run] : runs) {
+    for (const Rec& run : runs) {
         font.Name = run.FontName;
         font.Height = run.FontHeight;
         font.Style = run.Style;

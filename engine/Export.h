@@ -7,9 +7,8 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <utility>
+#include <vector>
 
 class QByteArray;
 class TEmfPlayer;
@@ -91,14 +90,15 @@ struct Rec {
     uint8_t Style = 0; // fsBold, fsItalic, fsUnderline
 };
 
-// The runs of one page by position: top to bottom, then left to right, numerically (negative
-// coordinates included); of several runs at one point, the first drawn.
-using TnbTextRuns = std::map<QString, Rec>;
+// The runs of one page, as collected in drawing order.
+using TnbTextRuns = std::vector<Rec>;
+// Puts the runs in position order, top to bottom, then left to right, by the coordinates' values
+// (negative ones included); of several runs at one point, only the first drawn stays.
+void SortTextRuns(TnbTextRuns& runs);
 
-// Text with "0" prepended until it has width characters.
+// Text with "0" prepended until it has width characters, for filters that write fixed-width
+// numbers.
 QString ZeroPad(const QString& text, int width);
-// The key of a run's position: twenty digits that sort as (y, x).
-QString TextRunKey(int32_t x, int32_t y);
 
 // Collects the text runs of a metafile, read through the validating reader and played record by
 // record, so that the fonts and colours that earlier records select are current at each text

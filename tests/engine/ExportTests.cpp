@@ -392,7 +392,7 @@ TEST_F(TExportTest, TheTableNamesTheDescriptionAndHoldsThirtyTwoFilters)
     EXPECT_EQ(ExportFilterCount, kMaxExportFilters);
 }
 
-TEST(ExportKeys, ZeroPadAndThePositionKey)
+TEST(ExportZeroPad, PrependsZerosUpToTheWidth)
 {
     struct Row {
         const char* Name;
@@ -403,10 +403,6 @@ TEST(ExportKeys, ZeroPadAndThePositionKey)
         {"already ten", ZeroPad("1234567890", 10), "1234567890"},
         {"longer stays", ZeroPad("12345678901", 10), "12345678901"},
         {"empty", ZeroPad("", 3), "000"},
-        {"origin", TextRunKey(0, 0), "21474836482147483648"},
-        {"y first", TextRunKey(10, 40), "21474836882147483658"},
-        {"lowest", TextRunKey(INT32_MIN, INT32_MIN), "00000000000000000000"},
-        {"highest", TextRunKey(INT32_MAX, INT32_MAX), "42949672954294967295"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
