@@ -33,14 +33,24 @@ QString ZeroPad(const QString& text, int width)
     return text.size() >= width ? text : QString(width - text.size(), u'0') + text;
 }
 
-void SortTextRuns(TnbTextRuns& runs)
+void TextRunOrder(const TnbTextRuns& runs, std::vector<uint32_t>& order)
 {
-    // Numbers, not text keys: a minus sign would not sort like a digit, and building and
-    // comparing text keys took most of an export's time.
-    const auto before = [](const Rec& a, const Rec& b) { return std::tie(a.Y, a.X) < std::tie(b.Y, b.X); };
-    const auto samePoint = [](const Rec& a, const Rec& b) { return a.Y == b.Y && a.X == b.X; };
-    std::stable_sort(runs.begin(), runs.end(), before);
-    runs.erase(std::unique(runs.begin(), runs.end(), samePoint), runs.end());
+    // Numbers, not text keys: a minus sign would not sort like a digit. Sorting small places
+    // rather than the runs themselves spares moving their texts.
+    struct Place {
+        int32_t Y, X;
+        uint32_t Index;
+        bool operator<(const Place& o) const { return std::tie(Y, X, Index) < std::tie(o.Y, o.X, o.Index); }
+    };
+    std::vector<Place> places;
+    places.reserve(runs.size());
+    for (uint32_t i = 0; i < uint32_t(runs.size()); ++i)
+        places.push_back({runs[i].Y, runs[i].X, i});
+    std::sort(places.begin(), places.end());
+    order.clear();
+    for (size_t i = 0; i < places.size(); ++i)
+        if (i == 0 || places[i].Y != places[i - 1].Y || places[i].X != places[i - 1].X)
+            order.push_back(places[i].Index);
 }
 
 bool CollectTextRecord(TEmfPlayer& player, const TEmfRecord& record, TnbTextRuns& runs)
@@ -79,16 +89,19 @@ QString DescriptionOf(TnbExportFilterClass filterClass)
     return QString();
 }
 
-void SendPage(TnbExportFilter& filter, const TnbOutputPage& page, TnbTextRuns& runs)
+void SendPage(TnbExportFilter& filter, const TnbOutputPage& page, TnbTextRuns& runs, std::vector<uint32_t>& order)
 {
     const int32_t width = page.Metafile.Width();
     const int32_t height = page.Metafile.Height();
     filter.BeginPage(width, height);
     EnumPageText(page.MetafileData(), QRect(0, 0, width, height), runs);
-    SortTextRuns(runs);
+    TextRunOrder(runs, order);
     TFontDesc font;
-    for (const Rec& run : runs) {
-        font.Name = run.FontName;
+    for (const uint32_t index : order) {
+        const Rec& run = runs[index];
+        // Runs of one font share its name; assigning it again would only count references.
+        if (!font.Name.isSharedWith(run.FontName))
+            font.Name = run.FontName;
         font.Height = run.FontHeight;
         font.Style = run.Style;
         font.Color = run.Color;
@@ -161,8 +174,9 @@ void TnbReport::RunExport(TProgressFilterForm* sender)
     sender->SetProgressMax(count);
     sender->SetProgress(0);
     TnbTextRuns runs;
+    std::vector<uint32_t> order;
     for (int i = 0; i < count && !ExportCancelled; ++i) {
-        SendPage(filter, EMFPages->Pages(i), runs);
+        SendPage(filter, EMFPages->Pages(i), runs, order);
         sender->SetProgress(i + 1);
         // Where Cancel is handled.
         Application::ProcessMessages();

@@ -92,9 +92,10 @@ struct Rec {
 
 // The runs of one page, as collected in drawing order.
 using TnbTextRuns = std::vector<Rec>;
-// Puts the runs in position order, top to bottom, then left to right, by the coordinates' values
-// (negative ones included); of several runs at one point, only the first drawn stays.
-void SortTextRuns(TnbTextRuns& runs);
+// The indexes of the runs in position order, top to bottom, then left to right, by the
+// coordinates' values (negative ones included); of several runs at one point, only the first
+// drawn is listed.
+void TextRunOrder(const TnbTextRuns& runs, std::vector<uint32_t>& order);
 
 // Text with "0" prepended until it has width characters, for filters that write fixed-width
 // numbers.
