@@ -9,6 +9,8 @@
 // into the device state, as the preview does before it draws. The ratio of the two is the cost
 // of collecting. The pages share one metafile's bytes, so both read memory that is equally warm.
 
+#include "BenchApplication.h"
+
 #include "engine/EMFPages.h"
 #include "engine/Export.h"
 #include "engine/Globals.h"
@@ -18,7 +20,6 @@
 #include "platform/EmfPlayer.h"
 #include "platform/EmfReader.h"
 
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -29,18 +30,6 @@ namespace {
 
 constexpr int kPages = 2000;
 constexpr int kRunsPerPage = 250;
-
-void EnsureGuiApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "nbbench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
-}
 
 // One listing page: 50 lines of five cells, each clipped to its cell as a text object paints it.
 QByteArray ListingPage()
@@ -85,7 +74,7 @@ public:
 
 void BM_ExportDiscard(benchmark::State& state)
 {
-    EnsureGuiApplication();
+    Bench::EnsureApplication();
     StartEngineUnits();
     TnbReport report;
     FillPages(report);
@@ -99,7 +88,7 @@ BENCHMARK(BM_ExportDiscard)->Unit(benchmark::kMillisecond);
 
 void BM_ExportPlayFloor(benchmark::State& state)
 {
-    EnsureGuiApplication();
+    Bench::EnsureApplication();
     TnbReport report;
     FillPages(report);
     for (auto _ : state) {
