@@ -121,6 +121,12 @@ QString OutputFile(const QString& name)
     return QStringLiteral(NB_TEST_OUTPUT_DIR "/") + name;
 }
 
+// Each test its own target: the tests of this program run in parallel processes.
+QString FileName()
+{
+    return QStringLiteral("export_%1.txt").arg(::testing::UnitTest::GetInstance()->current_test_info()->name());
+}
+
 QByteArray FileContents(const QString& name)
 {
     QFile f(name);
@@ -166,7 +172,7 @@ public: // the rows of a table arrange the fixture
     // Exports to a file that held "vecchio" before; returns the error text, empty when none.
     QString Export(TnbExportFilterClass filterClass = ExportFilterClassOf<TRecordingFilter>())
     {
-        Target = OutputFile("export_target.txt");
+        Target = OutputFile(FileName());
         WriteFile(Target, "vecchio");
         try {
             Report.ExportTo(filterClass, Target);
@@ -175,11 +181,12 @@ public: // the rows of a table arrange the fixture
         }
         return QString();
     }
-    // The directory holds nothing but the target: no temporary file is left behind.
-    static QStringList LeftOver()
+    // Nothing but the target: no temporary file is left behind.
+    QStringList LeftOver() const
     {
-        QStringList names = QDir(QStringLiteral(NB_TEST_OUTPUT_DIR)).entryList({"export_target*"}, QDir::Files);
-        names.removeAll("export_target.txt");
+        const QString name = QFileInfo(Target).fileName();
+        QStringList names = QDir(QStringLiteral(NB_TEST_OUTPUT_DIR)).entryList({name + "*"}, QDir::Files);
+        names.removeAll(name);
         return names;
     }
 
@@ -254,7 +261,7 @@ TEST_F(TExportTest, TheFilterReceivesEachPagesRunsInPositionOrderWithTheirFonts)
         AddPage(row.Draw);
         ASSERT_EQ(Export(), "");
         const QStringList expected =
-            QStringList{"create", "Setup report export_target.txt", "BeginPage 794x1123"} + row.Runs
+            QStringList{"create", "Setup report " + FileName(), "BeginPage 794x1123"} + row.Runs
             + QStringList{"EndPage", "EndDocument", "destroy"};
         EXPECT_EQ(Script.Log, expected);
         // The file is what the filter wrote.
@@ -280,7 +287,7 @@ TEST_F(TExportTest, EveryPageInOrderWithTheProgressWindowAndCancel)
     Script.Log.clear();
     Script.CancelAtPage = 2;
     ASSERT_EQ(Export(), "");
-    EXPECT_EQ(Script.Log.filter(QRegularExpression("Page|Document")),
+    EXPECT_EQ(Script.Log.filter(QRegularExpression("^(Begin|End)")),
               (QStringList{"BeginPage 794x1123", "EndPage", "BeginPage 794x1123", "EndPage", "EndDocument"}));
     EXPECT_EQ(FileContents(Target), "vecchio") << "a cancelled export leaves the file as it was";
     EXPECT_EQ(LeftOver(), QStringList());
@@ -299,11 +306,11 @@ TEST_F(TExportTest, AnExportThatDoesNotCompleteLeavesTheFileAsItWas)
         {"Setup answers false",
          [](TExportTest& t) { t.Script.SetupResult = false; },
          "",
-         {"create", "Setup report export_target.txt", "destroy"}},
+         {"create", "Setup report " + FileName(), "destroy"}},
         {"the filter fails on a page",
          [](TExportTest& t) { t.Script.ThrowAtPage = 1; },
          "filtro guasto",
-         {"create", "Setup report export_target.txt", "BeginPage 794x1123", "destroy"}},
+         {"create", "Setup report " + FileName(), "BeginPage 794x1123", "destroy"}},
         {"a text record whose characters lie outside it",
          [](TExportTest& t) {
              TPageWriter w;
@@ -318,7 +325,7 @@ TEST_F(TExportTest, AnExportThatDoesNotCompleteLeavesTheFileAsItWas)
              t.AddPageBytes(bytes);
          },
          "testo fuori dal record",
-         {"create", "Setup report export_target.txt", "BeginPage 794x1123", "destroy"}},
+         {"create", "Setup report " + FileName(), "BeginPage 794x1123", "destroy"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -350,7 +357,7 @@ TEST_F(TExportTest, AReportWithoutPagesIsPreparedFirst)
     Script.Log.clear();
     page->OnOutputPage = [](int) { SetPreparationError("Campo sconosciuto"); };
     ASSERT_EQ(Export(), "");
-    EXPECT_EQ(Script.Log, (QStringList{"create", "Setup report export_target.txt", "EndDocument", "destroy"}));
+    EXPECT_EQ(Script.Log, (QStringList{"create", "Setup report " + FileName(), "EndDocument", "destroy"}));
     ASSERT_EQ(Ui.Ui.Messages.size(), 1u);
     EXPECT_EQ(Ui.Ui.Messages[0].Caption, "Errore");
     EXPECT_TRUE(Ui.Ui.Messages[0].Text.contains("Campo sconosciuto"));
