@@ -14,6 +14,8 @@ class TnbPage;
 class TnbReport;
 class TnbView;
 
+constexpr int32_t kDefaultOutputPageLimit = 100000;
+
 // The process-wide state of the one build or print job that runs at a time. The layout, the
 // resolver and the objects read and write it; a preparation resets the pass state, and tests can
 // reset all of it.
@@ -55,6 +57,10 @@ struct TnbEngineState {
     TnbBand* LastAggregateBand = nullptr; // the band whose store the last aggregate lookup used
     int32_t CrossColumn = 0;
     bool CrossRowActive = false;
+
+    // The most output pages one design page may add in one pass: a last guard against a
+    // template that would build pages without end.
+    int32_t OutputPageLimit = kDefaultOutputPageLimit;
 
     // Set once at start-up.
     int ScreenPixelsPerInch = 96;

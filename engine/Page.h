@@ -148,4 +148,5 @@ private:
     bool FBandsBuilt = false;
     int FStartingPage = 0; // a band printed while a new output page starts cannot start another
     bool FNewPageRequested = false;
+    int32_t FPassFirstPage = 0; // the first output page of this design page's generation
 };

@@ -18,6 +18,7 @@
 #include "engine/View.h"
 #include "platform/Application.h"
 #include "platform/DataSet.h"
+#include "platform/Exception.h"
 
 #include <QScopeGuard>
 
@@ -132,6 +133,7 @@ void TnbPage::GenerateOutput()
         ColumnX = LeftX();
         FNewPageRequested = false;
         StartColumn();
+        FPassFirstPage = e.AppendToLastPage ? e.OutputPageIndex : pages.Count();
         if (!e.AppendToLastPage) {
             pages.Add(this);
             CursorY = TopY();
@@ -430,6 +432,8 @@ void TnbPage::StartOutputPage()
         FinishPages(true);
     }
     BottomLimitY = BottomY();
+    if (report->EMFPages->Count() - FPassFirstPage >= e.OutputPageLimit)
+        throw Exception(QStringLiteral("Una pagina del modello produce più di %1 pagine").arg(e.OutputPageLimit));
     report->EMFPages->Add(this);
     StartColumn();
     e.AppendToLastPage = false;

@@ -2,6 +2,7 @@
 
 #include "engine/Export.h"
 #include "engine/Variant.h"
+#include "engine/ViewNames.h"
 #include "platform/Component.h"
 #include "platform/DateTime.h"
 #include "platform/StringList.h"
@@ -147,6 +148,7 @@ public:
     TDateTime AutoLoadTime = 0;
     std::unique_ptr<TnbPages> Pages;
     std::unique_ptr<TnbEMFPages> EMFPages;
+    TnbViewNames ViewNames; // the names new objects take
     TStringList Variables; // the catalogue
     TnbExportFilter* ExportFilter = nullptr; // the filter of the export in progress
     int32_t PrintFromPage = 0;

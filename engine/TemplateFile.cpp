@@ -25,6 +25,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <functional>
@@ -164,16 +165,18 @@ QString UpperAscii(const QString& text)
 void NameUnnamedObjects(const TnbPages& pages)
 {
     QSet<QString> taken;
+    QHash<QString, int> next; // class stem -> every lower number is taken
     for (TnbPage* page : pages.Items) {
         for (TnbView* view : page->Objects) {
             const QString className = view->ClassName();
             const QString stem = className.mid(3, std::max<qsizetype>(0, className.size() - 7));
-            for (int n = 1;; ++n) {
+            for (int n = next.value(stem, 1);; ++n) {
                 const QString candidate = stem + QString::number(n);
                 const QString key = UpperAscii(candidate);
                 if (!taken.contains(key)) {
                     view->Name = candidate;
                     taken.insert(key);
+                    next.insert(stem, n + 1);
                     break;
                 }
             }
@@ -335,6 +338,13 @@ void TnbPage::LoadFromStream(TStream& stream)
     }
     CheckHeader();
     ApplyPaper(PaperSize, PaperWidth, PaperHeight, Orientation);
+    // Margins that leave no room would make every band start another page, without end.
+    if (RightX() <= LeftX() || BottomY() <= TopY())
+        throw Exception(QStringLiteral("Margini senza area di stampa (%1, %2, %3, %4).")
+                            .arg(Margins[0])
+                            .arg(Margins[1])
+                            .arg(Margins[2])
+                            .arg(Margins[3]));
 }
 
 void TnbPage::CheckHeader() const
@@ -495,6 +505,7 @@ bool TnbReport::LoadFromStream(TStream& stream)
         return ReportDamagedTemplate(*this);
     }
     Pages->Items.swap(body.Items);
+    ViewNames.Invalidate();
 
     if (version <= 22) {
         NameUnnamedObjects(*Pages);

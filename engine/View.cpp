@@ -23,13 +23,7 @@ void TnbView::AssignUniqueName(const QString& className)
 {
     // "TnbMemoView" gives the stem "Memo": the class prefix and the "View" suffix are dropped.
     const QString stem = className.mid(3, std::max<qsizetype>(0, className.size() - 7));
-    for (int n = 1;; ++n) {
-        const QString candidate = stem + QString::number(n);
-        if (!FindView(Report, candidate, this)) {
-            Name = candidate;
-            return;
-        }
-    }
+    Name = Report ? Report->ViewNames.FirstFree(*Report, stem, this) : stem + u'1';
 }
 
 TnbView* FindView(const TnbReport* report, const QString& name, const TnbView* except)
@@ -170,8 +164,11 @@ void TnbView::Assign(const TnbView& source)
     Memo.Assign(source.Memo);
     Visible = source.Visible;
     // An object never takes a name another object of its report bears.
-    if (!FindView(Report, source.Name, this))
+    if (!FindView(Report, source.Name, this)) {
         Name = source.Name;
+        if (Report)
+            Report->ViewNames.Invalidate();
+    }
 }
 
 void TnbView::Draw(TCanvas&)
@@ -230,6 +227,8 @@ void TnbView::LoadFromStream(TStream& stream)
     if (version > 22) {
         Visible = stream.ReadU8();
         Name = ReadShortString(stream);
+        if (Report)
+            Report->ViewNames.Invalidate();
     }
     CheckGeometry();
     if (version < 24) {

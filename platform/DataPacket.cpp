@@ -10,8 +10,10 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -274,6 +276,83 @@ bool NeedsWin1252(const QByteArray& xml)
     return utf8.hasError();
 }
 
+// More attributes than any table has fields. Qt's reader checks each attribute of an element
+// against all the earlier ones, in time that grows with the square of their number: an element
+// beyond this is refused before the reader sees it.
+constexpr qsizetype kMaxAttributes = 10000;
+
+struct TCrowdedTag {
+    qint64 Line = 0;
+    qsizetype Attributes = 0;
+};
+
+// The first start tag with more than kMaxAttributes attributes, found in one pass over the text
+// (any encoding whose markup characters are single units: ASCII-compatible bytes or UTF-16).
+template <class Unit> std::optional<TCrowdedTag> FindCrowdedTag(const Unit* p, qsizetype n)
+{
+    qint64 line = 1;
+    qsizetype i = 0;
+    auto startsWith = [&](const char* s) {
+        for (qsizetype k = 0; s[k]; ++k)
+            if (i + k >= n || p[i + k] != Unit(s[k]))
+                return false;
+        return true;
+    };
+    // Moves past the next end mark, counting the lines on the way.
+    auto skipPast = [&](const char* end) {
+        while (i < n && !startsWith(end))
+            line += p[i++] == Unit('\n');
+        i = std::min(n, i + qsizetype(std::strlen(end)));
+    };
+    while (i < n) {
+        const Unit c = p[i];
+        if (c != Unit('<')) {
+            line += c == Unit('\n');
+            ++i;
+        } else if (startsWith("<!--")) {
+            skipPast("-->");
+        } else if (startsWith("<![CDATA[")) {
+            skipPast("]]>");
+        } else if (startsWith("<?")) {
+            skipPast("?>");
+        } else if (startsWith("<!") || startsWith("</")) {
+            skipPast(">");
+        } else {
+            const qint64 tagLine = line;
+            qsizetype attributes = 0;
+            Unit quote = 0;
+            for (++i; i < n; ++i) {
+                const Unit t = p[i];
+                line += t == Unit('\n');
+                if (quote) {
+                    if (t == quote)
+                        quote = 0;
+                } else if (t == Unit('"') || t == Unit('\'')) {
+                    quote = t;
+                } else if (t == Unit('=')) {
+                    ++attributes;
+                } else if (t == Unit('>')) {
+                    break;
+                }
+            }
+            if (attributes > kMaxAttributes)
+                return TCrowdedTag{tagLine, attributes};
+            ++i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<TCrowdedTag> FindCrowdedTag(const QByteArray& xml)
+{
+    const bool utf16 = xml.startsWith("\xFF\xFE") || xml.startsWith("\xFE\xFF");
+    if (!utf16)
+        return FindCrowdedTag(xml.constData(), xml.size());
+    QStringDecoder decoder(xml.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+    const QString text = decoder(xml);
+    return FindCrowdedTag(text.utf16(), text.size());
+}
+
 struct TRawRow {
     std::vector<std::optional<QString>> Values;
     int State = 0;
@@ -290,8 +369,11 @@ public:
             FXml.addData(xml);
     }
 
-    TDataPacket Read()
+    TDataPacket Read(const QByteArray& xml)
     {
+        if (const auto crowded = FindCrowdedTag(xml))
+            Fail(QStringLiteral("un elemento ha %1 attributi, più dei %2 ammessi").arg(crowded->Attributes).arg(kMaxAttributes),
+                 crowded->Line);
         if (!FXml.readNextStartElement())
             Fail(QStringLiteral("il file non contiene un pacchetto dati"));
         if (FXml.name() != QLatin1String("DATAPACKET"))
@@ -502,7 +584,7 @@ QString DataPacket::AttributeName(const QString& fieldName)
 
 TDataPacket DataPacket::Read(const QByteArray& xml, const QString& sourceName)
 {
-    return TPacketReader(xml, sourceName).Read();
+    return TPacketReader(xml, sourceName).Read(xml);
 }
 
 QByteArray DataPacket::Write(const TFieldDefs& fieldDefs, const std::vector<std::vector<QVariant>>& rows)

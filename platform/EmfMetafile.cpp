@@ -4,6 +4,9 @@
 #include "platform/EmfWriter.h"
 #include "platform/Streams.h"
 
+#include <algorithm>
+#include <limits>
+
 void TMetafile::SetWidth(int width)
 {
     FWidth = std::max(0, width);
@@ -34,12 +37,21 @@ QByteArray TMetafile::StoredData() const
     return FData.isEmpty() ? TEmfWriter::EmptyMetafile(FWidth, FHeight) : FData;
 }
 
+namespace {
+// A frame edge to edge, in 64 bits: two 32-bit edges far apart overflow 32.
+int FrameExtent(const uint8_t* header, int lowAt, int highAt)
+{
+    const int64_t extent = int64_t(Emf::GetI32(header + highAt)) - Emf::GetI32(header + lowAt);
+    return int(std::clamp<int64_t>(extent, 0, std::numeric_limits<int32_t>::max()));
+}
+} // namespace
+
 void TMetafile::TakeSizeFromHeader()
 {
     const auto* h = reinterpret_cast<const uint8_t*>(FData.constData());
     // The size in pixels follows from the frame, as the platform's metafile reports it.
-    FWidth = std::max(0, TEmfWriter::HimetricToPixels(Emf::GetI32(h + 32) - Emf::GetI32(h + 24)));
-    FHeight = std::max(0, TEmfWriter::HimetricToPixels(Emf::GetI32(h + 36) - Emf::GetI32(h + 28)));
+    FWidth = std::max(0, TEmfWriter::HimetricToPixels(FrameExtent(h, 24, 32)));
+    FHeight = std::max(0, TEmfWriter::HimetricToPixels(FrameExtent(h, 28, 36)));
 }
 
 void TMetafile::SetData(QByteArray bytes)

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -59,6 +60,18 @@ TLogFont StockFont(uint32_t index)
     return font;
 }
 
+// A logical font as far as it can be drawn: heights beyond any page (and the most negative
+// one, which has no positive counterpart) are clamped, angles kept within one turn.
+TLogFont DrawableFont(TLogFont font)
+{
+    constexpr int32_t kMaxFontExtent = 32767;
+    font.Height = std::clamp(font.Height, -kMaxFontExtent, kMaxFontExtent);
+    font.Width = std::clamp(font.Width, -kMaxFontExtent, kMaxFontExtent);
+    font.Escapement %= 3600;
+    font.Orientation %= 3600;
+    return font;
+}
+
 // Hundredths of a millimetre per logical unit of the fixed mapping modes (negative: y up).
 bool FixedModeScale(uint32_t mode, double& perUnitX, double& perUnitY)
 {
@@ -90,10 +103,11 @@ TEmfPlayer::TEmfPlayer(const TEmfRecords& records, QPainter* painter, const QRec
     double top = std::nearbyint(h.FrameTop * pxPerHimetricY);
     if (width <= 0 || height <= 0) {
         // No usable frame: the bounds of what was drawn take its place.
+        // In 64 bits: the edges of damaged bounds may lie further apart than 32 bits hold.
         left = h.Bounds.left();
         top = h.Bounds.top();
-        width = std::max(1, h.Bounds.width());
-        height = std::max(1, h.Bounds.height());
+        width = double(std::max<int64_t>(1, int64_t(h.Bounds.right()) - h.Bounds.left() + 1));
+        height = double(std::max<int64_t>(1, int64_t(h.Bounds.bottom()) - h.Bounds.top() + 1));
     }
     FScaleX = target.width() / width;
     FScaleY = target.height() / height;
@@ -575,7 +589,7 @@ void TEmfPlayer::PlayRecord(const TEmfRecord& r)
         Object& o = FObjects[r.U32(8)];
         o = Object();
         o.Kind = ObjectKind::Font;
-        o.Font = TEmfRecords::LogFontOf(r);
+        o.Font = DrawableFont(TEmfRecords::LogFontOf(r));
         break;
     }
     case EMR_CREATEPALETTE: {

@@ -121,6 +121,34 @@ bool ParseDib(const uint8_t* bmi, uint32_t cbBmi, uint32_t cbBits, uint32_t usag
     return true;
 }
 
+// The largest reference device accepted, in pixels and in millimetres: a kilometre-wide sheet.
+constexpr int64_t kMaxDeviceExtent = 1 << 20;
+
+bool FitsInt32(int64_t v)
+{
+    return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
+}
+
+// The sizes a player and the metafile's own size derive from the header: a frame and bounds
+// whose extent is negative or does not fit 32 bits, or a reference device of no or absurd size,
+// would give an infinite or negative scale.
+void CheckHeaderGeometry(const TEmfHeader& h)
+{
+    if (h.DevicePixelsX <= 0 || h.DevicePixelsY <= 0 || h.DeviceMillimetresX <= 0 || h.DeviceMillimetresY <= 0
+        || h.DevicePixelsX > kMaxDeviceExtent || h.DevicePixelsY > kMaxDeviceExtent
+        || h.DeviceMillimetresX > kMaxDeviceExtent || h.DeviceMillimetresY > kMaxDeviceExtent)
+        Fail(QStringLiteral("dispositivo di riferimento non valido"));
+    const int64_t frameWidth = int64_t(h.FrameRight) - h.FrameLeft;
+    const int64_t frameHeight = int64_t(h.FrameBottom) - h.FrameTop;
+    if (frameWidth < 0 || frameHeight < 0 || !FitsInt32(frameWidth) || !FitsInt32(frameHeight))
+        Fail(QStringLiteral("cornice non valida"));
+    // Bounds include both edges; an empty picture has its right and bottom one before its left and top.
+    const int64_t boundsWidth = int64_t(h.Bounds.right()) - h.Bounds.left() + 1;
+    const int64_t boundsHeight = int64_t(h.Bounds.bottom()) - h.Bounds.top() + 1;
+    if (boundsWidth < 0 || boundsHeight < 0 || !FitsInt32(boundsWidth) || !FitsInt32(boundsHeight))
+        Fail(QStringLiteral("limiti non validi"));
+}
+
 void CheckWithin(const TEmfRecord& r, uint64_t offset, uint64_t length, const char* what)
 {
     if (length == 0)
@@ -282,9 +310,7 @@ void TEmfRecords::Validate()
         if (cbPixelFormat > 0 && (offPixelFormat < HeaderMinSize || uint64_t(offPixelFormat) + cbPixelFormat > headerSize))
             Fail(QStringLiteral("formato dei pixel fuori dall'intestazione"));
     }
-    if (FHeader.DevicePixelsX <= 0 || FHeader.DevicePixelsY <= 0 || FHeader.DeviceMillimetresX <= 0
-        || FHeader.DeviceMillimetresY <= 0)
-        Fail(QStringLiteral("dispositivo di riferimento non valido"));
+    CheckHeaderGeometry(FHeader);
 
     uint32_t offset = 0;
     uint32_t index = 0;
@@ -589,9 +615,12 @@ TEmfTextRun TEmfRecords::TextRun(const TEmfRecord& r)
     } else {
         if (r.Size < ExtTextOutFixedSize)
             FailRecord(r, QStringLiteral("troppo corto"));
-        const int32_t l = r.I32(56), tp = r.I32(60), rt = r.I32(64), b = r.I32(68);
-        if (t.Options & (ETO_CLIPPED | ETO_OPAQUE))
-            t.Rectangle = QRect(l, tp, rt - l, b - tp);
+        const int64_t l = r.I32(56), tp = r.I32(60), rt = r.I32(64), b = r.I32(68);
+        if (t.Options & (ETO_CLIPPED | ETO_OPAQUE)) {
+            if (!FitsInt32(rt - l) || !FitsInt32(b - tp))
+                FailRecord(r, QStringLiteral("rettangolo del testo non valido"));
+            t.Rectangle = QRect(int(l), int(tp), int(rt - l), int(b - tp));
+        }
         offDx = r.U32(72);
     }
     const uint64_t unit = t.Wide ? 2 : 1;

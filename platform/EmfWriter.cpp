@@ -359,11 +359,14 @@ void TEmfWriter::ExtTextOutW(const QRect& bounds, QPoint reference, uint32_t opt
     uint8_t* r = FBuffer.Grow(size_t(size));
     ++FRecords;
     std::memcpy(r, &h, sizeof h);
-    uint8_t* p = r + ExtTextOutFixedSize;
-    std::memcpy(p, text.utf16(), size_t(n) * 2);
-    if (n & 1)
-        std::memset(p + size_t(n) * 2, 0, 2);
-    std::memcpy(r + offDx, dx, size_t(n) * 4);
+    // An empty run may come with no string and no advances at all: memcpy takes no null pointer.
+    if (n > 0) {
+        uint8_t* p = r + ExtTextOutFixedSize;
+        std::memcpy(p, text.utf16(), size_t(n) * 2);
+        if (n & 1)
+            std::memset(p + size_t(n) * 2, 0, 2);
+        std::memcpy(r + offDx, dx, size_t(n) * 4);
+    }
     IncludeBounds(bounds);
 }
 

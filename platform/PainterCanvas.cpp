@@ -254,12 +254,35 @@ const TMeasuredFont& TGdiPainter::MeasuredFont()
     return *FMeasured;
 }
 
+namespace {
+// The largest glyph, in device pixels along either axis, handed to Qt's font engine: beyond it
+// (or with a transform that is not finite or flattens the glyph to nothing) the engine cannot
+// render the glyph and the run is left out. No page or zoom comes near it.
+constexpr double kMaxDeviceGlyphSize = 16384;
+
+bool GlyphsDrawable(const QTransform& t, int pixelSize)
+{
+    const double sx = std::hypot(t.m11(), t.m12());
+    const double sy = std::hypot(t.m21(), t.m22());
+    const double det = t.determinant();
+    return std::isfinite(sx) && std::isfinite(sy) && std::isfinite(t.dx()) && std::isfinite(t.dy())
+        && std::isfinite(det) && det != 0 && pixelSize * sx <= kMaxDeviceGlyphSize
+        && pixelSize * sy <= kMaxDeviceGlyphSize;
+}
+} // namespace
+
 void TGdiPainter::TextOut(QPointF reference, QStringView text, const int32_t* advances, bool paired,
                           uint32_t options, const QRectF* rect)
 {
     if (!FPainter)
         return;
     const TMeasuredFont& m = MeasuredFont();
+    QTransform local = QTransform::fromTranslate(reference.x(), reference.y());
+    if (Font.Escapement % 3600 != 0)
+        local.rotate(-Font.Escapement / 10.0); // counter-clockwise on a page whose y axis points down
+    const QTransform glyphTransform = local * FLogical * FBase;
+    if (!GlyphsDrawable(glyphTransform, m.PixelSize()))
+        return;
     const qsizetype n = text.size();
 
     // Where each UTF-16 unit starts along the baseline, from the recorded advances.
@@ -303,10 +326,7 @@ void TGdiPainter::TextOut(QPointF reference, QStringView text, const int32_t* ad
     if (clipped)
         FPainter->setClipRect(*rect, FPainter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
 
-    QTransform local = QTransform::fromTranslate(reference.x(), reference.y());
-    if (Font.Escapement % 3600 != 0)
-        local.rotate(-Font.Escapement / 10.0); // counter-clockwise on a page whose y axis points down
-    FPainter->setWorldTransform(local * FLogical * FBase);
+    FPainter->setWorldTransform(glyphTransform);
     FTransformDirty = true;
 
     if (BkMode == OPAQUE && n > 0)
@@ -360,9 +380,18 @@ void TGdiPainter::DrawImage(const QRectF& dest, const QImage& image, const QRect
     // A negative extent mirrors the image.
     const bool flipX = dest.width() < 0, flipY = dest.height() < 0;
     if (flipX || flipY) {
+        // Only the part of the source inside the bitmap is copied, onto its share of the
+        // destination: a damaged source rectangle would ask for a copy of any size.
+        const QRectF wanted = source.normalized();
+        const QRectF inside = wanted.intersected(QRectF(image.rect()));
+        if (inside.isEmpty())
+            return;
         const QRectF d = dest.normalized();
-        const QImage part = image.copy(source.toAlignedRect()).mirrored(flipX, flipY);
-        FPainter->drawImage(d, part);
+        const double sx = d.width() / wanted.width(), sy = d.height() / wanted.height();
+        const double fromLeft = flipX ? wanted.right() - inside.right() : inside.left() - wanted.left();
+        const double fromTop = flipY ? wanted.bottom() - inside.bottom() : inside.top() - wanted.top();
+        const QRectF target(d.left() + fromLeft * sx, d.top() + fromTop * sy, inside.width() * sx, inside.height() * sy);
+        FPainter->drawImage(target, image.copy(inside.toAlignedRect()).mirrored(flipX, flipY));
     } else {
         FPainter->drawImage(dest, image, source);
     }

@@ -8,6 +8,7 @@ packages=(
   fonts-liberation2 fontconfig
   libgtest-dev libgmock-dev libbenchmark-dev
   emf2svg zxing-cpp-tools xvfb xauth
+  clang libclang-rt-dev # the fuzz targets' build (NB_FUZZ): libFuzzer and the sanitizers
 )
 missing=()
 for p in "${packages[@]}"; do

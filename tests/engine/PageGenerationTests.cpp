@@ -696,3 +696,16 @@ TEST_F(TLayoutTest, AnAppendedPageSharesThePageFooterThePreviousOnePrinted)
     EXPECT_EQ(Run(0, "B").Y, 59);
     EXPECT_EQ(Run(0, "Piede A").Y, 1046);
 }
+
+TEST_F(TLayoutTest, ADesignPageThatWouldAddPagesBeyondTheLimitStopsTheBuildWithAnError)
+{
+    // 30 rows of 400 pixels take 15 pages; with room for 4 the fifth page is refused.
+    MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Numbered(30)));
+    AddBand(btMasterData, 100, 400, "dsRighe");
+    AddMemo(50, 100, 200, 18, "[SNome]");
+    Engine().OutputPageLimit = 4;
+    EXPECT_FALSE(Report->PrepareReport());
+    EXPECT_EQ(Engine().PreparationError.section(u'\r', 0, 1),
+              "Si è verificato un errore durante la fase di preparazione\rErrore. Una pagina del modello produce più di 4 pagine");
+    EXPECT_EQ(PageCount(), 4);
+}

@@ -130,6 +130,16 @@ TEST_F(TTemplateDamageTest, DamagedBodiesLeaveOneEmptyPageAndATestableFailure)
                       page.ColumnCount = -3;
                       return Start().Page(page).Bytes;
                   }()},
+        /* 26 */ {[] {
+                      TTemplateBuilder::TPage page;
+                      page.Margins = {38, 1200, 38, 57}; // the top margin below the A4 sheet's foot
+                      return Start().Page(page).Bytes;
+                  }()},
+        /* 27 */ {[] {
+                      TTemplateBuilder::TPage page;
+                      page.Margins = {400, 38, 400, 57}; // the side margins meet
+                      return Start().Page(page).Bytes;
+                  }()},
     };
     TnbReport report;
     for (size_t i = 0; i < std::size(rows); ++i) {

@@ -1,6 +1,7 @@
 #include "engine/EngineState.h"
 #include "engine/Globals.h"
 #include "engine/MemoView.h"
+#include "engine/PictureView.h"
 #include "engine/Page.h"
 #include "engine/Pages.h"
 #include "engine/Report.h"
@@ -13,6 +14,8 @@
 #include "support/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -387,4 +390,31 @@ TEST_F(TViewTest, ImpossibleGeometryIsRefused)
             EXPECT_TRUE(e.Message().contains("\"Rotto\"")) << "row " << i << ": " << e.what();
         }
     }
+}
+
+TEST_F(TViewTest, NamingKeepsTheFirstFreeNumberThroughAdditionsRemovalsAndRenames)
+{
+    // Each step changes the pages, then a new memo is named and placed at the end of the page.
+    struct Step {
+        const char* Name;
+        std::function<void(TnbPage&)> Change;
+        const char* Expected;
+    };
+    const Step steps[] = {
+        {"first", [](TnbPage&) {}, "Memo1"},
+        {"second", [](TnbPage&) {}, "Memo2"},
+        {"third", [](TnbPage&) {}, "Memo3"},
+        {"the last named renamed", [](TnbPage& p) { p.Objects.back()->Name = "Totale"; }, "Memo3"},
+        {"the middle one removed", [](TnbPage& p) { p.Delete(1); }, "Memo2"},
+        {"the last named renamed, freeing its number", [](TnbPage& p) { p.Objects.back()->Name = "MEMO4"; }, "Memo2"},
+        {"an earlier one removed", [](TnbPage& p) { p.Delete(0); }, "Memo1"},
+        {"another class between", [this](TnbPage& p) { p.Objects.push_back(new TnbPictureView(Report.get())); }, "Memo5"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Name);
+        step.Change(*Page);
+        EXPECT_EQ(AddView<TnbMemoView>()->Name, step.Expected);
+    }
+    EXPECT_EQ(Page->Objects.size(), 7u);
+    EXPECT_EQ(Page->Objects[5]->Name, "Picture1");
 }

@@ -128,6 +128,19 @@ TEST(ClientDataSet, EveryFieldTypeRoundTripsThroughTheFile)
         EXPECT_TRUE(back.Fields(i)->IsNull()) << FieldTypeName(types[i]).toStdString();
 }
 
+namespace {
+// A packet whose one row, on line 2, carries more attributes than any table has fields: Qt's
+// reader would take time that grows with the square of their number.
+QByteArray CrowdedRow(int attributes)
+{
+    QByteArray xml = "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"string\"/></FIELDS></METADATA>"
+                     "<ROWDATA>\n<ROW";
+    for (int i = 0; i < attributes; ++i)
+        xml += " a" + QByteArray::number(i) + "=\"1\"";
+    return xml + "/></ROWDATA></DATAPACKET>";
+}
+} // namespace
+
 TEST(ClientDataSet, MalformedFileIsAnErrorAndIsNeverWrittenOver)
 {
     // Each row: the file's bytes and a piece of the expected message.
@@ -146,6 +159,7 @@ TEST(ClientDataSet, MalformedFileIsAnErrorAndIsNeverWrittenOver)
         /* 6 */ {"", "pacchetto"},
         /* 7 */ {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"date\"/></FIELDS></METADATA>"
                  "<ROWDATA><ROW A=\"20230231\"/></ROWDATA></DATAPACKET>", "20230231"},
+        /* 8 */ {CrowdedRow(10001), "un elemento ha 10001 attributi, più dei 10000 ammessi (riga 2)"},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
         const QString path = OutputFile("corrupt.xml");

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 using namespace EmfTest;
 
@@ -328,5 +329,38 @@ TEST(EmfPlayer, UnderlineAndStrikeOutAreDrawnUnderAndThroughTheGlyphs)
         });
         EXPECT_EQ(under, row.Under);
         EXPECT_EQ(through, row.Through);
+    }
+}
+
+TEST(EmfPlayer, TextNoGlyphCanBeRenderedForIsLeftOutAndTheRestDrawn)
+{
+    // A damaged page's mapping may stretch glyphs beyond anything the font engine renders.
+    struct Row {
+        const char* Name;
+        QTransform Transform;
+        bool Drawn;
+    };
+    const Row rows[] = {
+        {"plain", QTransform(), true},
+        {"a million times wider and a million times flatter", QTransform::fromScale(1e6, 1e-6), false},
+        {"flattened to nothing", QTransform::fromScale(1, 0), false},
+        {"not finite", QTransform::fromScale(std::numeric_limits<double>::infinity(), 1), false},
+        {"a glyph taller than any page", QTransform::fromScale(2000, 2000), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        QImage image(120, 60, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setWorldTransform(row.Transform);
+            TPainterCanvas canvas(painter);
+            canvas.TextOut(2, 2, QStringLiteral("Testo"));
+        }
+        bool inked = false;
+        for (int y = 0; y < image.height() && !inked; ++y)
+            for (int x = 0; x < image.width() && !inked; ++x)
+                inked = image.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_EQ(inked, row.Drawn);
     }
 }

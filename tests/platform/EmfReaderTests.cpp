@@ -101,6 +101,14 @@ TEST(EmfReader, CorruptMetafilesAreErrorsAndLeaveTheOldPictureInPlace)
         /* 22 */ {"a second header", [&](QByteArray& b) { SetU32(b, select, Emf::EMR_HEADER); }},
         /* 23 */ {"shorter than any header", [](QByteArray& b) { b.truncate(40); }},
         /* 24 */ {"unknown stock object", [&](QByteArray& b) { SetU32(b, select + 8, 0x80000040); }},
+        /* 25 */ {"frame with a negative height", [](QByteArray& b) { SetU32(b, 36, uint32_t(-5)); }},
+        /* 26 */ {"frame edges further apart than 32 bits hold", [](QByteArray& b) { SetU32(b, 24, 0x80000000); }},
+        /* 27 */ {"bounds with their bottom above their top", [](QByteArray& b) { SetU32(b, 20, uint32_t(-100)); }},
+        /* 28 */ {"bounds edges further apart than 32 bits hold", [](QByteArray& b) { SetU32(b, 8, 0x80000000); }},
+        /* 29 */ {"reference device a thousand kilometres wide", [](QByteArray& b) { SetU32(b, 80, 1000000000); }},
+        /* 30 */ {"reference device of a billion pixels", [](QByteArray& b) { SetU32(b, 76, 1000000000); }},
+        /* 31 */ {"clipping rectangle of a text wider than 32 bits",
+                  [&](QByteArray& b) { SetU32(b, text + 52, ETO_CLIPPED); SetU32(b, text + 56, 0x80000000); SetU32(b, text + 64, 0x7FFFFFFF); }},
     };
     for (size_t row = 0; row < std::size(cases); ++row) {
         SCOPED_TRACE(testing::Message() << "row " << row + 1 << " (" << cases[row].What << ")");

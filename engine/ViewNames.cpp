@@ -1,0 +1,104 @@
+#include "engine/ViewNames.h"
+
+#include "engine/Page.h"
+#include "engine/Pages.h"
+#include "engine/Report.h"
+#include "engine/View.h"
+
+namespace {
+
+QString UpperAscii(const QString& text)
+{
+    QString upper = text;
+    for (QChar& c : upper)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+    return upper;
+}
+
+size_t CountObjects(const TnbReport& report)
+{
+    size_t n = 0;
+    for (const TnbPage* page : report.Pages->Items)
+        n += page->Objects.size();
+    return n;
+}
+
+// The number after a stem ("Memo12" -> 12); 0 when the name is not the stem and a number.
+int NumberAfter(const QString& upperName, const QString& upperStem)
+{
+    if (upperName.size() <= upperStem.size() || !upperName.startsWith(upperStem))
+        return 0;
+    bool ok = false;
+    const int n = QStringView(upperName).mid(upperStem.size()).toInt(&ok);
+    return ok && n > 0 ? n : 0;
+}
+
+} // namespace
+
+QString TnbViewNames::FirstFree(const TnbReport& report, const QString& stem, const TnbView* view)
+{
+    const size_t objects = report.Pages ? CountObjects(report) : 0;
+    if (!report.Pages || !OnlyLastAdded(report, objects))
+        ReadNames(report, objects);
+    const QString upperStem = UpperAscii(stem);
+    int n = FNext.value(upperStem, 1);
+    while (FTaken.value(upperStem + QString::number(n)) > 0)
+        ++n;
+    FNext.insert(upperStem, n + 1);
+    const QString name = stem + QString::number(n);
+    Take(name);
+    FObjects = objects;
+    FLast = view;
+    FLastName = name;
+    FValid = true;
+    return name;
+}
+
+bool TnbViewNames::OnlyLastAdded(const TnbReport& report, size_t objects)
+{
+    if (!FValid || objects != FObjects + 1 || !FLast)
+        return false;
+    // Pointers are only compared: the last named object is read only once found on a page.
+    for (const TnbPage* page : report.Pages->Items) {
+        if (page->Objects.empty() || page->Objects.back() != FLast)
+            continue;
+        if (FLast->Name != FLastName) {
+            Free(FLastName);
+            Take(FLast->Name);
+        }
+        return true;
+    }
+    return false;
+}
+
+void TnbViewNames::ReadNames(const TnbReport& report, size_t objects)
+{
+    FTaken.clear();
+    FNext.clear();
+    if (report.Pages)
+        for (const TnbPage* page : report.Pages->Items)
+            for (const TnbView* v : page->Objects)
+                Take(v->Name);
+    FObjects = objects;
+    FLast = nullptr;
+    FValid = false;
+}
+
+void TnbViewNames::Take(const QString& name)
+{
+    ++FTaken[UpperAscii(name)];
+}
+
+void TnbViewNames::Free(const QString& name)
+{
+    const QString upper = UpperAscii(name);
+    const auto taken = FTaken.find(upper);
+    if (taken == FTaken.end() || --taken.value() > 0)
+        return;
+    FTaken.erase(taken);
+    // The freed number lowers the first free one of its stem.
+    for (auto it = FNext.begin(); it != FNext.end(); ++it)
+        if (const int n = NumberAfter(upper, it.key()); n > 0 && n < it.value())
+            it.value() = n;
+}
