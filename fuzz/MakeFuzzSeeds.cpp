@@ -7,6 +7,7 @@
 
 #include "barcode/Barcode.h"
 #include "barcode/CodeBarreView.h"
+#include "engine/Band.h"
 #include "engine/BandView.h"
 #include "engine/Dataset.h"
 #include "engine/EMFPages.h"

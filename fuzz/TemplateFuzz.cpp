@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TMemoryStream stream(Fuzz::Bytes(data, size));
     if (!report.LoadFromStream(stream))
         return 0;
+    Engine().OutputPageLimit = kPageCap;
     QElapsedTimer clock;
     clock.start();
     report.OnProgress = [&](int page) {
