@@ -15,10 +15,10 @@ namespace {
 struct TFuzzHost {
     TFuzzHost()
     {
-        Window.SetName(QStringLiteral("Main"));
+        Window.SetName(QStringLiteral("FormMain"));
         TScreen::Instance().AddForm(&Window);
         Table = new TClientDataSet(&Window);
-        Table->SetName(QStringLiteral("Clienti"));
+        Table->SetName(QStringLiteral("ClientDataSet"));
         FillCustomers(*Table);
     }
     TComponent Window;

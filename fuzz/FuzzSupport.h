@@ -18,7 +18,8 @@ namespace Fuzz {
 // Starts Qt (offscreen), the engine's units and the barcode unit, once per process.
 void Start();
 
-// The host window "Main" with its table "Clienti" (Cognome, Nome, Importo; a few rows).
+// The host window "FormMain" with its table "ClientDataSet" (Cognome, Nome, Importo; a few
+// rows), the names the demonstration program's templates use.
 TComponent& Host();
 TClientDataSet& Customers();
 // Fills the customer table with its few rows (the fuzz targets and the seed writer share them).

@@ -28,7 +28,6 @@
 #include "platform/Streams.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -202,7 +201,7 @@ void WriteDataSeeds()
         "UPPER(COPY('abcdef', 2, 3)) + STR(PI)",
         "FORMATFLOAT('#,##0.00', 1234.5)",
         "DATE + 1",
-        "[Main.Clienti.\"Cognome\"]",
+        "[FormMain.ClientDataSet.\"Cognome\"]",
     };
     int n = 0;
     for (const char* text : expressions)
@@ -214,10 +213,7 @@ void WriteDataSeeds()
 int main(int argc, char** argv)
 {
     Fuzz::Start();
-    const QStringList args = QCoreApplication::arguments();
-    gRoot = QDir(args.size() > 1 ? args[1] : QDir::currentPath());
-    (void)argc;
-    (void)argv;
+    gRoot = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
     try {
         WriteTemplateSeeds();
         const QByteArray emf = DrawnMetafile();

@@ -704,7 +704,8 @@ TEST_F(TLayoutTest, ADesignPageThatWouldAddPagesBeyondTheLimitStopsTheBuildWithA
     AddBand(btMasterData, 100, 400, "dsRighe");
     AddMemo(50, 100, 200, 18, "[SNome]");
     Engine().OutputPageLimit = 4;
-    EXPECT_FALSE(Report->PrepareReport());
+    Report->PrepareReport();
+    EXPECT_TRUE(Engine().PreparationFailed);
     EXPECT_EQ(Engine().PreparationError.section(u'\r', 0, 1),
               "Si è verificato un errore durante la fase di preparazione\rErrore. Una pagina del modello produce più di 4 pagine");
     EXPECT_EQ(PageCount(), 4);

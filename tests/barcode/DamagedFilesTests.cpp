@@ -1,13 +1,18 @@
 // The damaged inputs kept with the fuzz targets (fuzz/regressions), each read by the reader it
 // once stopped: each gives its clear error, or a bounded result, and leaves what was loaded
-// before in place. The fuzz targets run the same files under the sanitizers.
+// before in place. The fuzz targets run the same files under the sanitizers. The damaged
+// templates hold barcode objects, so the table lives with the barcode unit's tests.
 
+#include "barcode/CodeBarreView.h"
 #include "engine/EMFPages.h"
 #include "engine/EngineState.h"
 #include "engine/Globals.h"
 #include "engine/PictureGraphic.h"
 #include "engine/Report.h"
 #include "engine/TemplateFile.h"
+#include "platform/Application.h"
+#include "platform/ClientDataSet.h"
+#include "platform/Component.h"
 #include "platform/Dialogs.h"
 #include "platform/EmfCanvas.h"
 #include "platform/EmfMetafile.h"
@@ -19,6 +24,8 @@
 
 #include <QFile>
 #include <QPainter>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -53,15 +60,42 @@ struct TOutcome {
     int Pages = -1; // output pages of a template that loaded and prepared
 };
 
+// The demonstration's window and table, which the damaged templates name.
+class TDemoHost {
+public:
+    TDemoHost()
+    {
+        FForm.SetName(QStringLiteral("FormMain"));
+        TScreen::Instance().AddForm(&FForm);
+        auto* table = new TClientDataSet(&FForm);
+        table->SetName(QStringLiteral("ClientDataSet"));
+        for (const char* field : {"Cognome", "Nome", "CS", "BarCode"})
+            table->FieldDefs().Add(QLatin1String(field), ftString, 20);
+        table->CreateDataSet();
+        for (const char* name : {"Bianchi", "Colombo"}) {
+            table->Append();
+            table->Fields(0)->SetAsString(QLatin1String(name));
+            table->Fields(3)->SetAsString(QStringLiteral("800123456781"));
+            table->Post();
+        }
+    }
+    ~TDemoHost() { TScreen::Instance().Remove(&FForm); }
+
+private:
+    TComponent FForm;
+};
+
 TOutcome ReadTemplate(const QByteArray& bytes)
 {
     TScopedRecordingUserInterface ui;
+    TDemoHost host;
     ResetEngineState();
     TnbReport report;
     report.ShowProgress = false;
     TOutcome outcome;
     if (!LoadTemplate(report, bytes)) {
-        outcome.Error = ui.Ui.Messages.empty() ? QString() : ui.Ui.Messages.back().Text;
+        for (const auto& m : ui.Ui.Messages)
+            outcome.Error += (outcome.Error.isEmpty() ? QString() : QStringLiteral(" | ")) + m.Text;
         return outcome;
     }
     report.PrepareReport();
@@ -136,11 +170,21 @@ TOutcome ReadPicture(const QByteArray& bytes)
     return outcome;
 }
 
+// pic-1 with the bottom of its bounds put back in order, so that the header passes and its
+// mirrored bitmap transfer, whose source rectangle is two thousand million rows tall, is played.
+TOutcome ReadPictureWithBoundsMended(const QByteArray& bytes)
+{
+    QByteArray mended = bytes;
+    const int32_t bottom = 1060;
+    std::memcpy(mended.data() + 1 + 20, &bottom, 4);
+    return ReadPicture(mended);
+}
+
 struct TDamagedRow {
     const char* File;
     TOutcome (*Read)(const QByteArray&);
     const char* Folder;
-    const char* Error; // the message, whole
+    QString Error;     // the message, whole; empty when the file reads
     int Pages;         // for a template that prepares: the pages built; -1 otherwise
 };
 
@@ -149,28 +193,32 @@ struct TDamagedRow {
 TEST(DamagedFiles, EachGivesItsErrorOrABoundedResultAndKeepsWhatWasLoaded)
 {
     StartEngineUnits();
+    TUnits::Start({UnitNB_CBar()});
+    const QString device = QStringLiteral("Metafile non valido: dispositivo di riferimento non valido");
+    const QString frame = QStringLiteral("Metafile non valido: cornice non valida");
     const TDamagedRow rows[] = {
-        {"template-1.bin", ReadTemplate, "template", "TODO", -1},
-        {"template-2.bin", ReadTemplate, "template", "TODO", -1},
-        {"nbp-1.bin", ReadPrepared, "prepared", "TODO", -1},
-        {"nbp-2.bin", ReadPrepared, "prepared", "TODO", -1},
-        {"nbp-3.bin", ReadPrepared, "prepared", "TODO", -1},
-        {"emf-1.bin", ReadMetafile, "metafile", "TODO", -1},
-        {"emf-2.bin", ReadMetafile, "metafile", "TODO", -1},
-        {"emf-3.bin", ReadMetafile, "metafile", "TODO", -1},
-        {"pic-1.bin", ReadPicture, "picture", "TODO", -1},
-        {"pic-2.bin", ReadPicture, "picture", "TODO", -1},
-        {"pic-3.bin", ReadPicture, "picture", "TODO", -1},
+        {"template-1.bin", ReadTemplate, "template", TemplateDamagedMessage(), -1}, // no printable height
+        {"template-2.bin", ReadTemplate, "template", QString(), 1},               // an empty text run
+        {"nbp-1.bin", ReadPrepared, "prepared", device, -1},
+        {"nbp-2.bin", ReadPrepared, "prepared", frame, -1},
+        {"nbp-3.bin", ReadPrepared, "prepared", frame, -1},
+        {"emf-1.bin", ReadMetafile, "metafile", frame, -1},
+        {"emf-2.bin", ReadMetafile, "metafile", device, -1},
+        {"emf-3.bin", ReadMetafile, "metafile", device, -1},
+        {"pic-1.bin", ReadPicture, "picture", QStringLiteral("Metafile non valido: limiti non validi"), -1},
+        {"pic-1.bin", ReadPictureWithBoundsMended, "picture", QString(), -1},
+        {"pic-2.bin", ReadPicture, "picture", device, -1},
+        {"pic-3.bin", ReadPicture, "picture", device, -1},
     };
     for (const TDamagedRow& row : rows) {
         SCOPED_TRACE(row.File);
         const QByteArray bytes = Damaged(row.Folder, row.File);
         ASSERT_FALSE(bytes.isEmpty());
         const TOutcome outcome = row.Read(bytes);
-        EXPECT_EQ(outcome.Error.toStdString(), row.Error);
+        EXPECT_EQ(outcome.Error.toStdString(), row.Error.toStdString());
         if (row.Read == ReadTemplate)
             EXPECT_EQ(outcome.Pages, row.Pages);
         else
-            EXPECT_TRUE(outcome.KeptBefore);
+            EXPECT_EQ(outcome.KeptBefore, !row.Error.isEmpty()) << "a refused file leaves what was there";
     }
 }
