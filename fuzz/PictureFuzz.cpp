@@ -15,14 +15,14 @@ void LoadAndDraw(uint8_t format, const QByteArray& bytes)
     std::unique_ptr<TGraphic> graphic = CreateGraphic(format);
     if (!graphic)
         return;
-    try {
-        graphic->LoadFromBytes(bytes);
-    } catch (const Exception&) {
-        return;
-    }
     QImage image = Fuzz::SmallPage();
     QPainter painter(&image);
-    graphic->Draw(painter, QRect(4, 4, 56, 80));
+    try {
+        graphic->LoadFromBytes(bytes);
+        // A JPEG picture is decoded when first drawn: damage past its header is an error then.
+        graphic->Draw(painter, QRect(4, 4, 56, 80));
+    } catch (const Exception&) {
+    }
 }
 } // namespace
 

@@ -617,9 +617,10 @@ TEmfTextRun TEmfRecords::TextRun(const TEmfRecord& r)
             FailRecord(r, QStringLiteral("troppo corto"));
         const int64_t l = r.I32(56), tp = r.I32(60), rt = r.I32(64), b = r.I32(68);
         if (t.Options & (ETO_CLIPPED | ETO_OPAQUE)) {
-            if (!FitsInt32(rt - l) || !FitsInt32(b - tp))
+            // Right and bottom are excluded: the last column and row included are one before.
+            if (!FitsInt32(rt - l) || !FitsInt32(b - tp) || !FitsInt32(rt - 1) || !FitsInt32(b - 1))
                 FailRecord(r, QStringLiteral("rettangolo del testo non valido"));
-            t.Rectangle = QRect(int(l), int(tp), int(rt - l), int(b - tp));
+            t.Rectangle = QRect(QPoint(int(l), int(tp)), QPoint(int(rt - 1), int(b - 1)));
         }
         offDx = r.U32(72);
     }
