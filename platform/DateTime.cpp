@@ -3,10 +3,52 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 const QDate kEpoch(1899, 12, 30);
+constexpr int64_t kEpochToUnixDays = 25569; // 30 December 1899 to 1 January 1970
+constexpr int64_t kMSecsPerDay = 86400000;
+
+// The day and the milliseconds into it of a date-time, as QDateTime would hold them: the day
+// truncated toward zero, the fraction counted forward from midnight even before the epoch, and
+// a time that rounds up to midnight moved to the next day.
+struct TDayTime {
+    int64_t Day;
+    int64_t MSecs;
+};
+
+TDayTime SplitDayTime(TDateTime value)
+{
+    const double day = std::trunc(value);
+    int64_t ms = int64_t(std::nearbyint(std::fabs(value - day) * DateTime::MSecsPerDay));
+    int64_t whole = int64_t(day);
+    if (ms >= kMSecsPerDay) {
+        ms -= kMSecsPerDay;
+        ++whole;
+    }
+    return {whole, ms};
 }
+
+// The proleptic Gregorian date of a day count from 1 January 1970, by calendar arithmetic in
+// 400-year eras; a date-time is a day count, so decoding it needs no time zone. The year
+// before 1 is -1, as QDate numbers it.
+void CivilFromDays(int64_t z, int& year, int& month, int& day)
+{
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;                                  // [0, 146096]
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365; // [0, 399]
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);           // [0, 365]
+    const int64_t mp = (5 * doy + 2) / 153;                                // [0, 11], from March
+    day = int(doy - (153 * mp + 2) / 5 + 1);
+    month = int(mp < 10 ? mp + 3 : mp - 9);
+    int64_t y = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    if (y <= 0)
+        --y;
+    year = int(y);
+}
+} // namespace
 
 TDateTime DateTime::FromDate(const QDate& date)
 {
@@ -28,15 +70,8 @@ TDateTime DateTime::FromQDateTime(const QDateTime& dt)
 
 QDateTime DateTime::ToQDateTime(TDateTime value)
 {
-    const double day = std::trunc(value);
-    const double frac = std::fabs(value - day);
-    qint64 ms = qint64(std::nearbyint(frac * MSecsPerDay));
-    QDate date = kEpoch.addDays(qint64(day));
-    if (ms >= qint64(MSecsPerDay)) {
-        ms -= qint64(MSecsPerDay);
-        date = date.addDays(1);
-    }
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)));
+    const TDayTime t = SplitDayTime(value);
+    return QDateTime(kEpoch.addDays(t.Day), QTime::fromMSecsSinceStartOfDay(int(t.MSecs)));
 }
 
 TDateTime DateTime::Now()
@@ -72,21 +107,23 @@ bool DateTime::TryEncodeTime(int hour, int minute, int second, int msec, TDateTi
 
 void DateTime::DecodeDate(TDateTime value, int& year, int& month, int& day)
 {
-    ToQDateTime(value).date().getDate(&year, &month, &day);
+    CivilFromDays(SplitDayTime(value).Day - kEpochToUnixDays, year, month, day);
 }
 
 void DateTime::DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& msec)
 {
-    const QTime t = ToQDateTime(value).time();
-    hour = t.hour();
-    minute = t.minute();
-    second = t.second();
-    msec = t.msec();
+    const int64_t ms = SplitDayTime(value).MSecs;
+    hour = int(ms / 3600000);
+    minute = int(ms / 60000 % 60);
+    second = int(ms / 1000 % 60);
+    msec = int(ms % 1000);
 }
 
 int DateTime::DayOfWeek(TDateTime value)
 {
-    return ToQDateTime(value).date().dayOfWeek() % 7 + 1;
+    // Day 0, 30 December 1899, was a Saturday (7).
+    const int64_t weekday = SplitDayTime(value).Day % 7;
+    return int((weekday + 7 + 6) % 7) + 1;
 }
 
 TDateTime DateTime::FileDateTime(const QString& fileName)

@@ -154,3 +154,40 @@ TEST(DateTime, DaysCountFromTheEpoch)
     const QDateTime back = DateTime::ToQDateTime(36526.75);
     EXPECT_EQ(back.time(), QTime(18, 0));
 }
+
+TEST(DateTime, DecodesDayCountsAsTheGregorianCalendarDoes)
+{
+    struct Case {
+        const char* name;
+        TDateTime value;
+        int year, month, day, hour, minute, second, msec, dow;
+    };
+    const Case cases[] = {
+        {"the epoch", 0.0, 1899, 12, 30, 0, 0, 0, 0, 7},
+        {"a time before the epoch counts forward", -1.25, 1899, 12, 29, 6, 0, 0, 0, 6},
+        {"leap day of a year divisible by 400", 36585.5, 2000, 2, 29, 12, 0, 0, 0, 3},
+        {"1900 has no leap day", 61.0, 1900, 3, 1, 0, 0, 0, 0, 5},
+        {"a time that rounds to midnight is the next day", 36526.0 - 1e-10, 2000, 1, 1, 0, 0, 0, 0, 7},
+        {"milliseconds", 36526.0 + 45296789.0 / 86400000.0, 2000, 1, 1, 12, 34, 56, 789, 7},
+        {"the first day of year 1", -693593.0, 1, 1, 1, 0, 0, 0, 0, 2},
+        {"the day before it is in year -1", -693594.0, -1, 12, 31, 0, 0, 0, 0, 1},
+        {"the last day of year 9999", 2958465.0, 9999, 12, 31, 0, 0, 0, 0, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int y = 0, m = 0, d = 0, h = -1, mi = -1, s = -1, ms = -1;
+        DateTime::DecodeDate(c.value, y, m, d);
+        DateTime::DecodeTime(c.value, h, mi, s, ms);
+        EXPECT_EQ((std::vector<int>{y, m, d, h, mi, s, ms, DateTime::DayOfWeek(c.value)}),
+                  (std::vector<int>{c.year, c.month, c.day, c.hour, c.minute, c.second, c.msec, c.dow}));
+    }
+    // Every 97th day across the range a date-time can be formatted in agrees with QDate.
+    const QDate epoch(1899, 12, 30);
+    for (int64_t day = -3000000; day < 3000000; day += 97) {
+        const QDate expected = epoch.addDays(day);
+        int y = 0, m = 0, d = 0;
+        DateTime::DecodeDate(double(day), y, m, d);
+        ASSERT_EQ(QDate(y, m, d), expected) << "day " << day;
+        ASSERT_EQ(DateTime::DayOfWeek(double(day)), expected.dayOfWeek() % 7 + 1) << "day " << day;
+    }
+}
