@@ -26,6 +26,9 @@ namespace {
 
 constexpr int kDataTypes[3] = {btMasterData, btDetailData, btSubDetailData};
 constexpr int kFooterTypes[3] = {btMasterFooter, btDetailFooter, btSubDetailFooter};
+// The progress window stays alive with events twenty times a second; pumping them for every
+// record would cost more than printing it.
+constexpr int kRecordMessagesInterval = 50;
 
 // The band object of the active report that names the band's dataset, for OnDataSetWork.
 TnbView* FindWorkView(const TnbReport& report, const TnbBand& band)
@@ -224,7 +227,7 @@ void TnbPage::RunDataLevel(int level)
         LevelHeaders(p, false);
         bool footersPrinted = false;
         while (!dataSet->Eof()) {
-            Application::ProcessMessages();
+            Application::ProcessMessagesEvery(kRecordMessagesInterval);
             if (BuildTerminated())
                 break;
             const size_t recordStart = FHeaderQueue.size();

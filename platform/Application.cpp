@@ -4,11 +4,25 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <chrono>
 
 void Application::ProcessMessages()
 {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void Application::ProcessMessagesEvery(int intervalMs)
+{
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point last;
+    static bool ran = false;
+    const Clock::time_point now = Clock::now();
+    if (ran && now - last < std::chrono::milliseconds(intervalMs))
+        return;
+    ran = true;
+    last = now;
+    ProcessMessages();
 }
 
 void Application::PostCall(QObject* receiver, std::function<void()> call)

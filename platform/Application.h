@@ -11,6 +11,10 @@ namespace Application {
 // Lets pending window messages run (the platform's ProcessMessages); nothing without an
 // application object.
 void ProcessMessages();
+// ProcessMessages at most once per interval: a loop over many records calls it for each one,
+// while a window needs events only a few times a second to stay responsive. The first call
+// always lets the messages run.
+void ProcessMessagesEvery(int intervalMs);
 
 // Posts a call to run later from the event loop, as a window posts itself a message.
 void PostCall(QObject* receiver, std::function<void()> call);
