@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -737,11 +738,19 @@ QString FloatToStrF(double value, TFloatFormat format, int precision, int digits
     return QString();
 }
 
-QString FormatFloat(const QString& pattern, double value, const TFormatSettings& fs)
+namespace {
+
+// A pattern cut into its sections at ";" outside quotes and parsed: a report formats every value
+// of a column with one pattern, so the parsed form is kept for the last few patterns. It depends
+// on the pattern's text alone.
+struct TParsedPattern {
+    QString Pattern;
+    TPatternSection Sections[3];
+    bool Given[3] = {}; // the section is there and not empty
+};
+
+TParsedPattern ParsePattern(const QString& pattern)
 {
-    if (pattern.isEmpty() || !std::isfinite(value))
-        return FloatToStr(value, fs);
-    // Sections split at ";" outside quotes.
     std::vector<QStringView> sections;
     qsizetype start = 0;
     for (qsizetype i = 0; i < pattern.size(); ++i) {
@@ -755,14 +764,43 @@ QString FormatFloat(const QString& pattern, double value, const TFormatSettings&
         }
     }
     sections.push_back(QStringView(pattern).mid(start));
-    auto sectionAt = [&](size_t i) { return i < sections.size() ? sections[i] : QStringView(); };
+    TParsedPattern parsed;
+    parsed.Pattern = pattern;
+    for (size_t i = 0; i < 3; ++i) {
+        const QStringView section = i < sections.size() ? sections[i] : QStringView();
+        parsed.Given[i] = !section.isEmpty();
+        if (i == 0 || parsed.Given[i])
+            parsed.Sections[i] = ParseSection(section);
+    }
+    return parsed;
+}
 
+const TParsedPattern& ParsedPattern(const QString& pattern)
+{
+    thread_local std::array<TParsedPattern, 8> cache;
+    thread_local size_t next = 0;
+    for (const TParsedPattern& parsed : cache)
+        if (!parsed.Pattern.isEmpty() && parsed.Pattern == pattern)
+            return parsed;
+    TParsedPattern& slot = cache[next];
+    next = (next + 1) % cache.size();
+    slot = ParsePattern(pattern);
+    return slot;
+}
+
+} // namespace
+
+QString FormatFloat(const QString& pattern, double value, const TFormatSettings& fs)
+{
+    if (pattern.isEmpty() || !std::isfinite(value))
+        return FloatToStr(value, fs);
+    const TParsedPattern& parsed = ParsedPattern(pattern);
     const bool negative = value < 0;
-    const bool ownNegative = negative && !sectionAt(1).isEmpty();
+    const bool ownNegative = negative && parsed.Given[1];
     bool zero = false;
-    QString text = FormatSection(ParseSection(ownNegative ? sectionAt(1) : sectionAt(0)), std::fabs(value), fs, zero);
-    if (zero && !sectionAt(2).isEmpty())
-        return FormatSection(ParseSection(sectionAt(2)), 0.0, fs, zero);
+    QString text = FormatSection(parsed.Sections[ownNegative ? 1 : 0], std::fabs(value), fs, zero);
+    if (zero && parsed.Given[2])
+        return FormatSection(parsed.Sections[2], 0.0, fs, zero);
     if (negative && !ownNegative && !zero)
         text.prepend(u'-');
     return text;
