@@ -82,34 +82,44 @@ void SetFormatDialogHook(TFormatDialogHook hook)
 
 QString ExpandBrackets(const QString& line, const std::function<QString(const QString& expression)>& value)
 {
-    QString s = line;
-    qsizetype i = s.indexOf(u'[');
+    qsizetype i = line.indexOf(u'[');
     if (i < 0)
-        return s;
+        return line;
+    // The text is built from the line's pieces and the values; a value is never scanned again.
+    const qsizetype n = line.size();
+    QString out;
+    qsizetype copied = 0; // the line before this is in out
     for (;;) {
-        while (i < s.size() - 1 && s[i] != u'[')
+        while (i < n - 1 && line[i] != u'[')
             ++i;
         // A "[" that is the line's last character opens nothing.
-        if (i >= s.size() - 1 || s[i] != u'[')
-            return s;
+        if (i >= n - 1 || line[i] != u'[')
+            break;
         const qsizetype start = i;
         qsizetype depth = 0;
-        qsizetype end = s.size(); // one past the region
-        for (qsizetype j = start; j < s.size(); ++j) {
-            if (s[j] == u'[') {
+        qsizetype end = n; // one past the region
+        for (qsizetype j = start; j < n; ++j) {
+            if (line[j] == u'[') {
                 ++depth;
-            } else if (s[j] == u']' && --depth == 0) {
+            } else if (line[j] == u']' && --depth == 0) {
                 end = j + 1;
                 break;
             }
         }
         // An unclosed region runs to the end of the line, and so does its expression.
         const bool closed = depth == 0;
-        const QString expression = s.mid(start + 1, end - start - (closed ? 2 : 1));
-        const QString text = value(expression);
-        s.replace(start, end - start, text);
-        i = start + text.size();
+        QString text = value(line.mid(start + 1, end - start - (closed ? 2 : 1)));
+        if (start == 0 && end == n)
+            return text; // the whole line is one region
+        out.append(QStringView(line).mid(copied, start - copied));
+        out.append(text);
+        copied = end;
+        i = end;
     }
+    if (copied == 0)
+        return line;
+    out.append(QStringView(line).mid(copied));
+    return out;
 }
 
 // ---- TnbCustomMemoView ----

@@ -17,13 +17,20 @@
 #include "platform/Field.h"
 #include "platform/Numbers.h"
 
+#include <algorithm>
+
 namespace {
 QString UpperAscii(const QString& text)
 {
+    // Names are mostly written in capitals already: those are shared, not copied.
+    const qsizetype first = std::find_if(text.begin(), text.end(), [](QChar c) { return c >= u'a' && c <= u'z'; }) -
+                            text.begin();
+    if (first == text.size())
+        return text;
     QString out = text;
-    for (QChar& c : out)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
+    for (qsizetype i = first; i < out.size(); ++i)
+        if (out[i] >= u'a' && out[i] <= u'z')
+            out[i] = QChar(out[i].unicode() - 32);
     return out;
 }
 

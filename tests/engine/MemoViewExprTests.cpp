@@ -147,6 +147,9 @@ TEST_F(TMemoExprTest, BracketsAreReplacedByTheirValuesAndValuesAreNeverScannedAg
         /* 6 */ {"a[]b", "ab"},
         /* 7 */ {"[Cognome][Cognome]", "RossiRossi"},
         /* 8 */ {"senza parentesi", "senza parentesi"},
+        /* 9 */ {"[Cognome", "Rossi"},           // unclosed from the first character
+        /* 10 */ {"[", "["},
+        /* 11 */ {"x]y[Cognome]", "x]yRossi"},
     };
     for (size_t i = 0; i < std::size(rows); ++i)
         EXPECT_EQ(Expand({rows[i].source}), QStringList{rows[i].expanded}) << "row " << i;
