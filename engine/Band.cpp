@@ -4,6 +4,7 @@
 #include "engine/Dataset.h"
 #include "engine/EngineState.h"
 #include "engine/Expr.h"
+#include "engine/FunctionLibrary.h"
 #include "engine/MemoView.h"
 #include "engine/Page.h"
 #include "engine/PageGeneration.h"
@@ -41,6 +42,26 @@ void FireDrawedObject(TnbView* view)
     if (TnbReport* report = Engine().ActiveReport)
         report->DoDrawedObject(view);
 }
+
+// Measuring a band again for the same record and page gives the same heights and leaves the same
+// state, unless someone outside can see or answer the measuring: the host's drawing, value,
+// function or dataset events, or a function library.
+bool MeasureRepeats()
+{
+    const TnbEngineState& e = Engine();
+    if (e.PreparationFailed || FunctionLibraryCount > 0)
+        return false;
+    for (const TnbReport* report : {e.ActiveReport, e.RunningReport})
+        if (report && (report->OnDrawObject || report->OnDrawedObject || report->OnGetValue || report->OnUserFunction ||
+                       report->OnDataSetWork))
+            return false;
+    return true;
+}
+
+// The height a band's break test just measured, for the draw that follows on the same record and
+// page; no band when that draw must measure again.
+const TnbBand* gTestedBand = nullptr;
+int32_t gTestedHeight = 0;
 
 // Page footers, backgrounds and the objects of no band keep their own place; every other band
 // is placed at the cursor.
@@ -202,6 +223,7 @@ TnbBand* TnbBand::DataBandOfFooter() const
 
 bool TnbBand::Draw()
 {
+    gTestedBand = nullptr;
     const bool events = View && !Objects.empty();
     if (events)
         FireDrawObject(View);
@@ -246,7 +268,9 @@ bool TnbBand::Draw()
                 // The playback moves on, not the page; the room of a column footer counts too.
                 // At the top of a fresh column or page asking again would never end: the band
                 // prints there, cut at the page's bottom.
-                if (!Page->PlaybackFresh && FitOrBreak(Page->CursorY, BreakTestHeight(), true)) {
+                const bool movesOn = !Page->PlaybackFresh && FitOrBreak(Page->CursorY, BreakTestHeight(), true);
+                gTestedBand = nullptr; // a playback page measures again
+                if (movesOn) {
                     stepForward();
                     if (events)
                         FireDrawedObject(View);
@@ -254,6 +278,7 @@ bool TnbBand::Draw()
                 }
             } else if (tested && Page->CursorY + BreakTestHeight() > Page->BottomLimitY) {
                 answer = true;
+                gTestedBand = nullptr; // measured for the page it does not fit on
                 FitOrBreak(0, 10000, false);
             }
             Page->PlaybackFresh = false;
@@ -263,6 +288,7 @@ bool TnbBand::Draw()
                     b->PlaceAndDraw();
             } else {
                 PlaceAndDraw();
+                gTestedBand = nullptr;
                 if (!IsDataBand() && BandType != btGroupHeader && BandType != btReportFooter && NewPage)
                     Page->RequestNewPage();
             }
@@ -306,7 +332,12 @@ int32_t TnbBand::BreakTestHeight()
             sum += b->CalcStretchedHeight();
         return sum;
     }
-    return Stretched ? CalcStretchedHeight() : Height;
+    if (!Stretched)
+        return Height;
+    const int32_t height = CalcStretchedHeight();
+    gTestedBand = !MaySplit && MeasureRepeats() ? this : nullptr;
+    gTestedHeight = height;
+    return height;
 }
 
 bool TnbBand::FitOrBreak(int32_t y, int32_t height, bool onlyTest)
@@ -499,7 +530,9 @@ void TnbBand::PlaceAndDraw()
         Y = page.CursorY;
     int32_t h = Height;
     if (Stretched) {
-        h = CalcStretchedHeight();
+        // The break test measured this record on this page already.
+        h = gTestedBand == this ? gTestedHeight : CalcStretchedHeight();
+        gTestedBand = nullptr;
         for (TnbView* view : Objects)
             view->PendingY = -1;
         ShiftStretchedObjects(h);

@@ -307,6 +307,47 @@ TEST_F(TLayoutTest, AStretchedBandGrowsAndPushesTheObjectsBelowItsGrownText)
     EXPECT_EQ(aside->Y, 120);
 }
 
+// 60 records of 20 pixels in a stretched band, each text showing its page: the break test
+// measures every record, and the draw may take that measure only on the same page and while the
+// host does not watch the measuring.
+class TPagedStretchedBandTest : public TLayoutTest {
+protected:
+    TnbMemoView* Design()
+    {
+        MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Numbered(60)));
+        AddBand(btMasterData, 100, 20, "dsRighe", boStretched);
+        TnbMemoView* memo = AddMemo(50, 100, 300, 18, "[PAGE#] [SNome]");
+        memo->Flags = flStretched | flWordWrap;
+        return memo;
+    }
+    void ExpectPages()
+    {
+        ASSERT_EQ(PageCount(), 2);
+        EXPECT_EQ(Texts(0).first(), "1 r1");
+        const QStringList second = Texts(1);
+        ASSERT_FALSE(second.isEmpty());
+        EXPECT_EQ(second.first(), QStringLiteral("2 r%1").arg(Texts(0).size() + 1)) << "measured on its own page";
+        EXPECT_EQ(Texts(0).size() + second.size(), 60);
+    }
+};
+
+TEST_F(TPagedStretchedBandTest, ARecordThatBreaksIsMeasuredOnItsNewPage)
+{
+    Design();
+    Prepare();
+    ExpectPages();
+}
+
+TEST_F(TPagedStretchedBandTest, AHostWatchingTheObjectsSeesBothMeasuresAndThePaint)
+{
+    TnbMemoView* memo = Design();
+    int draws = 0;
+    Report->OnDrawObject = [&](TnbView* view) { draws += view == memo ? 1 : 0; };
+    Prepare();
+    ExpectPages();
+    EXPECT_EQ(draws, 3 * 60);
+}
+
 TEST_F(TLayoutTest, ASplitBandContinuesItsTextOnTheNextPage)
 {
     QStringList lines;
