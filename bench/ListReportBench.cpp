@@ -43,11 +43,12 @@
 #include "platform/EmfReader.h"
 #include "platform/Locale.h"
 
+#include "bench/BenchApplication.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 
 #include <malloc.h>
 #include <time.h>
@@ -58,18 +59,8 @@
 
 namespace {
 
-// The metafile recorder measures with the platform's fonts, which need a GUI application.
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "nbbench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app;
-    if (!QGuiApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    }
-}
+using Bench::EnsureApplication;
+using Bench::TBenchWindow;
 
 // Seconds of processor time this thread has used: colleagues' builds on the same machine stretch
 // wall-clock time, not this.
@@ -110,12 +101,6 @@ double ResidentBefore()
     }();
     return bytes;
 }
-
-class TBenchWindow : public TComponent {
-public:
-    using TComponent::TComponent;
-    QString ClassName() const override { return QStringLiteral("TBenchWindow"); }
-};
 
 constexpr int kRecordsPerGroup = 200;
 const uint8_t kComma = uint8_t(',');
