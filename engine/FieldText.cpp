@@ -46,8 +46,9 @@ QString GetFieldText(TnbReport& report, const QString& expression)
         e.LastMemoValue = value;
         TnbView* view = e.ActiveView;
         const QString text = view ? report.FormatValue(value, view->Format, view->FormatStr) : VarToPlainText(value);
-        if (auto* memo = dynamic_cast<TnbCustomMemoView*>(view); memo && text.contains(QLatin1String("\r\n")))
-            memo->HasLineBreaks = 1;
+        if (text.contains(QLatin1String("\r\n")))
+            if (auto* memo = dynamic_cast<TnbCustomMemoView*>(view))
+                memo->HasLineBreaks = 1;
         return text;
     } catch (const std::exception& error) {
         SetPreparationError(QStringLiteral("Errore. ") + MessageOf(error));

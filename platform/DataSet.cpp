@@ -329,8 +329,9 @@ TField* TDataSet::FindField(const QString& name) const
 {
     if (name.isEmpty())
         return nullptr;
+    // Case folding keeps a name's length: a name of another length is never the one asked for.
     for (const auto& field : FFields)
-        if (field->FFieldName.compare(name, Qt::CaseInsensitive) == 0)
+        if (field->FFieldName.size() == name.size() && field->FFieldName.compare(name, Qt::CaseInsensitive) == 0)
             return field.get();
     return nullptr;
 }
