@@ -8,6 +8,7 @@
 #include "engine/FunctionCatalogue.h"
 #include "engine/FunctionLibrary.h"
 #include "engine/Report.h"
+#include "platform/Component.h"
 #include "platform/DataSet.h"
 #include "platform/Exception.h"
 
@@ -32,15 +33,6 @@ const char* const kLogicOperators[] = {"=", "<", ">", "<>", "<=", ">=", " NOT ",
 constexpr int kOperatorHeight = 24;
 constexpr int kOperatorStep = 26;
 constexpr int kOperatorWidth = 148;
-
-QString UpperAscii(const QString& text)
-{
-    QString out = text;
-    for (QChar& c : out)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    return out;
-}
 
 // The value of the first line whose key (the text before its first "=") is name, in capitals.
 bool FindDescription(const QString& line, const QString& upperName, QString& description)

@@ -13,6 +13,7 @@
 #include "engine/Preparation.h"
 #include "engine/Report.h"
 #include "engine/Values.h"
+#include "platform/Component.h"
 #include "platform/DataSet.h"
 #include "platform/Field.h"
 #include "platform/Numbers.h"
@@ -20,20 +21,6 @@
 #include <algorithm>
 
 namespace {
-QString UpperAscii(const QString& text)
-{
-    // Names are mostly written in capitals already: those are shared, not copied.
-    const qsizetype first = std::find_if(text.begin(), text.end(), [](QChar c) { return c >= u'a' && c <= u'z'; }) -
-                            text.begin();
-    if (first == text.size())
-        return text;
-    QString out = text;
-    for (qsizetype i = first; i < out.size(); ++i)
-        if (out[i] >= u'a' && out[i] <= u'z')
-            out[i] = QChar(out[i].unicode() - 32);
-    return out;
-}
-
 // The system values: the last formatted value and the special variables a build knows.
 void SystemValue(const QString& upper, Variant& value)
 {

@@ -18,6 +18,7 @@
 #include "engine/View.h"
 #include "engine/ViewFactory.h"
 #include "platform/Application.h"
+#include "platform/Component.h"
 #include "platform/DataSet.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
@@ -149,15 +150,6 @@ void CheckSubReportLinks(const TnbPages& pages)
             }
         }
     }
-}
-
-QString UpperAscii(const QString& text)
-{
-    QString upper = text;
-    for (QChar& c : upper)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    return upper;
 }
 
 // Records before version 23 carry no names: each object takes the first free name of its class,

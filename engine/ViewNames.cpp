@@ -4,17 +4,9 @@
 #include "engine/Pages.h"
 #include "engine/Report.h"
 #include "engine/View.h"
+#include "platform/Component.h"
 
 namespace {
-
-QString UpperAscii(const QString& text)
-{
-    QString upper = text;
-    for (QChar& c : upper)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    return upper;
-}
 
 size_t CountObjects(const TnbReport& report)
 {

@@ -4,6 +4,20 @@
 
 #include <algorithm>
 
+QString UpperAscii(const QString& text)
+{
+    // Names are mostly written in capitals already: those are shared, not copied.
+    const qsizetype first = std::find_if(text.begin(), text.end(), [](QChar c) { return c >= u'a' && c <= u'z'; }) -
+                            text.begin();
+    if (first == text.size())
+        return text;
+    QString out = text;
+    for (qsizetype i = first; i < out.size(); ++i)
+        if (out[i] >= u'a' && out[i] <= u'z')
+            out[i] = QChar(out[i].unicode() - 32);
+    return out;
+}
+
 bool SameTextAscii(const QString& a, const QString& b)
 {
     if (a.size() != b.size())

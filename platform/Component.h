@@ -52,6 +52,8 @@ private:
 };
 
 bool SameTextAscii(const QString& a, const QString& b);
+// Folds only a-z: names compare as the stored formats wrote them, whatever the locale.
+QString UpperAscii(const QString& text);
 
 // A non-visual container of components (datasets and the like) that the application creates.
 class TDataModule : public TComponent {

@@ -3,6 +3,7 @@
 #include "engine/EMFPages.h"
 #include "engine/Report.h"
 #include "platform/Application.h"
+#include "platform/Component.h"
 #include "platform/EmfPlayer.h"
 #include "platform/EmfReader.h"
 #include "platform/Numbers.h"
@@ -79,13 +80,6 @@ bool IsWordBoundary(QChar c)
     return QStringView(u" !\"'().:;?[]").contains(c);
 }
 
-QString UpperAscii(QString text)
-{
-    for (QChar& c : text)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    return text;
-}
 } // namespace
 
 void TStandardPreview::DrawPage(QPainter* dc, int pageIndex, const QRect& rect)
