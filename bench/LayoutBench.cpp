@@ -82,25 +82,11 @@ struct TListReport {
 
     void AddBand(TnbPage* page, int type, int y, int dy, uint16_t flags, const QString& dataSet = QString())
     {
-        auto* band = new TnbBandView(Report);
-        band->FrameLines = uint16_t(type);
-        band->Y = y;
-        band->DX = 793;
-        band->DY = dy;
-        band->Flags = flags;
-        band->FormatStr = dataSet;
-        page->Objects.push_back(band);
+        Bench::AddBand(Report, page, type, y, dy, flags, dataSet);
     }
     void AddMemo(TnbPage* page, int x, int y, int dx, int dy, const QString& text, bool stretched = false)
     {
-        auto* memo = new TnbMemoView(Report);
-        memo->X = x;
-        memo->Y = y;
-        memo->DX = dx;
-        memo->DY = dy;
-        memo->Flags = stretched ? (flStretched | flWordWrap) : 0;
-        memo->Memo.Add(text);
-        page->Objects.push_back(memo);
+        Bench::AddMemo(Report, page, x, y, dx, dy, text)->Flags = stretched ? (flStretched | flWordWrap) : 0;
     }
 };
 

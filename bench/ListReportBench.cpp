@@ -233,25 +233,11 @@ struct TListReport {
 
     void AddBand(TnbPage* page, int type, int y, int dy, uint16_t flags, const QString& formatStr = QString())
     {
-        auto* band = new TnbBandView(Report);
-        band->FrameLines = uint16_t(type);
-        band->Y = y;
-        band->DX = 793;
-        band->DY = dy;
-        band->Flags = flags;
-        band->FormatStr = formatStr;
-        page->Objects.push_back(band);
+        Bench::AddBand(Report, page, type, y, dy, flags, formatStr);
     }
     TnbMemoView* AddMemo(TnbPage* page, int x, int y, int dx, int dy, const QString& text)
     {
-        auto* memo = new TnbMemoView(Report);
-        memo->X = x;
-        memo->Y = y;
-        memo->DX = dx;
-        memo->DY = dy;
-        memo->Memo.Add(text);
-        page->Objects.push_back(memo);
-        return memo;
+        return Bench::AddMemo(Report, page, x, y, dx, dy, text);
     }
 };
 

@@ -73,23 +73,11 @@ struct TBenchReport {
     }
     void AddBand(TnbPage* page, int type, int y, int dy, const QString& dataSet)
     {
-        auto* band = new TnbBandView(Report);
-        band->FrameLines = uint16_t(type);
-        band->Y = y;
-        band->DX = 793;
-        band->DY = dy;
-        band->FormatStr = dataSet;
-        page->Objects.push_back(band);
+        Bench::AddBand(Report, page, type, y, dy, 0, dataSet);
     }
     void AddMemo(TnbPage* page, int x, int y, int dx, const QString& text)
     {
-        auto* memo = new TnbMemoView(Report);
-        memo->X = x;
-        memo->Y = y;
-        memo->DX = dx;
-        memo->DY = 18;
-        memo->Memo.Add(text);
-        page->Objects.push_back(memo);
+        Bench::AddMemo(Report, page, x, y, dx, 18, text);
     }
     // The detail band both reports print.
     void AddDetailBand(TnbPage* page, const QString& dataSet)
