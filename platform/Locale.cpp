@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +16,7 @@
 namespace {
 
 __extension__ using Int128 = __int128;
+__extension__ using UInt128 = unsigned __int128;
 
 // A number as decimal digits: value = 0.d1 d2 ... dn × 10^Exponent; no digits for zero.
 struct TDecimal {
@@ -66,23 +68,80 @@ void RoundAt(TDecimal& d, int keep)
     StripTrailingZeros(d);
 }
 
+// The 15 significant digits of a magnitude from 0.0001 up to 10^15, correctly rounded (halves
+// to even), by exact integer arithmetic: the value is m * 2^-shift, so m * 10^s >> shift is
+// the number scaled to 15 integer digits and what is shifted out decides the rounding. This is
+// what printing with 15 digits gives, at a fraction of its cost; false outside that range.
+constexpr std::array<uint64_t, 20> kPowersOfTen = [] {
+    std::array<uint64_t, 20> powers{};
+    uint64_t p = 1;
+    for (uint64_t& x : powers) {
+        x = p;
+        p *= 10;
+    }
+    return powers;
+}();
+
+bool ScaledDigits(double magnitude, TDecimal& d)
+{
+    if (!(magnitude >= 1e-4 && magnitude < 1e15))
+        return false;
+    int exp2 = 0;
+    const double fraction = std::frexp(magnitude, &exp2);
+    const UInt128 m = UInt128(uint64_t(std::ldexp(fraction, 53)));
+    const int shift = 53 - exp2; // 3 to 66 in this range
+    constexpr uint64_t kLow = 100000000000000ull; // 10^14
+    constexpr uint64_t kHigh = 1000000000000000ull; // 10^15
+    // The decimal exponent k (10^(k-1) <= magnitude < 10^k) from the binary one, off by at most
+    // one, then made exact on the scaled number itself.
+    int k = int(std::floor((exp2 - 1) * 0.30102999566398120)) + 1;
+    UInt128 n = 0;
+    for (;;) {
+        const int s = 15 - k;
+        if (s < 0 || s > 19)
+            return false;
+        n = m * kPowersOfTen[s];
+        if (n < (UInt128(kLow) << shift))
+            --k;
+        else if (n >= (UInt128(kHigh) << shift))
+            ++k;
+        else
+            break;
+    }
+    uint64_t q = uint64_t(n >> shift);
+    const UInt128 rest = n - (UInt128(q) << shift);
+    const UInt128 half = UInt128(1) << (shift - 1);
+    if (rest > half || (rest == half && (q & 1)))
+        ++q;
+    if (q == kHigh) {
+        q = kLow;
+        ++k;
+    }
+    std::to_chars(d.Digits, d.Digits + 15, q);
+    d.Count = 15;
+    d.Exponent = k;
+    return true;
+}
+
 // At most `precision` significant digits (1 to 15) and `decimals` digits after the point.
 TDecimal ToDecimal(double value, int precision, int decimals)
 {
     TDecimal d;
     if (value == 0 || !std::isfinite(value))
         return d;
-    char buf[48];
-    // "d.dddddddddddddde+XX": 15 significant digits, correctly rounded.
-    const auto result = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific, 14);
-    *result.ptr = 0;
-    d.Digits[0] = buf[0];
-    int n = 1;
-    const char* p = buf + 2;
-    while (*p >= '0' && *p <= '9')
-        d.Digits[n++] = *p++;
-    d.Count = n;
-    d.Exponent = std::atoi(p + 1) + 1;
+    if (!ScaledDigits(std::fabs(value), d)) {
+        char buf[48];
+        // "d.dddddddddddddde+XX": 15 significant digits, correctly rounded.
+        const auto result = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific, 14);
+        *result.ptr = 0;
+        d.Digits[0] = buf[0];
+        int n = 1;
+        const char* p = buf + 2;
+        while (*p >= '0' && *p <= '9')
+            d.Digits[n++] = *p++;
+        d.Count = n;
+        d.Exponent = std::atoi(p + 1) + 1;
+    }
     d.Negative = value < 0;
     StripTrailingZeros(d);
     precision = std::clamp(precision, 1, 15);
@@ -402,6 +461,26 @@ bool AtEnd(const QString& t, qsizetype i)
     return i == t.size();
 }
 
+// Text built in place: numbers and dates are short, so their text is put together in a buffer
+// on the stack and becomes a string with one allocation.
+class TTextBuilder {
+public:
+    void Add(char16_t c) { FText.append(c); }
+    void Add(QChar c) { FText.append(c.unicode()); }
+    void Add(QStringView s) { FText.append(s.utf16(), s.size()); }
+    void AddAscii(const char* s, qsizetype n)
+    {
+        for (qsizetype i = 0; i < n; ++i)
+            FText.append(char16_t(s[i]));
+    }
+    void Prepend(char16_t c) { FText.insert(FText.begin(), c); }
+    void Clear() { FText.clear(); }
+    QString Text() const { return QString(reinterpret_cast<const QChar*>(FText.constData()), FText.size()); }
+
+private:
+    QVarLengthArray<char16_t, 64> FText;
+};
+
 // ---- FormatFloat ----------------------------------------------------------------------------
 
 struct TPatternToken {
@@ -483,47 +562,66 @@ TPatternSection ParseSection(QStringView s)
     return sec;
 }
 
-// Formats a non-negative value by one section; `zero` tells whether the shown number is zero.
-QString FormatSection(const TPatternSection& sec, double value, const TFormatSettings& fs, bool& zero)
+// The digits a section shows, before they are placed among its literals: patterns may ask for
+// any number of placeholders, but numbers rarely need more than the buffers hold inline.
+using TDigitRun = QVarLengthArray<char, 40>;
+
+void AppendExponent(TTextBuilder& out, int exponent, bool alwaysSign, int minDigits)
 {
-    QString intStr, fracStr, expStr;
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, std::abs(exponent)).ptr;
+    if (exponent < 0)
+        out.Add(u'-');
+    else if (alwaysSign)
+        out.Add(u'+');
+    for (qsizetype pad = minDigits - (end - digits); pad > 0; --pad)
+        out.Add(u'0');
+    out.AddAscii(digits, end - digits);
+}
+
+// Formats a non-negative value by one section into out; `zero` tells whether the shown number
+// is zero.
+void FormatSection(const TPatternSection& sec, double value, const TFormatSettings& fs, bool& zero, TTextBuilder& out)
+{
+    TDigitRun intStr, fracStr;
+    int exponent = 0;
     if (sec.scientific) {
         const int intDigits = sec.intPlaceholders;
         const int significant = std::max(intDigits + sec.fracPlaceholders, 1);
         const TDecimal d = ToDecimal(value, std::min(significant, 15), 1000);
         zero = d.IsZero();
-        const int exponent = zero ? 0 : d.Exponent - intDigits;
+        exponent = zero ? 0 : d.Exponent - intDigits;
         if (!zero) {
             for (int i = 0; i < intDigits; ++i)
-                intStr += QChar(d.At(i));
+                intStr.append(d.At(i));
         } else if (sec.firstIntZero >= 0) {
-            intStr = QString(intDigits - sec.firstIntZero, u'0');
+            intStr.resize(intDigits - sec.firstIntZero);
+            std::fill(intStr.begin(), intStr.end(), '0');
         }
         for (int i = 0; i < sec.fracPlaceholders; ++i)
-            fracStr += QChar(d.At(intDigits + i));
-        for (const TPatternToken& t : sec.tokens)
-            if (t.kind == TPatternToken::Exponent)
-                expStr = t.text + ExponentText(exponent, t.expAlwaysSign, t.expDigits);
+            fracStr.append(d.At(intDigits + i));
     } else {
         const TDecimal d = ToDecimal(value, 15, sec.fracPlaceholders);
         zero = d.IsZero();
-        intStr = IntegerDigits(d, false, fs);
+        const int n = std::max(d.Exponent, 0);
         const int minDigits = sec.firstIntZero < 0 ? 0 : sec.intPlaceholders - sec.firstIntZero;
-        while (intStr.size() < minDigits)
-            intStr.prepend(u'0');
-        fracStr = FractionDigits(d, sec.fracPlaceholders);
+        for (int pad = minDigits - n; pad > 0; --pad)
+            intStr.append('0');
+        for (int i = 0; i < n; ++i)
+            intStr.append(d.At(i));
+        for (int i = 0; i < sec.fracPlaceholders; ++i)
+            fracStr.append(d.At(d.Exponent + i));
     }
-    while (fracStr.size() > sec.lastFracZero && fracStr.endsWith(u'0'))
-        fracStr.chop(1);
+    while (fracStr.size() > sec.lastFracZero && fracStr.back() == '0')
+        fracStr.removeLast();
 
     const qsizetype len = intStr.size();
-    auto emitIntDigit = [&](QString& out, qsizetype idx) {
-        out += intStr[idx];
+    auto emitIntDigit = [&](qsizetype idx) {
+        out.Add(char16_t(intStr[idx]));
         const qsizetype left = len - 1 - idx;
         if (sec.thousands && left > 0 && left % 3 == 0)
-            out += fs.ThousandSeparator;
+            out.Add(fs.ThousandSeparator);
     };
-    QString out;
     int intSeen = 0, fracSeen = 0;
     bool leadingDone = false;
     auto emitLeading = [&] {
@@ -531,37 +629,37 @@ QString FormatSection(const TPatternSection& sec, double value, const TFormatSet
             return;
         leadingDone = true;
         for (qsizetype idx = 0; idx < len - sec.intPlaceholders; ++idx)
-            emitIntDigit(out, idx);
+            emitIntDigit(idx);
     };
     for (const TPatternToken& t : sec.tokens) {
         switch (t.kind) {
         case TPatternToken::Literal:
-            out += t.text;
+            out.Add(t.text);
             break;
         case TPatternToken::Digit:
             if (!t.inFraction) {
                 emitLeading();
                 const qsizetype idx = len - sec.intPlaceholders + intSeen++;
                 if (idx >= 0)
-                    emitIntDigit(out, idx);
+                    emitIntDigit(idx);
             } else {
                 if (fracSeen < fracStr.size())
-                    out += fracStr[fracSeen];
+                    out.Add(char16_t(fracStr[fracSeen]));
                 ++fracSeen;
             }
             break;
         case TPatternToken::Point:
             emitLeading();
             if (!fracStr.isEmpty())
-                out += fs.DecimalSeparator;
+                out.Add(fs.DecimalSeparator);
             break;
         case TPatternToken::Exponent:
             emitLeading();
-            out += expStr;
+            out.Add(t.text);
+            AppendExponent(out, exponent, t.expAlwaysSign, t.expDigits);
             break;
         }
     }
-    return out;
 }
 
 // ---- FormatDateTime -------------------------------------------------------------------------
@@ -570,9 +668,24 @@ struct TDateParts {
     int year = 0, month = 0, day = 0, dow = 0, hour = 0, minute = 0, second = 0, msec = 0;
 };
 
-QString Pad(int value, int width)
+// The decimal text of value, zeros put in front up to width as a right-justified string would
+// have them (in front of a minus sign too).
+void AppendNumber(TTextBuilder& out, int value, int width = 0)
 {
-    return QString::number(value).rightJustified(width, u'0');
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    for (qsizetype pad = width - (end - digits); pad > 0; --pad)
+        out.Add(u'0');
+    out.AddAscii(digits, end - digits);
+}
+
+// Pattern letters are ASCII: their case is folded without a table look-up.
+char16_t Lower(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+    return c.toLower().unicode();
 }
 
 bool HasAmPm(const QString& fmt)
@@ -582,7 +695,7 @@ bool HasAmPm(const QString& fmt)
         if (c == u'\'' || c == u'"') {
             const qsizetype end = fmt.indexOf(c, i + 1);
             i = end < 0 ? fmt.size() : end;
-        } else if (c.toLower() == u'a'
+        } else if (Lower(c) == u'a'
                    && (MatchesAt(fmt, i, QStringLiteral("am/pm")) || MatchesAt(fmt, i, QStringLiteral("a/p"))
                        || MatchesAt(fmt, i, QStringLiteral("ampm")))) {
             return true;
@@ -593,14 +706,14 @@ bool HasAmPm(const QString& fmt)
 
 qsizetype RunLength(const QString& fmt, qsizetype i)
 {
-    const QChar l = fmt[i].toLower();
+    const char16_t l = Lower(fmt[i]);
     qsizetype j = i;
-    while (j < fmt.size() && fmt[j].toLower() == l)
+    while (j < fmt.size() && Lower(fmt[j]) == l)
         ++j;
     return j - i;
 }
 
-void AppendDateTime(QString& out, const QString& fmt, TDateTime value, const TDateParts& p,
+void AppendDateTime(TTextBuilder& out, const QString& fmt, TDateTime value, const TDateParts& p,
                     const TFormatSettings& fs, int depth)
 {
     if (depth > 3) // a locale format that names itself
@@ -610,13 +723,13 @@ void AppendDateTime(QString& out, const QString& fmt, TDateTime value, const TDa
     const bool hasTime = value != std::trunc(value);
     for (qsizetype i = 0; i < fmt.size();) {
         const QChar c = fmt[i];
-        const QChar l = c.toLower();
+        const char16_t l = Lower(c);
         qsizetype run = RunLength(fmt, i);
         bool wasHour = false;
         if (c == u'\'' || c == u'"') {
             const qsizetype end = fmt.indexOf(c, i + 1);
             const qsizetype stop = end < 0 ? fmt.size() : end;
-            out += QStringView(fmt).mid(i + 1, stop - i - 1);
+            out.Add(QStringView(fmt).mid(i + 1, stop - i - 1));
             i = stop + 1;
             continue;
         }
@@ -624,33 +737,36 @@ void AppendDateTime(QString& out, const QString& fmt, TDateTime value, const TDa
             run = 1;
             AppendDateTime(out, fs.ShortDateFormat, value, p, fs, depth + 1);
             if (hasTime) {
-                out += u' ';
+                out.Add(u' ');
                 AppendDateTime(out, fs.LongTimeFormat, value, p, fs, depth + 1);
             }
         } else if (l == u'd') {
             run = std::min<qsizetype>(run, 6);
             switch (run) {
-            case 1: out += QString::number(p.day); break;
-            case 2: out += Pad(p.day, 2); break;
-            case 3: out += fs.ShortDayNames[size_t(p.dow - 1)]; break;
-            case 4: out += fs.LongDayNames[size_t(p.dow - 1)]; break;
+            case 1: AppendNumber(out, p.day); break;
+            case 2: AppendNumber(out, p.day, 2); break;
+            case 3: out.Add(fs.ShortDayNames[size_t(p.dow - 1)]); break;
+            case 4: out.Add(fs.LongDayNames[size_t(p.dow - 1)]); break;
             case 5: AppendDateTime(out, fs.ShortDateFormat, value, p, fs, depth + 1); break;
             default: AppendDateTime(out, fs.LongDateFormat, value, p, fs, depth + 1); break;
             }
         } else if (l == u'm') {
             if (afterHour && run <= 2) {
-                out += run == 1 ? QString::number(p.minute) : Pad(p.minute, 2);
+                AppendNumber(out, p.minute, run == 1 ? 0 : 2);
             } else {
                 run = std::min<qsizetype>(run, 4);
                 switch (run) {
-                case 1: out += QString::number(p.month); break;
-                case 2: out += Pad(p.month, 2); break;
-                case 3: out += fs.ShortMonthNames[size_t(p.month - 1)]; break;
-                default: out += fs.LongMonthNames[size_t(p.month - 1)]; break;
+                case 1: AppendNumber(out, p.month); break;
+                case 2: AppendNumber(out, p.month, 2); break;
+                case 3: out.Add(fs.ShortMonthNames[size_t(p.month - 1)]); break;
+                default: out.Add(fs.LongMonthNames[size_t(p.month - 1)]); break;
                 }
             }
         } else if (l == u'y') {
-            out += run <= 2 ? Pad(p.year % 100, 2) : Pad(p.year, 4);
+            if (run <= 2)
+                AppendNumber(out, p.year % 100, 2);
+            else
+                AppendNumber(out, p.year, 4);
         } else if (l == u'h') {
             run = std::min<qsizetype>(run, 2);
             int h = p.hour;
@@ -659,38 +775,37 @@ void AppendDateTime(QString& out, const QString& fmt, TDateTime value, const TDa
                 if (h == 0)
                     h = 12;
             }
-            out += run == 1 ? QString::number(h) : Pad(h, 2);
+            AppendNumber(out, h, run == 1 ? 0 : 2);
             wasHour = true;
         } else if (l == u'n' || l == u's') {
             run = std::min<qsizetype>(run, 2);
-            const int v = l == u'n' ? p.minute : p.second;
-            out += run == 1 ? QString::number(v) : Pad(v, 2);
+            AppendNumber(out, l == u'n' ? p.minute : p.second, run == 1 ? 0 : 2);
         } else if (l == u'z') {
             run = std::min<qsizetype>(run, 3);
-            out += run < 3 ? QString::number(p.msec) : Pad(p.msec, 3);
+            AppendNumber(out, p.msec, run < 3 ? 0 : 3);
         } else if (l == u't') {
             run = std::min<qsizetype>(run, 2);
             AppendDateTime(out, run == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, value, p, fs, depth + 1);
         } else if (l == u'a' && MatchesAt(fmt, i, QStringLiteral("am/pm"))) {
             const bool pm = p.hour >= 12;
-            out += QStringView(fmt).mid(i + (pm ? 3 : 0), 2);
+            out.Add(QStringView(fmt).mid(i + (pm ? 3 : 0), 2));
             run = 5;
         } else if (l == u'a' && MatchesAt(fmt, i, QStringLiteral("a/p"))) {
-            out += fmt[i + (p.hour >= 12 ? 2 : 0)];
+            out.Add(fmt[i + (p.hour >= 12 ? 2 : 0)]);
             run = 3;
         } else if (l == u'a' && MatchesAt(fmt, i, QStringLiteral("ampm"))) {
-            out += p.hour >= 12 ? fs.TimePMString : fs.TimeAMString;
+            out.Add(p.hour >= 12 ? fs.TimePMString : fs.TimeAMString);
             run = 4;
         } else if (c == u'/') {
-            out += fs.DateSeparator;
+            out.Add(fs.DateSeparator);
             i += 1;
             continue;
         } else if (c == u':') {
-            out += fs.TimeSeparator;
+            out.Add(fs.TimeSeparator);
             i += 1;
             continue;
         } else {
-            out += c; // literal; keeps "m after h" alive across separators and blanks
+            out.Add(c); // literal; keeps "m after h" alive across separators and blanks
             i += 1;
             continue;
         }
@@ -798,12 +913,16 @@ QString FormatFloat(const QString& pattern, double value, const TFormatSettings&
     const bool negative = value < 0;
     const bool ownNegative = negative && parsed.Given[1];
     bool zero = false;
-    QString text = FormatSection(parsed.Sections[ownNegative ? 1 : 0], std::fabs(value), fs, zero);
-    if (zero && parsed.Given[2])
-        return FormatSection(parsed.Sections[2], 0.0, fs, zero);
+    TTextBuilder text;
+    FormatSection(parsed.Sections[ownNegative ? 1 : 0], std::fabs(value), fs, zero, text);
+    if (zero && parsed.Given[2]) {
+        text.Clear();
+        FormatSection(parsed.Sections[2], 0.0, fs, zero, text);
+        return text.Text();
+    }
     if (negative && !ownNegative && !zero)
-        text.prepend(u'-');
-    return text;
+        text.Prepend(u'-');
+    return text.Text();
 }
 
 QString FormatDateTime(const QString& pattern, TDateTime value, const TFormatSettings& fs)
@@ -816,9 +935,9 @@ QString FormatDateTime(const QString& pattern, TDateTime value, const TFormatSet
     }
     if (p.month < 1 || p.month > 12 || p.dow < 1 || p.dow > 7) // outside the calendar's years
         throw EConvertError(QStringLiteral("Data non valida: %1").arg(value, 0, 'g', 15));
-    QString out;
+    TTextBuilder out;
     AppendDateTime(out, pattern.isEmpty() ? QStringLiteral("c") : pattern, value, p, fs, 0);
-    return out;
+    return out.Text();
 }
 
 QString DateTimeToStr(TDateTime value, const TFormatSettings& fs)

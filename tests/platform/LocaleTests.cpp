@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -64,6 +69,67 @@ TEST_F(Locale, FloatToText)
             << "row " << i + 1;
     }
     EXPECT_EQ(FloatToStr(1.5, TFormatSettings()), QStringLiteral("1.5"));
+}
+
+// Every number is cut to fifteen significant digits before it is shown: the digits must be the
+// correctly rounded ones (halves to even), as the standard library prints them, over the whole
+// range and where rounding is hardest: exact halves, neighbours of powers of ten and the
+// subnormal numbers.
+TEST_F(Locale, FifteenDigitMantissaMatchesCorrectlyRoundedPrinting)
+{
+    auto printed = [](double v) {
+        char buf[64];
+        const auto end = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 14).ptr;
+        std::string text(buf, end); // "d.ddddddddddddddde+XX"
+        const size_t e = text.find('e');
+        const int exponent = std::stoi(text.substr(e + 1));
+        char out[64];
+        std::snprintf(out, sizeof out, "%s%c,%sE%c%03d", v < 0 ? "-" : "", text[0], text.substr(2, e - 2).c_str(),
+                      exponent < 0 ? '-' : '+', std::abs(exponent));
+        return std::string(out);
+    };
+    auto neighbour = [](double v, int steps) {
+        for (; steps > 0; --steps)
+            v = std::nextafter(v, INFINITY);
+        for (; steps < 0; ++steps)
+            v = std::nextafter(v, -INFINITY);
+        return v;
+    };
+    struct Row {
+        const char* name;
+        double value;
+    };
+    std::vector<Row> rows = {
+        {"a tie rounded up to even", 123456789012345.5},
+        {"a tie rounded down to even", 123456789012344.5},
+        {"a tie below one", 0.1234567890123445},
+        {"just below the largest fast magnitude", neighbour(1e15, -1)},
+        {"the largest fast magnitude", 1e15},
+        {"just below the smallest fast magnitude", neighbour(1e-4, -1)},
+        {"the smallest fast magnitude", 1e-4},
+        {"nines that carry into a new digit", 99999999999999.99},
+        {"just below a tenth", neighbour(0.1, -1)},
+        {"a tenth", 0.1},
+        {"a sum with seventeen digits", 0.1 + 0.2},
+        {"an amount", -1234.56},
+        {"the smallest subnormal", std::numeric_limits<double>::denorm_min()},
+        {"the largest double", std::numeric_limits<double>::max()},
+    };
+    // Neighbours of every power of ten the fast digits cover, and a sweep of binary exponents.
+    for (int k = -5; k <= 16; ++k)
+        for (int step : {-2, -1, 0, 1, 2})
+            rows.push_back({"a neighbour of a power of ten", neighbour(std::pow(10.0, k), step)});
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 4000; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const double mantissa = double(state >> 11) / double(1ull << 53);
+        rows.push_back({"a swept value", std::ldexp(0.5 + mantissa / 2, int(state % 140) - 40)});
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SCOPED_TRACE(row.value);
+        EXPECT_EQ(FloatToStrF(row.value, ffExponent, 15, 3, it).toStdString(), printed(row.value));
+    }
 }
 
 TEST_F(Locale, FormatFloatPatterns)
