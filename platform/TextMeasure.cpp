@@ -122,11 +122,20 @@ int TMeasuredFont::Advance(QStringView text, qsizetype i) const
 
 int TMeasuredFont::Advances(QStringView text, int* dx) const
 {
+    // Every line is measured and most are drawn: the table of the character's page is read
+    // here, without a call per character.
     int total = 0;
+    const char16_t* units = text.utf16();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        const int a = QChar::isSurrogate(c) ? Advance(text, i) : BmpAdvance(c);
+        const char16_t c = units[i];
+        int a;
+        if (QChar::isSurrogate(c)) {
+            a = Advance(text, i);
+        } else {
+            const int16_t* page = FPages[c >> 8].get();
+            a = page ? page[c & 0xFF] : BmpAdvance(c);
+        }
         if (dx)
             dx[i] = a;
         total += a;
