@@ -374,6 +374,10 @@ int32_t TnbBand::CalcStretchedHeight()
     e.ActiveBand = this;
     e.ActivePage = Page;
     e.StretchBottom = Height;
+    const bool heightsOnly = e.MeasuringHeightsOnly;
+    auto restore = qScopeGuard([&] { e.MeasuringHeightsOnly = heightsOnly; });
+    // The counting pass paints nothing; a band that may split counts its text lines, though.
+    e.MeasuringHeightsOnly = e.SuppressDrawing && !MaySplit && MeasureRepeats();
     for (TnbView* view : Objects) {
         if (view->ParentBand != this || view->ObjectType != otMemo)
             continue;
@@ -399,30 +403,39 @@ void TnbBand::ShiftStretchedObjects(int32_t& bottom)
 {
     // Worked out from the design places, top first, so that an object under a grown text that
     // was itself pushed follows it; texts side by side above an object do not add up their growth.
-    std::vector<TnbView*> order(Objects);
-    std::stable_sort(order.begin(), order.end(), [](const TnbView* a, const TnbView* b) { return a->Y < b->Y; });
-    std::vector<int32_t> push(order.size(), 0);
-    std::vector<bool> pushed(order.size(), false);
-    for (size_t i = 0; i < order.size(); ++i) {
-        const TnbView* r = order[i];
-        for (size_t j = 0; j < i; ++j) {
-            const auto* q = dynamic_cast<const TnbCustomMemoView*>(order[j]);
-            if (!q || !q->IsStretched() || !(q->Y + q->DesignDY < r->Y))
-                continue;
-            if (r->X > q->X + q->DX || q->X > r->X + r->DesignDX)
-                continue; // no horizontal overlap
-            const int32_t amount = push[j] + (q->DY - q->DesignDY);
-            push[i] = pushed[i] ? std::max(push[i], amount) : amount;
-            pushed[i] = true;
-        }
+    // Runs for every record: the scratch lists are the band's, so nothing is allocated once they
+    // have grown to the band's object count.
+    std::vector<TShiftEntry>& order = FShiftOrder;
+    order.clear();
+    for (TnbView* view : Objects) {
+        const auto* memo = dynamic_cast<const TnbCustomMemoView*>(view);
+        // Kept stable by hand: objects of one Y stay in object order.
+        TShiftEntry entry{view, memo && memo->IsStretched(), false, 0};
+        auto at = order.end();
+        while (at != order.begin() && (at - 1)->View->Y > view->Y)
+            --at;
+        order.insert(at, entry);
     }
     for (size_t i = 0; i < order.size(); ++i) {
-        if (!pushed[i])
+        TShiftEntry& r = order[i];
+        for (size_t j = 0; j < i; ++j) {
+            const TShiftEntry& q = order[j];
+            if (!q.Grows || !(q.View->Y + q.View->DesignDY < r.View->Y))
+                continue;
+            if (r.View->X > q.View->X + q.View->DX || q.View->X > r.View->X + r.View->DesignDX)
+                continue; // no horizontal overlap
+            const int32_t amount = q.Push + (q.View->DY - q.View->DesignDY);
+            r.Push = r.Pushed ? std::max(r.Push, amount) : amount;
+            r.Pushed = true;
+        }
+    }
+    for (const TShiftEntry& entry : order) {
+        if (!entry.Pushed)
             continue;
-        TnbView* r = order[i];
+        TnbView* r = entry.View;
         if (r->PendingY == -1)
             r->PendingY = r->Y;
-        r->Y += push[i];
+        r->Y += entry.Push;
         bottom = std::max(bottom, r->Y + r->DY);
     }
 }
@@ -788,12 +801,18 @@ void TnbBand::UpdateGroupFooter()
     TnbEngineState& e = Engine();
     e.ActiveBand = this;
     e.ActivePage = Page;
+    // The footer expands its texts again when it prints, so the texts of every record are only
+    // seen by the host's handlers; without any, the values are evaluated and not formatted.
+    const bool formatted = !MeasureRepeats();
     for (TnbView* view : Objects) {
         e.ActiveView = view;
         if (auto* memo = dynamic_cast<TnbMemoView*>(view)) {
             const uint16_t highlight = memo->HighlightEnabled;
             auto restore = qScopeGuard([&] { memo->HighlightEnabled = highlight ? 0xFFFF : 0; });
-            memo->ExpandText();
+            if (formatted)
+                memo->ExpandText();
+            else
+                memo->EvaluateText();
         }
     }
 }

@@ -135,6 +135,14 @@ public:
     bool WorkViewKnown = false;
 
 private:
+    struct TShiftEntry {
+        TnbView* View;
+        bool Grows;  // a stretched text object
+        bool Pushed;
+        int32_t Push;
+    };
+    std::vector<TShiftEntry> FShiftOrder;
+
     TnbBand* DataBandOfFooter() const;
     // Starts and plays the band's subreports from object first on.
     void RunSubReports(size_t first);

@@ -52,6 +52,9 @@ struct TnbEngineState {
     // extent of the last text layout.
     int32_t StretchBottom = 0;
     int32_t MeasuredExtent = 0;
+    // A band's measure of the counting pass where only the heights of its stretched text
+    // objects count and nobody outside watches: the others are evaluated, not laid out.
+    bool MeasuringHeightsOnly = false;
     // Aggregates and cross-table rows.
     TnbBand* AggregateOwner = nullptr;
     TnbBand* LastAggregateBand = nullptr; // the band whose store the last aggregate lookup used

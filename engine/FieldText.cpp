@@ -3,6 +3,7 @@
 #include "engine/DataLookup.h"
 #include "engine/EngineState.h"
 #include "engine/Expr.h"
+#include "engine/FormatValue.h"
 #include "engine/MemoView.h"
 #include "engine/Preparation.h"
 #include "engine/Report.h"
@@ -11,6 +12,7 @@
 #include "platform/Exception.h"
 #include "platform/Field.h"
 #include "platform/StringList.h"
+#include "platform/Win1252.h"
 
 namespace {
 
@@ -31,9 +33,39 @@ Variant ValueOf(const QString& expression)
     return value;
 }
 
+bool HoldsLineBreakChar(const QString& text)
+{
+    return text.contains(u'\r') || text.contains(u'\n');
+}
+
+// Whether formatting the value for view could give a text with a line break. A number or a
+// Boolean shown as text, number or Boolean is made of digits, signs, separators, fixed words and
+// the pattern's own text only; anything else may bring line breaks along.
+bool FormattedTextMayBreakLines(const Variant& value, const TnbView& view)
+{
+    switch (value.Type()) {
+    case TVarType::Integer:
+    case TVarType::Int64:
+    case TVarType::Float:
+    case TVarType::Boolean: break;
+    default: return true;
+    }
+    switch (FormatCategory(view.Format)) {
+    case fcText:
+    case fcNumber:
+    case fcBoolean: break;
+    default: return true;
+    }
+    const TFormatSettings& fs = DefaultFormatSettings();
+    for (const QChar c : {fs.DecimalSeparator, fs.ThousandSeparator, QChar(Win1252::DecodeChar(FormatSeparator(view.Format)))})
+        if (c == u'\r' || c == u'\n')
+            return true;
+    return HoldsLineBreakChar(view.FormatStr);
+}
+
 } // namespace
 
-QString GetFieldText(TnbReport& report, const QString& expression)
+QString GetFieldText(TnbReport& report, const QString& expression, bool formatted)
 {
     TnbEngineState& e = Engine();
     if (e.PreparationFailed)
@@ -45,6 +77,9 @@ QString GetFieldText(TnbReport& report, const QString& expression)
             return VarToPlainText(value);
         e.LastMemoValue = value;
         TnbView* view = e.ActiveView;
+        // Unformatted texts are never shown: only a line break the text would hold is kept.
+        if (!formatted && view && !FormattedTextMayBreakLines(value, *view))
+            return {};
         const QString text = view ? report.FormatValue(value, view->Format, view->FormatStr) : VarToPlainText(value);
         if (text.contains(QLatin1String("\r\n")))
             if (auto* memo = dynamic_cast<TnbCustomMemoView*>(view))

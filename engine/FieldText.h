@@ -12,8 +12,10 @@ class TStringList;
 // The text of one bracketed expression of the object being drawn (ActiveView): the value of the
 // name or expression, kept as LastMemoValue and formatted with the object's display format.
 // After a recorded preparation error, and when the evaluation fails (which records one), the
-// text is empty.
-QString GetFieldText(TnbReport& report, const QString& expression);
+// text is empty. Not formatted, the value is evaluated all the same (with its events, errors and
+// LastMemoValue), but its text is left empty where formatting it could not give a line break:
+// the text object then knows all it keeps of the expansion.
+QString GetFieldText(TnbReport& report, const QString& expression, bool formatted = true);
 
 // When the first of lines is a bracketed name of a variable or field bound to a BLOB field,
 // view takes the field's content (TnbView::LoadBlobField).

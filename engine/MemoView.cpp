@@ -208,6 +208,16 @@ void TnbMemoView::AddPopupItems(TnbPopupMenu& menu)
 
 void TnbMemoView::ExpandText()
 {
+    ExpandLines(true);
+}
+
+void TnbMemoView::EvaluateText()
+{
+    ExpandLines(false);
+}
+
+void TnbMemoView::ExpandLines(bool formatted)
+{
     DisplayLines.Clear();
     const bool preparing = IsPreparing();
     TnbReport* report = Engine().ActiveReport;
@@ -216,13 +226,13 @@ void TnbMemoView::ExpandText()
             DisplayLines.Add(Memo[i]);
             continue;
         }
-        DisplayLines.Add(ExpandBrackets(Memo[i], [report](const QString& expression) {
-            return report ? GetFieldText(*report, expression) : QString();
+        DisplayLines.Add(ExpandBrackets(Memo[i], [report, formatted](const QString& expression) {
+            return report ? GetFieldText(*report, expression, formatted) : QString();
         }));
     }
 }
 
-void TnbMemoView::ExpandForDraw(bool preparing)
+void TnbMemoView::ExpandForDraw(bool preparing, bool formatted)
 {
     TnbReport* report = Engine().ActiveReport;
     if (preparing && report && report->HasBlobFields) {
@@ -234,7 +244,7 @@ void TnbMemoView::ExpandForDraw(bool preparing)
         if (!DisplayLines.IsEmpty() && DisplayLines[0] != before)
             return;
     }
-    ExpandText();
+    ExpandLines(formatted);
 }
 
 void TnbMemoView::Draw(TCanvas& canvas)
@@ -252,8 +262,10 @@ void TnbMemoView::Draw(TCanvas& canvas)
     if (laysOut)
         HighlightWasEnabled = HighlightEnabled != 0;
 
+    // Text that fixes no height and will not be painted needs its values, not its lines.
+    const bool valuesOnly = mode == dmMeasure && e.MeasuringHeightsOnly && !IsStretched() && (Flags & flAutoWidth) == 0;
     if (!preparing || laysOut)
-        ExpandForDraw(preparing);
+        ExpandForDraw(preparing, !valuesOnly);
 
     // The highlight changes the font and the fill only for this draw, whatever happens in it.
     const bool highlights = preparing && mode != dmMeasure;
@@ -276,7 +288,7 @@ void TnbMemoView::Draw(TCanvas& canvas)
 
     CalcInnerRect();
     if (!DisplayLines.IsEmpty()) {
-        if (laysOut)
+        if (laysOut && !valuesOnly)
             LayoutLines();
         if (mode != dmMeasure) {
             PaintBackground();

@@ -67,6 +67,11 @@ public:
     void LoadBlobField(TField& field) override;
     void AddPopupItems(TnbPopupMenu& menu) override;
     void ExpandText() override;
+    // Evaluates every bracketed expression as ExpandText does, with the same events, errors and
+    // last value, for a text nobody will see: a value whose formatted text could hold no line
+    // break is not formatted, and DisplayLines hold nothing worth showing until the next
+    // expansion.
+    void EvaluateText();
 
     // The steps of a draw, on the attached canvas.
     // Gives the canvas the object's font, scaled to the report's resolution.
@@ -92,7 +97,8 @@ private:
     struct TClip {
         int32_t Left, Top, Right, Bottom;
     };
-    void ExpandForDraw(bool preparing);
+    void ExpandForDraw(bool preparing, bool formatted);
+    void ExpandLines(bool formatted);
     bool ApplyHighlight();
     void GrowEmptyWithBand();
     void PaintHorizontalLine(const QString& line, int32_t y, int32_t lineHeight, const TClip& clip);

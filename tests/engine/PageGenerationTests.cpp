@@ -751,3 +751,71 @@ TEST_F(TLayoutTest, ADesignPageThatWouldAddPagesBeyondTheLimitStopsTheBuildWithA
               "Si è verificato un errore durante la fase di preparazione\rErrore. Una pagina del modello produce più di 4 pagine");
     EXPECT_EQ(PageCount(), 4);
 }
+
+TEST_F(TLayoutTest, WhatTheCountingPassAndTheGroupFootersLeaveUnformattedStaysVisibleToTheHostAndTheResult)
+{
+    // The counting pass lays out only the texts that fix a height, and a group footer's texts
+    // are evaluated for every record without being formatted. Errors, host functions and the
+    // last value must come out as if everything were laid out.
+    struct Row {
+        const char* Name;
+        bool TwoPass;
+        const char* DataText;   // a text of the stretched data band that is not stretched itself
+        const char* FooterText; // the group footer's text
+        bool HostFunction;      // the host answers CONTA and counts its calls
+        const char* Error;      // the end of the preparation error, or empty
+        int Pages;
+        int HostCalls;
+        const char* LastPageFoot; // the page footer of the last page
+    };
+    const Row rows[] = {
+        {"FooterFailsInsideItsGroup", false, "[Codice]", "[10/(Codice-2)]", false,
+         "10/(Codice-2)\rOggetto: Totale\rBanda: Piè di pagina gruppo\rPagina: 1", 1, 0, ""},
+        {"DataTextFailsInTheCountingPass", true, "[10/(Codice-3)]", "Fine", false,
+         "10/(Codice-3)\rOggetto: Dato\rBanda: Dati principali\rPagina: 1", 0, 0, ""},
+        {"ValueAfterATextLeftUnformatted", true, "[SNome]", "Fine", false, "", 2, 0, "2 di 2"},
+        {"HostFunctionInTheFooter", false, "[Codice]", "[CONTA]", true, "", 1, 34, "1 di 0"},
+        {"HostFunctionInTheCountingPass", true, "[CONTA]", "[SUM(Codice)]", true, "", 1, 187, "1 di 1"},
+    };
+    std::vector<QVariantList> records;
+    for (int i = 1; i <= 30; ++i)
+        records.push_back({i, (i - 1) / 10, QString(QStringLiteral("parola ")).repeated(i % 4 == 0 ? 12 : 1)});
+    MakeDataSet("dsRighe", MakeTable("Righe", {"Codice", "Gruppo", "SNome"}, records));
+    AddBand(btGroupHeader, 60, 20, "Gruppo");
+    AddMemo(50, 60, 100, 18, "Gruppo [Gruppo]");
+    AddBand(btMasterData, 100, 20, "dsRighe", boStretched);
+    TnbMemoView* data = AddMemo(50, 100, 300, 18, QString(), "Dato");
+    // The last value, from the text before it: long texts wrap into more lines.
+    TnbMemoView* wrapped = AddMemo(400, 100, 60, 18, "[VALUE]");
+    wrapped->Flags = flStretched | flWordWrap;
+    AddBand(btGroupFooter, 140, 20);
+    TnbMemoView* footer = AddMemo(50, 140, 300, 18, QString(), "Totale");
+    AddBand(btPageFooter, 1000, 20);
+    AddMemo(50, 1000, 200, 18, "[PAGE#] di [TOTALPAGES]");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        data->Memo.SetText(row.DataText);
+        footer->Memo.SetText(row.FooterText);
+        Report->TwoPass = row.TwoPass ? -1 : 0;
+        int calls = 0;
+        Report->OnUserFunction = nullptr;
+        if (row.HostFunction)
+            Report->OnUserFunction = [&calls](const QString&, const Variant&, const Variant&, const Variant&,
+                                              Variant& value) { value = Variant(int32_t(++calls)); };
+        Report->PrepareReport();
+        if (*row.Error) {
+            ASSERT_TRUE(Engine().PreparationFailed);
+            EXPECT_TRUE(Engine().PreparationError.endsWith(QString::fromUtf8(row.Error)))
+                << Engine().PreparationError.toStdString();
+        } else {
+            ASSERT_FALSE(Engine().PreparationFailed) << Engine().PreparationError.toStdString();
+        }
+        EXPECT_EQ(PageCount(), row.Pages);
+        if (row.HostFunction) {
+            EXPECT_EQ(calls, row.HostCalls);
+        }
+        if (*row.LastPageFoot && PageCount() > 0) {
+            EXPECT_EQ(Texts(PageCount() - 1).last(), QString::fromUtf8(row.LastPageFoot));
+        }
+    }
+}
