@@ -226,8 +226,7 @@ struct TnbExprParser {
             return BracketedReference(groupStart);
         if (c == u'\'')
             return TextLiteral();
-        if (SameLetter(c, u'N') && Pos + 2 < Len && SameLetter(S[Pos + 1], u'O') && SameLetter(S[Pos + 2], u'T')
-            && (Pos + 3 >= Len || !IsIdentifierChar(S[Pos + 3]))) {
+        if (AtNot()) {
             Pos += 3;
             TNestingGuard guard(Expr.FNesting, Text);
             const Variant operand = Factor(groupStart);
@@ -239,6 +238,13 @@ struct TnbExprParser {
         if (c == u'-' || c == u'+')
             return Variant(int32_t(0)); // the sign is read next as an operator: -x is 0 - x
         ThrowUnknown(groupStart);
+    }
+
+    // The NOT operator, not a name that begins with those letters.
+    bool AtNot() const
+    {
+        return SameLetter(S[Pos], u'N') && Pos + 2 < Len && SameLetter(S[Pos + 1], u'O') &&
+               SameLetter(S[Pos + 2], u'T') && (Pos + 3 >= Len || !IsIdentifierChar(S[Pos + 3]));
     }
 
     Variant NumberLiteral()
@@ -295,11 +301,18 @@ struct TnbExprParser {
         return Variant(std::move(text));
     }
 
-    Variant BracketedReference(qsizetype groupStart)
+    // The end of the bracketed reference at the cursor: its "]", or Len when it has none.
+    qsizetype BracketEnd() const
     {
         qsizetype close = Pos + 1;
         while (close < Len && S[close] != u']')
             ++close;
+        return close;
+    }
+
+    Variant BracketedReference(qsizetype groupStart)
+    {
+        const qsizetype close = BracketEnd();
         if (close >= Len) // no closing bracket: nothing is asked
             ThrowUnknown(groupStart);
         const QString name(S + Pos + 1, close - Pos - 1);
@@ -307,7 +320,8 @@ struct TnbExprParser {
         return Ask(name, nullptr, groupStart);
     }
 
-    Variant Identifier(qsizetype groupStart)
+    // A name at the cursor: identifier characters, up to a quoted part that ends it.
+    QString IdentifierName()
     {
         const qsizetype begin = Pos;
         while (Pos < Len && S[Pos] != u'"' && IsIdentifierChar(S[Pos]))
@@ -319,13 +333,57 @@ struct TnbExprParser {
             if (Pos < Len)
                 ++Pos;
         }
-        const QString name(S + begin, Pos - begin);
+        return QString(S + begin, Pos - begin);
+    }
+
+    Variant Identifier(qsizetype groupStart)
+    {
+        const QString name = IdentifierName();
         SkipBlanks();
         if (Pos < Len && S[Pos] == u'(') {
             const QStringList arguments = SplitArguments();
             return Ask(name, &arguments, groupStart);
         }
         return Ask(name, nullptr, groupStart);
+    }
+
+    // Reads the whole text as Evaluate would up to its first operand, and tells whether that
+    // operand is a name, a bracketed reference or a call with nothing but blanks after it.
+    // Nothing is asked.
+    TnbSingleReference ReadSingleReference()
+    {
+        TnbSingleReference single;
+        SkipBlanks();
+        if (Pos >= Len)
+            return single;
+        const QChar c = S[Pos];
+        if (c == u'[') {
+            const qsizetype close = BracketEnd();
+            if (close >= Len)
+                return single;
+            single.Name = QString(S + Pos + 1, close - Pos - 1);
+            Pos = close + 1;
+        } else if (IsIdentifierStart(c) && !AtNot()) {
+            single.Name = IdentifierName();
+            SkipBlanks();
+            if (Pos < Len && S[Pos] == u'(') {
+                single.IsCall = true;
+                single.Arguments = SplitArguments();
+            }
+        } else {
+            return single;
+        }
+        SkipBlanks();
+        single.Valid = Pos >= Len;
+        return single;
+    }
+
+    // The whole text as one reference: the group's nesting level and the unknown-name error are
+    // those of Evaluate reading it.
+    Variant EvaluateSingleReference(const TnbSingleReference& single)
+    {
+        TNestingGuard guard(Expr.FNesting, Text);
+        return Ask(single.Name, single.IsCall ? &single.Arguments : nullptr, 0);
     }
 
     // Argument texts, as written, of the call whose "(" is at the cursor; consumes its ")".
@@ -439,12 +497,29 @@ struct TnbExprParser {
     }
 };
 
+namespace {
+constexpr size_t kMaxSingleReferences = 4096;
+} // namespace
+
+const TnbSingleReference& TnbExpr::SingleReferenceOf(const QString& text)
+{
+    auto at = FSingleReferences.find(text);
+    if (at != FSingleReferences.end())
+        return at->second;
+    // Only a text whose parentheses balance is kept, so a kept one needs no check again.
+    CheckParentheses(text);
+    if (FNesting == 1 && FSingleReferences.size() >= kMaxSingleReferences)
+        FSingleReferences.clear();
+    TnbExprParser parser{*this, text, DefaultFormatSettings()};
+    return FSingleReferences.try_emplace(text, parser.ReadSingleReference()).first->second;
+}
+
 void TnbExpr::Evaluate(const QString& text, Variant& value)
 {
     TNestingGuard guard(FNesting, text);
-    CheckParentheses(text);
+    const TnbSingleReference& single = SingleReferenceOf(text);
     TnbExprParser parser{*this, text, DefaultFormatSettings()};
-    value = parser.Evaluate();
+    value = single.Valid ? parser.EvaluateSingleReference(single) : parser.Evaluate();
 }
 
 void TnbExpr::SetHandler(TnbExpressionHandler handler, const void* owner)

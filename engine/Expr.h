@@ -5,9 +5,30 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <unordered_map>
+
+// Hashes a text for the caches kept per expression or name text: short texts, hashed on every
+// evaluation, so the hash is a plain pass over the characters.
+struct TTextHash {
+    size_t operator()(const QString& text) const noexcept
+    {
+        size_t hash = 14695981039346656037ULL;
+        for (const QChar c : text)
+            hash = (hash ^ c.unicode()) * 1099511628211ULL;
+        return hash;
+    }
+};
+struct TTextEqual {
+    bool operator()(const QString& a, const QString& b) const noexcept
+    {
+        return a.size() == b.size() && std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0;
+    }
+};
 
 // The handler answers every name, bracketed reference and function call of an expression. It is
 // given the name as written, the argument texts of a call (nullptr for a name; an empty list for
@@ -16,9 +37,21 @@
 // expression variables). An exception it throws reaches the caller of EvaluateExpression.
 using TnbExpressionHandler = std::function<void(const QString& name, const QStringList* arguments, Variant& value)>;
 
-// The one expression evaluator of the process. It keeps only the installed handler and the error
-// mode: every evaluation parses its text afresh in one left-to-right pass, with its own cursor on
-// the stack, so handlers can evaluate nested expressions freely.
+// A whole text that is one name, one bracketed reference or one call and nothing more, read as the
+// parser reads it: the name or reference as written, and the argument texts of a call.
+struct TnbSingleReference {
+    bool Valid = false; // false: the text is anything else, and is parsed in full
+    QString Name;
+    bool IsCall = false;
+    QStringList Arguments;
+};
+
+// The one expression evaluator of the process. It keeps the installed handler and the error
+// mode: every evaluation parses its text in one left-to-right pass, with its own cursor on the
+// stack, so handlers can evaluate nested expressions freely. Texts are mostly a single name or
+// call ("[Importo]", "SUM(Importo)") asked for again on every record: how such a text reads is
+// kept by text, and the handler is asked straight away, with the same checks, nesting levels and
+// errors as the full parse.
 class TnbExpr {
 public:
     // Evaluates a whole text (EvaluateExpression).
@@ -37,7 +70,14 @@ public:
 
 private:
     friend struct TnbExprParser;
+    // Whether a text is a single reference; first checks the parentheses of a text not seen yet,
+    // as every evaluation must. An entry
+    // stays where it is while others are added, and the cache is emptied only by an outermost
+    // evaluation, so a reference being asked for stays valid through nested evaluations.
+    const TnbSingleReference& SingleReferenceOf(const QString& text);
+
     TnbExpressionHandler FHandler;
+    std::unordered_map<QString, TnbSingleReference, TTextHash, TTextEqual> FSingleReferences;
     const void* FHandlerOwner = nullptr;
     uint8_t FErrorMode = 0;
     int FNesting = 0;

@@ -197,6 +197,65 @@ TEST_F(Expr, ArgumentsAreSplitAsWritten)
     EXPECT_EQ(AskedLog[0].Name, QStringLiteral(" Qty "));
 }
 
+TEST_F(Expr, ATextAskedAgainIsReadAsTheFirstTime)
+{
+    // Texts that are, or nearly are, one name or call: each is evaluated twice, and both times
+    // it must give the same outcome after the same questions to the handler.
+    struct Case {
+        const char* text;
+        const char* outcome;
+        const char* asked; // the names asked, a call with its argument texts between bars
+    };
+    const Case cases[] = {
+        /* 1 */ {"Qty", "Integer 4", "Qty"},
+        /* 2 */ {"  [Qty]  ", "Integer 4", "Qty"},
+        /* 3 */ {"[ Qty ]", "error: Identificatore sconosciuto: [ Qty ]", " Qty "},
+        /* 4 */ {" Missing", "error: Identificatore sconosciuto:  Missing", "Missing"},
+        /* 5 */ {"Yes", "Integer 1", "Yes"},
+        /* 6 */ {"NOTE", "Integer 7", "NOTE"},
+        /* 7 */ {"NOT", "error: Identificatore sconosciuto: NOT", ""},
+        /* 8 */ {"NOT Qty", "Integer 0", "Qty"},
+        /* 9 */ {"F (a, 'x,y')", "Integer 1", "F(a| 'x,y')"},
+        /* 10 */ {"F() ", "Integer 1", "F()"},
+        /* 11 */ {"F(a", "error: Numero errato di parentesi nell'espressione : F(a", ""},
+        /* 12 */ {"F([a(b)])", "Integer 1", "F([a(b)])"},
+        /* 13 */ {"Qty)(", "Integer 4", "Qty"},
+        /* 14 */ {"Qty a", "error: Identificatore sconosciuto: Qty a", "Qty"},
+        /* 15 */ {"[Qty] + 1", "Float 5", "Qty"},
+        /* 16 */ {"[Qty", "error: Identificatore sconosciuto: [Qty", ""},
+        /* 17 */ {"ClientDataSet.Cognome", "Text 'Rossi'", "ClientDataSet.Cognome"},
+        /* 18 */ {"Form.\"Data Set\"", "Text 'quoted'", "Form.\"Data Set\""},
+        /* 19 */ {"Form.\"Data Set\"x", "error: Identificatore sconosciuto: Form.\"Data Set\"x", "Form.\"Data Set\""},
+        /* 20 */ {"'Qty'", "Text 'Qty'", ""},
+    };
+    OnCall = [](const QString&, const QStringList&, Variant& value) { value = Variant(int32_t(1)); };
+    auto asked = [this] {
+        QStringList names;
+        for (const Asked& a : AskedLog)
+            names += a.IsCall ? a.Name + u'(' + a.Arguments.join(u'|') + u')' : a.Name;
+        return names.join(u';');
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (int again = 0; again < 2; ++again) {
+            AskedLog.clear();
+            EXPECT_EQ(Outcome(QString::fromUtf8(c.text)), QString::fromUtf8(c.outcome));
+            EXPECT_EQ(asked(), QString::fromUtf8(c.asked));
+        }
+    }
+
+    // A name that evaluates itself runs out of nesting at the same depth either way.
+    OnName = [](const QString& name, Variant& value) {
+        if (name == QLatin1String("Deep"))
+            value = EvaluateExpression(QStringLiteral("[Deep]"));
+    };
+    for (int again = 0; again < 2; ++again) {
+        AskedLog.clear();
+        EXPECT_EQ(Outcome("[Deep]"), QStringLiteral("error: Troppi livelli di annidamento nell'espressione: [Deep]"));
+        EXPECT_EQ(AskedLog.size(), size_t(TnbExpr::MaxNesting / 2));
+    }
+}
+
 TEST_F(Expr, DecimalLiteralIgnoresTheLocale)
 {
     DefaultFormatSettings().DecimalSeparator = u'.';
