@@ -8,6 +8,7 @@
 #include "engine/View.h"
 #include "platform/DataSet.h"
 #include "platform/Exception.h"
+#include "platform/LikelyCast.h"
 
 namespace {
 constexpr qsizetype kMaxNamePart = 255;
@@ -50,6 +51,8 @@ QString AfterFirstPoint(const QString& name, qsizetype point)
     return name.mid(point + 1).left(kMaxNamePart);
 }
 
+} // namespace
+
 TDataSet* CurrentBandDataSet()
 {
     if (gFilterDataSet)
@@ -60,10 +63,15 @@ TDataSet* CurrentBandDataSet()
     const int dataBand = DataBandTypeFor(e.ActiveView->BandKind);
     if (dataBand < 0)
         return nullptr;
-    auto* dbDataSet = dynamic_cast<TnbDBDataSet*>(gBandDataSetLookup(e.ActivePage, dataBand));
+    // Every bare field name asks this.
+    auto* dbDataSet = LikelyCast<TnbDBDataSet, TnbDBDataSet>(gBandDataSetLookup(e.ActivePage, dataBand));
     return dbDataSet ? dbDataSet->GetDataSet() : nullptr;
 }
-} // namespace
+
+bool IsBareFieldName(const QString& name)
+{
+    return !name.contains(u'.') || name.startsWith(u'"');
+}
 
 int DataBandTypeFor(int bandType)
 {
@@ -166,7 +174,7 @@ void FindDataSetField(const QString& name, TDataSet*& dataSet, TField*& field)
 
 void FindFieldInCurrentBand(const QString& name, TDataSet*& dataSet, TField*& field)
 {
-    if (name.contains(u'.') && !name.startsWith(u'"')) {
+    if (!IsBareFieldName(name)) {
         FindDataSetField(name, dataSet, field);
         return;
     }

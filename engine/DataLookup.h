@@ -24,6 +24,12 @@ void FindDataSetField(const QString& name, TDataSet*& dataSet, TField*& field);
 // dataset of the data band that serves the band being printed, or, while a filter is evaluated,
 // to the filter's own dataset. When no dataset is found the field is left as it was.
 void FindFieldInCurrentBand(const QString& name, TDataSet*& dataSet, TField*& field);
+// Whether FindFieldInCurrentBand looks the name up in the current band's dataset (no point, or
+// a quoted name) rather than following its points.
+bool IsBareFieldName(const QString& name);
+// The dataset a bare field name belongs to now: the filter's while one is evaluated, else that
+// of the data band serving the band being printed; none when there is none.
+TDataSet* CurrentBandDataSet();
 // Removes one enclosing pair of double quotes; a lone double quote becomes empty.
 void RemoveQuotes(QString& text);
 int32_t GetRecordCount(TDataSet* dataSet);

@@ -19,62 +19,194 @@
 #include "platform/Numbers.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <utility>
 
 namespace {
+// The names with a meaning of their own; the word for VALUE in the user's language is compared
+// where it is used, since it is the language's and not the name's.
+enum class TSpecialName : uint8_t {
+    None,
+    Pi,
+    Value,
+    PageNo,
+    Date,
+    Time,
+    TotalPages,
+    LineNo,
+    LineThroughNo,
+    ColumnNo,
+    CurrentNo,
+};
+
+TSpecialName SpecialNameOf(const QString& upper)
+{
+    static const std::pair<const char16_t*, TSpecialName> names[] = {
+        {u"PI", TSpecialName::Pi},
+        {u"VALUE", TSpecialName::Value},
+        {u"PAGE#", TSpecialName::PageNo},
+        {u"DATE", TSpecialName::Date},
+        {u"TIME", TSpecialName::Time},
+        {u"TOTALPAGES", TSpecialName::TotalPages},
+        {u"LINE#", TSpecialName::LineNo},
+        {u"LINETHROUGH#", TSpecialName::LineThroughNo},
+        {u"COLUMN#", TSpecialName::ColumnNo},
+        {u"CURRENT#", TSpecialName::CurrentNo},
+    };
+    for (const auto& [name, special] : names)
+        if (upper == QStringView(name))
+            return special;
+    return TSpecialName::None;
+}
+
+// What a name's text tells by itself, worked out once per text: the same bracket texts are asked
+// for on every record. Only the last field lookup depends on anything else, and it is kept with
+// the dataset and field list generation it was made in.
+struct TNameInfo {
+    QString Trimmed;
+    QString Upper;
+    TSpecialName Special = TSpecialName::None;
+    bool Bare = false;  // a field of the current band's dataset, as FindFieldInCurrentBand takes it
+    QString FieldName;  // Upper without its enclosing quotes
+    TDataSet* LookedUpIn = nullptr;
+    uint64_t LookedUpGeneration = 0;
+    TField* Field = nullptr;
+
+    explicit TNameInfo(const QString& name) : Trimmed(name.trimmed()), Upper(UpperAscii(Trimmed))
+    {
+        Special = SpecialNameOf(Upper);
+        Bare = IsBareFieldName(Upper);
+        FieldName = Upper;
+        RemoveQuotes(FieldName);
+    }
+
+    TField* FindField(TDataSet& dataSet)
+    {
+        if (LookedUpIn != &dataSet || LookedUpGeneration != dataSet.FieldListGeneration()) {
+            Field = dataSet.FindField(FieldName);
+            LookedUpIn = &dataSet;
+            LookedUpGeneration = dataSet.FieldListGeneration();
+        }
+        return Field;
+    }
+};
+
+// The infos by text. Entries never move (a node container), and the cache is emptied only when
+// no resolution is running, so an info stays valid while a handler, an expression variable or a
+// nested resolution runs inside the one that holds it.
+constexpr size_t kMaxNameInfos = 4096;
+std::unordered_map<QString, TNameInfo, TTextHash, TTextEqual> gNameInfos;
+int gResolving = 0;
+
+class TResolvingScope {
+public:
+    TResolvingScope() { ++gResolving; }
+    ~TResolvingScope() { --gResolving; }
+    TResolvingScope(const TResolvingScope&) = delete;
+    TResolvingScope& operator=(const TResolvingScope&) = delete;
+};
+
+TNameInfo& NameInfoOf(const QString& name)
+{
+    auto at = gNameInfos.find(name);
+    if (at != gNameInfos.end())
+        return at->second;
+    if (gResolving == 1 && gNameInfos.size() >= kMaxNameInfos)
+        gNameInfos.clear();
+    return gNameInfos.try_emplace(name, name).first->second;
+}
+
 // The system values: the last formatted value and the special variables a build knows.
-void SystemValue(const QString& upper, Variant& value)
+void SystemValue(const QString& upper, TSpecialName special, Variant& value)
 {
     TnbEngineState& e = Engine();
-    if (upper == u"VALUE" || upper == Globals().ValueWordUpper) {
+    if (special == TSpecialName::Value || upper == Globals().ValueWordUpper) {
         value = e.LastMemoValue;
-    } else if (upper == u"PAGE#") {
+        return;
+    }
+    switch (special) {
+    case TSpecialName::PageNo: {
         TnbReport* running = e.RunningReport;
         const bool interleaved = running && running->InterleavePages != 0 && running->InterleavedNumbering != 0;
         value = Variant(int32_t(interleaved ? PrintedPageNumber(e.OutputPageIndex) : e.OutputPageIndex + 1));
-    } else if (upper == u"DATE") {
-        value = Variant::FromDateTime(e.ReportDate);
-    } else if (upper == u"TIME") {
-        value = Variant::FromDateTime(e.ReportTime);
-    } else if (upper == u"TOTALPAGES") {
-        value = Variant(int32_t(e.TotalPages));
-    } else if (upper == u"LINE#") {
+        break;
+    }
+    case TSpecialName::Date: value = Variant::FromDateTime(e.ReportDate); break;
+    case TSpecialName::Time: value = Variant::FromDateTime(e.ReportTime); break;
+    case TSpecialName::TotalPages: value = Variant(int32_t(e.TotalPages)); break;
+    case TSpecialName::LineNo:
         if (e.ActiveBand)
             value = Variant(int32_t(e.ActiveBand->LineNo));
-    } else if (upper == u"LINETHROUGH#") {
+        break;
+    case TSpecialName::LineThroughNo:
         if (e.ActiveBand)
             value = Variant(int32_t(e.ActiveBand->LineThroughNo));
-    } else if (upper == u"COLUMN#") {
+        break;
+    case TSpecialName::ColumnNo:
         if (e.ActivePage)
             value = Variant(int32_t(e.ActivePage->ColumnNo));
-    } else if (upper == u"CURRENT#") {
+        break;
+    case TSpecialName::CurrentNo:
         if (e.ActivePage)
             value = Variant(int32_t(e.ActivePage->CurrentNo));
+        break;
+    default: break;
     }
 }
 
-// A data field of the current band, or the name of its dataset.
-void DataFieldValue(const QString& upper, Variant& value)
+// Whether a name in capitals is the ASCII upper-casing of a text, without building that.
+bool IsUpperOf(QStringView upper, QStringView text)
+{
+    if (upper.size() != text.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (upper[i].unicode() != (c >= u'a' && c <= u'z' ? char16_t(c - 32) : c))
+            return false;
+    }
+    return true;
+}
+
+// A data field of the current band, or the name of its dataset. The info, when given, is the
+// name's own: its field lookup is remembered there.
+void DataFieldValue(const QString& upper, TNameInfo* info, Variant& value)
 {
     TDataSet* dataSet = nullptr;
     TField* field = nullptr;
-    FindFieldInCurrentBand(upper, dataSet, field);
+    if (info && info->Bare) {
+        dataSet = CurrentBandDataSet();
+        if (dataSet)
+            field = info->FindField(*dataSet);
+    } else {
+        FindFieldInCurrentBand(upper, dataSet, field);
+    }
     if (field) {
         value = FieldValue(*field);
         return;
     }
     if (!dataSet)
         return;
-    const QString name = UpperAscii(dataSet->Name());
-    const QString qualified = dataSet->Owner() ? UpperAscii(dataSet->Owner()->Name()) + u'.' + name : name;
-    if (upper == qualified || upper == name)
+    // The dataset's name, alone or after its owner's and a point.
+    const QString& name = dataSet->Name();
+    bool named = IsUpperOf(upper, name);
+    if (!named && dataSet->Owner()) {
+        const QString& owner = dataSet->Owner()->Name();
+        const QStringView whole(upper);
+        named = whole.size() == owner.size() + 1 + name.size() && whole[owner.size()] == u'.' &&
+                IsUpperOf(whole.first(owner.size()), owner) && IsUpperOf(whole.sliced(owner.size() + 1), name);
+    }
+    if (named)
         value = Variant(upper);
 }
 } // namespace
 
 Variant FieldValue(const TField& field)
 {
-    if (field.IsNull()) {
-        switch (field.Category()) {
+    // The record is read once; each kind converts as the field's own accessor for it would.
+    const QVariant v = field.Value();
+    const TFieldCategory category = field.Category();
+    if (v.isNull()) {
+        switch (category) {
         case TFieldCategory::String: return Variant(QString());
         case TFieldCategory::Numeric:
         case TFieldCategory::DateTime:
@@ -82,21 +214,21 @@ Variant FieldValue(const TField& field)
         default: return Variant::Null();
         }
     }
-    switch (field.Category()) {
-    case TFieldCategory::Boolean: return Variant(int32_t(field.AsBoolean() ? 1 : 0));
-    case TFieldCategory::DateTime: return Variant::FromDateTime(field.AsDateTime());
+    switch (category) {
+    case TFieldCategory::Boolean: return Variant(int32_t(v.toBool() ? 1 : 0));
+    case TFieldCategory::DateTime: return Variant::FromDateTime(v.toDouble());
     case TFieldCategory::Numeric:
         switch (field.DataType()) {
         case ftSmallint:
         case ftInteger:
         case ftWord:
-        case ftAutoInc: return Variant(int32_t(field.AsInteger()));
-        case ftLargeint: return Variant(int64_t(field.AsInteger()));
-        case ftCurrency: return Variant(Numbers::DoubleToCurrency(field.AsFloat()));
-        default: return Variant(field.AsFloat());
+        case ftAutoInc: return Variant(int32_t(v.toLongLong()));
+        case ftLargeint: return Variant(int64_t(v.toLongLong()));
+        case ftCurrency: return Variant(Numbers::DoubleToCurrency(v.toDouble()));
+        default: return Variant(v.toDouble());
         }
     case TFieldCategory::Binary: return Variant::Null();
-    default: return Variant(field.AsString());
+    default: return Variant(v.toString());
     }
 }
 
@@ -115,12 +247,17 @@ void TnbReport::GetIdentifierValue(const QString& name, const QStringList* argum
     value = Variant();
     if (e.PreparationFailed)
         return;
-    const QString trimmed = name.trimmed();
-    QString upper = UpperAscii(trimmed);
+    const TResolvingScope scope;
+    TNameInfo& info = NameInfoOf(name);
+    const QString& trimmed = info.Trimmed;
+    const QString& upper = info.Upper;
 
     if (!arguments) {
         TnbReport* active = e.ActiveReport;
-        if (TnbValue* variable = active ? active->Values->FindByName(upper) : nullptr) {
+        TnbValue* variable = active && active->Values->Count() > 0 ? active->Values->FindByName(upper) : nullptr;
+        if (variable) {
+            // A special variable stands for a system name other than its own.
+            QString systemName = upper;
             if (active->OnGetValue)
                 active->OnGetValue(trimmed, value);
             if (value.IsEmpty()) {
@@ -137,16 +274,21 @@ void TnbReport::GetIdentifierValue(const QString& name, const QStringList* argum
                     EvaluateExpression(variable->FieldName, value);
                 } else if (variable->SubKind >= 0 && variable->SubKind < int(kSpecialVars.size()) &&
                            kSpecialVars[size_t(variable->SubKind)]) {
-                    upper = QString::fromLatin1(kSpecialVars[size_t(variable->SubKind)]);
+                    systemName = QString::fromLatin1(kSpecialVars[size_t(variable->SubKind)]);
                 }
             }
-        } else if (upper == u"PI") {
-            value = Variant(3.141592653589793);
+            if (value.IsEmpty())
+                DataFieldValue(systemName, systemName == upper ? &info : nullptr, value);
+            if (value.IsEmpty())
+                SystemValue(systemName, systemName == upper ? info.Special : SpecialNameOf(systemName), value);
+        } else {
+            if (info.Special == TSpecialName::Pi)
+                value = Variant(3.141592653589793);
+            if (value.IsEmpty())
+                DataFieldValue(upper, &info, value);
+            if (value.IsEmpty())
+                SystemValue(upper, info.Special, value);
         }
-        if (value.IsEmpty())
-            DataFieldValue(upper, value);
-        if (value.IsEmpty())
-            SystemValue(upper, value);
     } else {
         try {
             TnbBuiltInCall call = CallStatisticFunction(*this, upper, *arguments, value);

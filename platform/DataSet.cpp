@@ -10,9 +10,21 @@ QString DataSetLabel(const TDataSet& dataSet)
 {
     return dataSet.Name().isEmpty() ? QStringLiteral("senza nome") : dataSet.Name();
 }
+
+// One counter for every dataset: a dataset made where a freed one lived starts from a generation
+// that one never had.
+uint64_t gLastFieldListGeneration = 0;
 } // namespace
 
-TDataSet::TDataSet(TComponent* owner) : TComponent(owner) {}
+TDataSet::TDataSet(TComponent* owner) : TComponent(owner)
+{
+    FieldListChanged();
+}
+
+void TDataSet::FieldListChanged()
+{
+    FFieldListGeneration = ++gLastFieldListGeneration;
+}
 
 TDataSet::~TDataSet()
 {
@@ -68,6 +80,7 @@ void TDataSet::CloseCursor()
 void TDataSet::BindFields()
 {
     const bool persistent = std::any_of(FFields.begin(), FFields.end(), [](const auto& f) { return f->FPersistent; });
+    FieldListChanged();
     if (!persistent) {
         FFields.clear();
         for (int i = 0; i < FFieldDefs.Count(); ++i) {
@@ -103,6 +116,7 @@ void TDataSet::CheckFieldsFit(const TFieldDefs& defs) const
 void TDataSet::UnbindFields()
 {
     std::erase_if(FFields, [](const auto& f) { return !f->FPersistent; });
+    FieldListChanged();
     for (auto& field : FFields)
         field->FFieldNo = 0;
 }
@@ -355,6 +369,7 @@ TField* TDataSet::AddField(const QString& name, TFieldType type, int size)
     auto field = std::make_unique<TField>(this, name, type, size);
     field->FPersistent = true;
     FFields.push_back(std::move(field));
+    FieldListChanged();
     return FFields.back().get();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QVariant>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -81,6 +82,10 @@ public:
     // Compares names ignoring case; none when there is no such field.
     TField* FindField(const QString& name) const;
     TField* FieldByName(const QString& name) const; // throws when there is no such field
+    // Changes whenever the field list may have changed, and is never shared by two datasets (nor
+    // by two lifetimes at one address): the same dataset with the same generation finds the same
+    // fields under the same names, so a lookup remembered with both stays true.
+    uint64_t FieldListGeneration() const { return FFieldListGeneration; }
     // Declares a persistent field (only while closed): when a dataset has persistent fields,
     // they are its fields, in declared order, bound by name to the table's columns on opening.
     TField* AddField(const QString& name, TFieldType type, int size = 0);
@@ -123,9 +128,11 @@ private:
     void UnbindFields();
     void SetState(TDataSetState state);
     void CheckActive() const;
+    void FieldListChanged();
 
     TFieldDefs FFieldDefs;
     std::vector<std::unique_ptr<TField>> FFields;
+    uint64_t FFieldListGeneration = 0;
     std::vector<TDataSource*> FDataSources;
     TDataSetState FState = dsInactive;
     int FCurrent = -1;    // 0-based record, -1 when none

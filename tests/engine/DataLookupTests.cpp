@@ -2,15 +2,20 @@
 #include "engine/DataLookup.h"
 #include "engine/Dataset.h"
 #include "engine/EngineState.h"
+#include "engine/Expr.h"
 #include "engine/Globals.h"
 #include "engine/Page.h"
 #include "engine/Pages.h"
 #include "engine/Report.h"
+#include "engine/Values.h"
 #include "engine/View.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Exception.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 namespace {
 class TWindow : public TComponent {
@@ -211,6 +216,98 @@ TEST_F(TDataLookupTest, AFilterReadsItsOwnDatasetWhateverWasDrawnLast)
     field = nullptr;
     FindFieldInCurrentBand(QStringLiteral("Cognome"), dataSet, field);
     EXPECT_EQ(dataSet, nullptr);
+}
+
+TEST_F(TDataLookupTest, ANameIsLookedUpAfreshWhenWhatItNamesChanges)
+{
+    // Records of one text field; the table's other fields stay empty.
+    auto addRecords = [](TClientDataSet* table, const QString& field, const QStringList& values) {
+        for (const QString& value : values) {
+            table->Append();
+            table->FindField(field)->SetValue(value);
+            table->Post();
+        }
+        table->First();
+    };
+    auto makeAltri = [&](const QString& cognome) {
+        TClientDataSet* table =
+            MakeTable(Form.get(), QStringLiteral("Altri"), {QStringLiteral("Nome"), QStringLiteral("Cognome")});
+        addRecords(table, QStringLiteral("Cognome"), {cognome});
+        return table;
+    };
+    // The value of a text as the report shows it, or "?" when it names nothing.
+    auto answer = [](const char* text) {
+        try {
+            return EvaluateExpression(QString::fromUtf8(text)).ToText();
+        } catch (const Exception&) {
+            return QStringLiteral("?");
+        }
+    };
+    addRecords(Clienti, QStringLiteral("Cognome"), {QStringLiteral("Rossi"), QStringLiteral("Bianchi")});
+    TClientDataSet* altri = makeAltri(QStringLiteral("Verdi"));
+    std::optional<TFilterScope> filter;
+    View->BandKind = btMasterData;
+
+    // Each step changes one thing the names depend on; the same texts are asked again after it.
+    struct Step {
+        const char* Name;
+        std::function<void()> Change;
+        const char* Cognome; // what "[Cognome]" gives after the step
+        const char* Other;   // and a second text
+        const char* OtherValue;
+    };
+    const Step steps[] = {
+        {"first lookup", [] {}, "Rossi", "[Clienti]", "CLIENTI"},
+        {"the record moves", [&] { Clienti->Next(); }, "Bianchi", "[\"Codice fiscale\"]", ""},
+        {"the object lies in a band of another dataset", [&] { View->BandKind = btDetailData; }, "?", "Totale", ""},
+        {"back in the master band", [&] { View->BandKind = btMasterData; }, "Bianchi", "Totale", "?"},
+        {"the report dataset serves another table", [&] { Master.SetDataSet(altri); }, "Verdi", "[FormMain.Altri]",
+         "FORMMAIN.ALTRI"},
+        {"that table reopens without the field",
+         [&] {
+             altri->Close();
+             altri->FieldDefs().Clear();
+             altri->FieldDefs().Add(QStringLiteral("Nome"), ftString, 20);
+             altri->CreateDataSet();
+         },
+         "?", "[Altri]", "ALTRI"},
+        {"it reopens with the field again",
+         [&] {
+             altri->Close();
+             altri->FieldDefs().Add(QStringLiteral("Cognome"), ftString, 20);
+             altri->CreateDataSet();
+             addRecords(altri, QStringLiteral("Cognome"), {QStringLiteral("Neri")});
+         },
+         "Neri", "[Clienti]", "?"},
+        {"a filter reads its own dataset", [&] { filter.emplace(Clienti); }, "Bianchi", "[Clienti]", "CLIENTI"},
+        {"the filter ends", [&] { filter.reset(); }, "Neri", "Nome", ""},
+        {"a variable takes the name",
+         [&] {
+             const int i = Report->Values->AddEntry();
+             Report->Values->NameList.SetString(i, QStringLiteral("cognome"));
+             Report->Values->Items(i)->Kind = 2;
+             Report->Values->Items(i)->SubKind = 1;
+             Report->Values->Items(i)->FieldName = QStringLiteral("'variabile'");
+         },
+         "variabile", "Nome", ""},
+        {"the variable goes", [&] { Report->Values->Clear(); }, "Neri", "[Altri]", "ALTRI"},
+        {"the table is freed and another made in its place",
+         [&] {
+             delete altri;
+             altri = makeAltri(QStringLiteral("Gialli"));
+             Master.SetDataSet(altri);
+         },
+         "Gialli", "[FormMain.Altri]", "FORMMAIN.ALTRI"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Name);
+        step.Change();
+        for (int again = 0; again < 2; ++again) {
+            EXPECT_EQ(answer("[Cognome]"), QString::fromUtf8(step.Cognome));
+            EXPECT_EQ(answer("Cognome"), QString::fromUtf8(step.Cognome));
+            EXPECT_EQ(answer(step.Other), QString::fromUtf8(step.OtherValue)) << step.Other;
+        }
+    }
 }
 
 TEST(DataLookup, RemoveQuotesTakesOffOnePair)
