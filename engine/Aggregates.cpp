@@ -11,6 +11,7 @@
 #include "engine/Preparation.h"
 #include "engine/Report.h"
 #include "engine/View.h"
+#include "platform/LikelyCast.h"
 #include "platform/StringList.h"
 
 #include <algorithm>
@@ -19,9 +20,10 @@ namespace {
 
 constexpr int kMaxObjectNameLength = 255;
 
+// Case folding keeps a text's length, and texts that match exactly need no folding.
 bool SameText(const QString& a, const QString& b)
 {
-    return TStringList::CompareText(a, b) == 0;
+    return a.size() == b.size() && (a == b || TStringList::CompareText(a, b) == 0);
 }
 
 // The parts of a key: "NAME(" expression ")" object name, its length and (band store) the level.
@@ -216,7 +218,7 @@ void ReadAggregate(TnbAggregateFunction function, const QString& argument, Varia
 {
     TnbEngineState& e = Engine();
     const TnbBand* active = e.ActiveBand;
-    const auto* memo = dynamic_cast<const TnbCustomMemoView*>(e.ActiveView);
+    const auto* memo = LikelyCast<const TnbCustomMemoView, const TnbMemoView>(e.ActiveView);
     const bool acrossColumns = memo && memo->HasTableAggregate;
     const QString objectName = ActiveObjectName();
     if (acrossColumns || ViewInBandHorizontally(btTableData)) {

@@ -1,11 +1,5 @@
 #include "engine/EngineState.h"
 
-TnbEngineState& Engine()
-{
-    static TnbEngineState state;
-    return state;
-}
-
 void ResetEngineState()
 {
     TnbEngineState& e = Engine();

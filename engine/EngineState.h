@@ -70,6 +70,20 @@ struct TnbEngineState {
     uint8_t OutputCharset = 1;
 };
 
-TnbEngineState& Engine();
+namespace EngineStateStorage {
+// Built at compile time and never destroyed: reaching the state is a plain address, with no
+// first-use check on the many paths that ask for it, and objects freed at exit still find it.
+union TStorage {
+    TnbEngineState State;
+    constexpr TStorage() : State() {}
+    ~TStorage() {}
+};
+inline constinit TStorage Storage;
+} // namespace EngineStateStorage
+
+inline TnbEngineState& Engine()
+{
+    return EngineStateStorage::Storage.State;
+}
 // Back to the state of a freshly started engine, keeping the start-up settings.
 void ResetEngineState();

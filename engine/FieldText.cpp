@@ -23,6 +23,15 @@ QString MessageOf(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
+// A CR LF pair anywhere in the text; the search for the CR alone is the quick one.
+bool HasLineBreak(const QString& text)
+{
+    for (qsizetype cr = text.indexOf(u'\r'); cr >= 0 && cr + 1 < text.size(); cr = text.indexOf(u'\r', cr + 1))
+        if (text[cr + 1] == u'\n')
+            return true;
+    return false;
+}
+
 // The value of a bracketed text: a name the resolver knows, else an expression.
 Variant ValueOf(const QString& expression)
 {
@@ -81,7 +90,7 @@ QString GetFieldText(TnbReport& report, const QString& expression, bool formatte
         if (!formatted && view && !FormattedTextMayBreakLines(value, *view))
             return {};
         const QString text = view ? report.FormatValue(value, view->Format, view->FormatStr) : VarToPlainText(value);
-        if (text.contains(QLatin1String("\r\n")))
+        if (HasLineBreak(text))
             if (auto* memo = dynamic_cast<TnbCustomMemoView*>(view))
                 memo->HasLineBreaks = 1;
         return text;
