@@ -120,27 +120,34 @@ int TMeasuredFont::Advance(QStringView text, qsizetype i) const
     return BmpAdvance(c);
 }
 
-int TMeasuredFont::Advances(QStringView text, int* dx) const
+namespace {
+
+// One pass over the text for Advances, with or without the advances written out: text is
+// nearly all Latin-1, whose table is looked up without any further test.
+template <bool WithDx>
+int SumAdvances(const TMeasuredFont& font, const int16_t* latin, QStringView text, int* dx)
 {
-    // Every line is measured and most are drawn: the table of the character's page is read
-    // here, without a call per character.
     int total = 0;
     const char16_t* units = text.utf16();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = units[i];
-        int a;
-        if (QChar::isSurrogate(c)) {
-            a = Advance(text, i);
-        } else {
-            const int16_t* page = FPages[c >> 8].get();
-            a = page ? page[c & 0xFF] : BmpAdvance(c);
-        }
-        if (dx)
+        const int a = c < 256 ? latin[c] : font.Advance(text, i);
+        if constexpr (WithDx)
             dx[i] = a;
         total += a;
     }
     return total;
+}
+
+} // namespace
+
+int TMeasuredFont::Advances(QStringView text, int* dx) const
+{
+    if (!FPages[0])
+        FillPage(0);
+    const int16_t* latin = FPages[0].get();
+    return dx ? SumAdvances<true>(*this, latin, text, dx) : SumAdvances<false>(*this, latin, text, nullptr);
 }
 
 namespace TextMeasure {
