@@ -455,7 +455,9 @@ void TnbMemoView::LayoutLines()
         if (preparing && IsStretched())
             DX = e.MeasuredExtent;
     }
-    DisplayLines.Assign(lines);
+    // The laid-out lines take the display lines' place; the scratch list keeps the old ones'
+    // storage for the next object.
+    DisplayLines.SwapLines(lines);
     lines.Clear();
 }
 

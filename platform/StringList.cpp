@@ -15,8 +15,11 @@ void TStringList::SetString(int i, const QString& s)
 int TStringList::Add(const QString& s, void* object)
 {
     int index = Count();
-    if (FSorted)
-        Find(s, index);
+    if (!FSorted) {
+        FItems.push_back(Item{s, object});
+        return index;
+    }
+    Find(s, index);
     Insert(index, s, object);
     return index;
 }

@@ -23,6 +23,8 @@ public:
     void Delete(int i);
     void Clear() { FItems.clear(); }
     void Assign(const TStringList& other) { FItems = other.FItems; }
+    // Exchanges the lines (not the sorting) with other's, without copying them.
+    void SwapLines(TStringList& other) { FItems.swap(other.FItems); }
 
     // Exact search in an unsorted list, case-insensitive binary search in a sorted one;
     // an unsorted list compares ignoring case too, as the platform does.
