@@ -5,7 +5,6 @@
 #include "platform/Win1252.h"
 
 #include <cmath>
-#include <optional>
 
 // Where the format dialog never leads, our choices: date and time kinds above 4 and boolean kinds
 // above 2 give the empty text, as number kinds above 4 do; decimals above 18 count as 18, the
@@ -72,22 +71,12 @@ TnbFormat DefaultFormatWord(const TFormatSettings& fs)
     return MakeFormat(fcText, 0, 2, uint8_t(Win1252::EncodeChar(fs.DecimalSeparator)));
 }
 
-QString FormatValue(const Variant& value, TnbFormat format, const QString& formatStr, const TFormatSettings& fs)
+namespace {
+
+QString FormatWith(const Variant& value, TnbFormat format, const QString& formatStr, const TFormatSettings& s)
 {
-    if (value.IsUnassigned())
-        return QString();
     const int category = FormatCategory(format);
     const int kind = FormatKind(format);
-    // The settings of this one call: a copy when they differ, so the caller's stay as they are
-    // whatever happens (and the usual case copies nothing).
-    const QChar separator = category == fcNumber ? Win1252::DecodeChar(FormatSeparator(format)) : fs.DecimalSeparator;
-    std::optional<TFormatSettings> changed;
-    if (fs.TimeSeparator != u':' || fs.DecimalSeparator != separator) {
-        changed = fs;
-        changed->TimeSeparator = u':';
-        changed->DecimalSeparator = separator;
-    }
-    const TFormatSettings& s = changed ? *changed : fs;
     try {
         switch (category) {
         case fcText: return TextOf(value, s);
@@ -104,4 +93,21 @@ QString FormatValue(const Variant& value, TnbFormat format, const QString& forma
             return FloatToStr(value.RawFloat(), s);
         }
     }
+}
+
+} // namespace
+
+QString FormatValue(const Variant& value, TnbFormat format, const QString& formatStr, const TFormatSettings& fs)
+{
+    if (value.IsUnassigned())
+        return QString();
+    // The settings of this one call: a copy when they differ, so the caller's stay as they are
+    // whatever happens (and the usual case copies nothing, not even an empty slot for a copy).
+    const QChar separator = FormatCategory(format) == fcNumber ? Win1252::DecodeChar(FormatSeparator(format)) : fs.DecimalSeparator;
+    if (fs.TimeSeparator == u':' && fs.DecimalSeparator == separator)
+        return FormatWith(value, format, formatStr, fs);
+    TFormatSettings changed = fs;
+    changed.TimeSeparator = u':';
+    changed.DecimalSeparator = separator;
+    return FormatWith(value, format, formatStr, changed);
 }
