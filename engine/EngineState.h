@@ -55,6 +55,9 @@ struct TnbEngineState {
     // A band's measure of the counting pass where only the heights of its stretched text
     // objects count and nobody outside watches: the others are evaluated, not laid out.
     bool MeasuringHeightsOnly = false;
+    // Tells one build pass from every other, so that what a text object learnt about its
+    // expressions in one pass is never taken for another (datasets may open new fields).
+    uint32_t BuildPass = 0;
     // Aggregates and cross-table rows.
     TnbBand* AggregateOwner = nullptr;
     TnbBand* LastAggregateBand = nullptr; // the band whose store the last aggregate lookup used

@@ -47,26 +47,50 @@ bool HoldsLineBreakChar(const QString& text)
     return text.contains(u'\r') || text.contains(u'\n');
 }
 
+// A date and time pattern that writes numbers, separators and its own text only: no day or
+// month names, no formats or AM/PM texts of the settings (an empty pattern is the settings'
+// short date format).
+bool WritesNumbersOnly(const QString& pattern)
+{
+    if (pattern.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QChar l = pattern[i].toLower();
+        qsizetype run = 1;
+        while (i + run < pattern.size() && pattern[i + run].toLower() == l)
+            ++run;
+        if (l == u'c' || l == u't' || l == u'a' || ((l == u'd' || l == u'm') && run > 2))
+            return false;
+        i += run;
+    }
+    return true;
+}
+
 // Whether formatting the value for view could give a text with a line break. A number or a
-// Boolean shown as text, number or Boolean is made of digits, signs, separators, fixed words and
-// the pattern's own text only; anything else may bring line breaks along.
+// Boolean shown as text, number or Boolean, and a date shown through a pattern of numbers, are
+// made of digits, signs, separators, fixed words and the pattern's own text only; anything else
+// may bring line breaks along.
 bool FormattedTextMayBreakLines(const Variant& value, const TnbView& view)
 {
+    const int category = FormatCategory(view.Format);
+    const TFormatSettings& fs = DefaultFormatSettings();
+    QChar separators[3] = {fs.DecimalSeparator, fs.ThousandSeparator, QChar(Win1252::DecodeChar(FormatSeparator(view.Format)))};
     switch (value.Type()) {
     case TVarType::Integer:
     case TVarType::Int64:
     case TVarType::Float:
-    case TVarType::Boolean: break;
+    case TVarType::Boolean:
+        if (category != fcText && category != fcNumber && category != fcBoolean)
+            return true;
+        break;
+    case TVarType::DateTime:
+        if ((category != fcDate && category != fcTime) || FormatKind(view.Format) != 4 || !WritesNumbersOnly(view.FormatStr))
+            return true;
+        separators[0] = fs.DateSeparator;
+        break;
     default: return true;
     }
-    switch (FormatCategory(view.Format)) {
-    case fcText:
-    case fcNumber:
-    case fcBoolean: break;
-    default: return true;
-    }
-    const TFormatSettings& fs = DefaultFormatSettings();
-    for (const QChar c : {fs.DecimalSeparator, fs.ThousandSeparator, QChar(Win1252::DecodeChar(FormatSeparator(view.Format)))})
+    for (const QChar c : separators)
         if (c == u'\r' || c == u'\n')
             return true;
     return HoldsLineBreakChar(view.FormatStr);

@@ -1,14 +1,18 @@
 #include "engine/MemoView.h"
 
 #include "engine/Band.h"
+#include "engine/DataLookup.h"
 #include "engine/EngineState.h"
 #include "engine/FieldText.h"
 #include "engine/Globals.h"
 #include "engine/Page.h"
 #include "engine/Preparation.h"
 #include "engine/Report.h"
+#include "engine/Resolver.h"
+#include "engine/Values.h"
 #include "engine/StringListBlock.h"
 #include "platform/Exception.h"
+#include "platform/Component.h"
 #include "platform/Field.h"
 #include "platform/Streams.h"
 #include "platform/Win1252.h"
@@ -247,6 +251,37 @@ void TnbMemoView::ExpandForDraw(bool preparing, bool formatted)
     ExpandLines(formatted);
 }
 
+bool TnbMemoView::CountsByFieldsOnly()
+{
+    TnbEngineState& e = Engine();
+    if (CountingPass == e.BuildPass)
+        return CountingFieldsOnly;
+    CountingPass = e.BuildPass;
+    CountingFieldsOnly = false;
+    CountingLastField = nullptr;
+    TnbReport* report = e.ActiveReport;
+    if (!report || report->HasBlobFields || !report->Values)
+        return false;
+    // The names go the way the resolver takes them: a variable, then PI, then a field of the
+    // band's dataset.
+    bool fieldsOnly = true;
+    for (int i = 0; i < Memo.Count() && fieldsOnly; ++i)
+        ExpandBrackets(Memo[i], [&](const QString& expression) {
+            const QString upper = UpperAscii(expression.trimmed());
+            TDataSet* dataSet = nullptr;
+            TField* field = nullptr;
+            if (fieldsOnly && !upper.isEmpty() && !report->Values->FindByName(upper) && upper != u"PI")
+                FindFieldInCurrentBand(upper, dataSet, field);
+            fieldsOnly = fieldsOnly && field;
+            CountingLastField = field;
+            return QString();
+        });
+    CountingFieldsOnly = fieldsOnly;
+    if (!fieldsOnly)
+        CountingLastField = nullptr;
+    return CountingFieldsOnly;
+}
+
 void TnbMemoView::Draw(TCanvas& canvas)
 {
     TnbEngineState& e = Engine();
@@ -262,8 +297,14 @@ void TnbMemoView::Draw(TCanvas& canvas)
     if (laysOut)
         HighlightWasEnabled = HighlightEnabled != 0;
 
-    // Text that fixes no height and will not be painted needs its values, not its lines.
+    // Text that fixes no height and will not be painted needs its values, not its lines; when
+    // its values are fields, of those only the last one shown, which a later [VALUE] reads.
     const bool valuesOnly = mode == dmMeasure && e.MeasuringHeightsOnly && !IsStretched() && (Flags & flAutoWidth) == 0;
+    if (valuesOnly && preparing && !e.PreparationFailed && CountsByFieldsOnly()) {
+        if (CountingLastField)
+            e.LastMemoValue = FieldValue(*CountingLastField);
+        return;
+    }
     if (!preparing || laysOut)
         ExpandForDraw(preparing, !valuesOnly);
 

@@ -84,6 +84,12 @@ public:
     void DrawLines();
 
     int32_t TextExtent = 0;
+    // The counting pass: whether every bracket of the text names a field of the band's dataset,
+    // which nothing else can answer and whose reading cannot fail, and the field the last one
+    // names (none when the text has no brackets); found once per build pass.
+    bool CountingFieldsOnly = false;
+    TField* CountingLastField = nullptr;
+    uint32_t CountingPass = 0;
     uint8_t HighlightWasEnabled = 0;
     int32_t Alignment = taLeft;
     uint8_t HighlightStyle = fsBold;
@@ -98,6 +104,9 @@ private:
         int32_t Left, Top, Right, Bottom;
     };
     void ExpandForDraw(bool preparing, bool formatted);
+    // For a text that fixes no height in the counting pass: true when reading its fields
+    // stands for its whole expansion.
+    bool CountsByFieldsOnly();
     void ExpandLines(bool formatted);
     bool ApplyHighlight();
     void GrowEmptyWithBand();

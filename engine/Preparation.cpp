@@ -192,6 +192,9 @@ void TnbReport::RunPreparation(TProgressForm* sender)
 void TnbReport::BuildOutputPages()
 {
     TnbEngineState& e = Engine();
+    // Counted across resets of the engine state as well: a text object may outlive them.
+    static uint32_t passes = 0;
+    e.BuildPass = ++passes;
     Rebuildable = true;
     e.EngineMode = 1;
     Values->NameList.SetSorted(true);
