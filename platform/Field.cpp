@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -48,6 +49,10 @@ constexpr TTypeInfo kTypes[] = {
 
 const TTypeInfo& TypeInfo(TFieldType type)
 {
+    // The rows stand in the order of the types: the type's own row is found at once.
+    const auto index = size_t(type);
+    if (index < std::size(kTypes) && kTypes[index].Type == type)
+        return kTypes[index];
     for (const TTypeInfo& info : kTypes)
         if (info.Type == type)
             return info;
