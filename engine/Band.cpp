@@ -12,6 +12,7 @@
 #include "engine/Report.h"
 #include "engine/View.h"
 #include "platform/Exception.h"
+#include "platform/LikelyCast.h"
 
 #include <QScopeGuard>
 
@@ -381,7 +382,7 @@ int32_t TnbBand::CalcStretchedHeight()
     for (TnbView* view : Objects) {
         if (view->ParentBand != this || view->ObjectType != otMemo)
             continue;
-        auto* memo = dynamic_cast<TnbCustomMemoView*>(view);
+        auto* memo = LikelyCast<TnbCustomMemoView, TnbMemoView>(view);
         if (!memo)
             continue;
         memo->DrawMode = dmMeasure;
@@ -408,7 +409,7 @@ void TnbBand::ShiftStretchedObjects(int32_t& bottom)
     std::vector<TShiftEntry>& order = FShiftOrder;
     order.clear();
     for (TnbView* view : Objects) {
-        const auto* memo = dynamic_cast<const TnbCustomMemoView*>(view);
+        const auto* memo = LikelyCast<const TnbCustomMemoView, const TnbMemoView>(view);
         // Kept stable by hand: objects of one Y stay in object order.
         TShiftEntry entry{view, memo && memo->IsStretched(), false, 0};
         auto at = order.end();
@@ -493,7 +494,7 @@ void TnbBand::DrawObject(TnbView* view, uint8_t drawMode)
             view->Y += Y;
         }
         if (view->ObjectType == otMemo)
-            if (auto* memo = dynamic_cast<TnbCustomMemoView*>(view))
+            if (auto* memo = LikelyCast<TnbCustomMemoView, TnbMemoView>(view))
                 memo->DrawMode = drawMode;
         // A host event failing for this object names this object, not the one drawn before.
         e.ActiveView = view;
@@ -687,7 +688,7 @@ bool TnbBand::DrawSplitPart(int32_t room, int32_t& bottom, uint8_t drawMode, boo
             }
             continue;
         }
-        auto* memo = view->ObjectType == otMemo ? dynamic_cast<TnbCustomMemoView*>(view) : nullptr;
+        auto* memo = view->ObjectType == otMemo ? LikelyCast<TnbCustomMemoView, TnbMemoView>(view) : nullptr;
         if (d >= 0 && d < room) {
             if (int64_t(d) + view->DY < room) {
                 DrawObject(view, drawMode);
@@ -806,7 +807,7 @@ void TnbBand::UpdateGroupFooter()
     const bool formatted = !MeasureRepeats();
     for (TnbView* view : Objects) {
         e.ActiveView = view;
-        if (auto* memo = dynamic_cast<TnbMemoView*>(view)) {
+        if (auto* memo = LikelyCast<TnbMemoView, TnbMemoView>(view)) {
             const uint16_t highlight = memo->HighlightEnabled;
             auto restore = qScopeGuard([&] { memo->HighlightEnabled = highlight ? 0xFFFF : 0; });
             if (formatted)
