@@ -4,7 +4,26 @@
 
 int TStringList::CompareText(const QString& a, const QString& b)
 {
-    return QString::compare(a, b, Qt::CaseInsensitive);
+    // Names are nearly always ASCII, and case folding does no more to ASCII than lower its
+    // capitals: that is done here, without the folding tables. At the first other character the
+    // whole comparison goes to the full folding, so the answer is always its answer.
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t p = x[i].unicode(), q = y[i].unicode();
+        if (p >= 0x80 || q >= 0x80)
+            return QString::compare(a, b, Qt::CaseInsensitive);
+        if (p >= u'A' && p <= u'Z')
+            p += 32;
+        if (q >= u'A' && q <= u'Z')
+            q += 32;
+        if (p != q)
+            return int(p) - int(q);
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
 }
 
 void TStringList::SetString(int i, const QString& s)

@@ -99,6 +99,37 @@ public:
 };
 } // namespace
 
+TEST(StringList, CompareTextOrdersAsCaseFoldingDoes)
+{
+    // The order of sorted lists and the match of names: always the full case folding's order.
+    struct Case {
+        const char* name;
+        QString a, b;
+    };
+    const Case cases[] = {
+        {"same letters, other case", QStringLiteral("Importo"), QStringLiteral("IMPORTO")},
+        {"first difference decides", QStringLiteral("abc"), QStringLiteral("ABD")},
+        {"prefix is less", QStringLiteral("Codice"), QStringLiteral("codice fiscale")},
+        {"both empty", QString(), QString()},
+        {"empty is less", QString(), QStringLiteral("a")},
+        {"between capitals and small letters", QStringLiteral("_x"), QStringLiteral("Zx")},
+        {"bracket after folding", QStringLiteral("["), QStringLiteral("z")},
+        {"accented letters", QStringLiteral("Città"), QStringLiteral("CITTÀ")},
+        {"accent against ASCII", QStringLiteral("Citta"), QStringLiteral("Città")},
+        {"Kelvin sign folds to k", QStringLiteral("\u212Aelvin"), QStringLiteral("kelvin")},
+        {"ASCII difference before other characters", QStringLiteral("aÀ"), QStringLiteral("bÀ")},
+        {"other characters after a prefix", QStringLiteral("ab"), QStringLiteral("abÈ")},
+        {"Greek", QStringLiteral("ΣΟΦΙΑ"), QStringLiteral("σοφια")},
+        {"digits and signs", QStringLiteral("PAGE#"), QStringLiteral("page#1")},
+    };
+    auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sign(TStringList::CompareText(c.a, c.b)), sign(QString::compare(c.a, c.b, Qt::CaseInsensitive)));
+        EXPECT_EQ(sign(TStringList::CompareText(c.b, c.a)), sign(QString::compare(c.b, c.a, Qt::CaseInsensitive)));
+    }
+}
+
 TEST(Components, OwnerFreesOwnedAndNamesIgnoreAsciiCase)
 {
     int destroyed = 0;
