@@ -42,6 +42,16 @@ bool IsWrapBreak(QChar c)
     return c == u' ' || c == u',' || c == u'-' || c == u'.';
 }
 
+// The last break character after start and before end; start when there is none (a break
+// character that begins a piece does not count, so a piece is never cut empty).
+qsizetype LastWrapBreak(const QChar* text, qsizetype start, qsizetype end)
+{
+    for (qsizetype j = end - 1; j > start; --j)
+        if (IsWrapBreak(text[j]))
+            return j;
+    return start;
+}
+
 int32_t RoundToInt(double value)
 {
     return int32_t(std::nearbyint(value));
@@ -422,28 +432,31 @@ void TnbMemoView::WrapLine(const QString& line, int32_t width, TStringList& line
         lines.Add(line);
         return;
     }
+    // The advances are summed in a tight loop up to the character that reaches the width; only
+    // then is the piece searched backwards for its last break character.
+    const int* a = advances.data();
+    const QChar* text = line.constData();
     qsizetype start = 0;
-    qsizetype brk = 0;
     int64_t piece = 0; // the width of characters start..i
-    for (qsizetype i = 0; i < n; ++i) {
-        piece += advances[size_t(i)];
-        if (piece >= width) {
-            if (brk == start) {
-                // No break character in the piece: it is cut behind the character that reached
-                // the width, and the rest of the line goes on in the next piece (so nothing of
-                // the line is lost).
-                lines.Add(line.mid(start, i - start + 1));
-                start = brk = i + 1;
-                piece = 0;
-                continue;
-            }
-            lines.Add(line.mid(start, brk - start + 1)); // a break character stays at the end
-            for (qsizetype k = start; k <= brk; ++k)
-                piece -= advances[size_t(k)];
-            start = brk = brk + 1;
+    for (qsizetype i = 0;; ++i) {
+        while (i < n && (piece += a[i]) < width)
+            ++i;
+        if (i >= n)
+            break;
+        const qsizetype brk = LastWrapBreak(text, start, i);
+        if (brk == start) {
+            // No break character in the piece: it is cut behind the character that reached the
+            // width, and the rest of the line goes on in the next piece (so nothing of the line
+            // is lost).
+            lines.Add(line.mid(start, i - start + 1));
+            start = i + 1;
+            piece = 0;
+            continue;
         }
-        if (IsWrapBreak(line[i]))
-            brk = i;
+        lines.Add(line.mid(start, brk - start + 1)); // a break character stays at the end
+        for (qsizetype k = start; k <= brk; ++k)
+            piece -= a[k];
+        start = brk + 1;
     }
     if (start < n)
         lines.Add(line.mid(start));
