@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -86,15 +87,17 @@ bool ScaledDigits(double magnitude, TDecimal& d)
 {
     if (!(magnitude >= 1e-4 && magnitude < 1e15))
         return false;
-    int exp2 = 0;
-    const double fraction = std::frexp(magnitude, &exp2);
-    const UInt128 m = UInt128(uint64_t(std::ldexp(fraction, 53)));
+    // A normal double: its 52 stored bits with the implicit one, and its binary exponent.
+    uint64_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const UInt128 m = UInt128((bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52));
+    const int exp2 = int(bits >> 52) - 1022; // magnitude = m * 2^(exp2 - 53)
     const int shift = 53 - exp2; // 3 to 66 in this range
     constexpr uint64_t kLow = 100000000000000ull; // 10^14
     constexpr uint64_t kHigh = 1000000000000000ull; // 10^15
     // The decimal exponent k (10^(k-1) <= magnitude < 10^k) from the binary one, off by at most
     // one, then made exact on the scaled number itself.
-    int k = int(std::floor((exp2 - 1) * 0.30102999566398120)) + 1;
+    int k = ((exp2 - 1) * 1233 >> 12) + 1; // 1233 / 4096 is about log10(2)
     UInt128 n = 0;
     for (;;) {
         const int s = 15 - k;
@@ -690,6 +693,9 @@ char16_t Lower(QChar c)
 
 bool HasAmPm(const QString& fmt)
 {
+    // Most patterns have no "a" at all.
+    if (!fmt.contains(u'a') && !fmt.contains(u'A'))
+        return false;
     for (qsizetype i = 0; i < fmt.size(); ++i) {
         const QChar c = fmt[i];
         if (c == u'\'' || c == u'"') {
