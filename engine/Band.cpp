@@ -805,15 +805,22 @@ void TnbBand::UpdateGroupFooter()
     // The footer expands its texts again when it prints, so the texts of every record are only
     // seen by the host's handlers; without any, the values are evaluated and not formatted.
     const bool formatted = !MeasureRepeats();
+    // The counting pass neither resets nor accumulates totals: a text showing only totals gives
+    // the same values for every record, and what its evaluation leaves behind is kept from the
+    // first. Cross-table columns move on in ways of their own, so their pages are left out.
+    const bool frozenTotals = !formatted && e.SuppressDrawing && !Page->Bands[btTableData];
     for (TnbView* view : Objects) {
         e.ActiveView = view;
         if (auto* memo = LikelyCast<TnbMemoView, TnbMemoView>(view)) {
             const uint16_t highlight = memo->HighlightEnabled;
             auto restore = qScopeGuard([&] { memo->HighlightEnabled = highlight ? 0xFFFF : 0; });
-            if (formatted)
+            if (formatted) {
                 memo->ExpandText();
-            else
+            } else if (!frozenTotals || !memo->RepeatTotalsOnly()) {
                 memo->EvaluateText();
+                if (frozenTotals)
+                    memo->KeepTotalsOnly();
+            }
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "engine/Band.h"
 #include "engine/DataLookup.h"
 #include "engine/EngineState.h"
+#include "engine/Expr.h"
 #include "engine/FieldText.h"
 #include "engine/Globals.h"
 #include "engine/Page.h"
@@ -290,6 +291,79 @@ bool TnbMemoView::CountsByFieldsOnly()
     if (!fieldsOnly)
         CountingLastField = nullptr;
     return CountingFieldsOnly;
+}
+
+namespace {
+
+// A statistic call of a total, its argument not evaluated when the total is read: "SUM(...)",
+// "AVG(...)", "MIN(...)", "MAX(...)" or "COUNT()", the parenthesis opened after the name closing
+// at the end; name letters in any case.
+bool IsTotalCall(QStringView text, bool& readsBand)
+{
+    text = text.trimmed();
+    const qsizetype open = text.indexOf(u'(');
+    if (open < 0 || !text.endsWith(u')'))
+        return false;
+    const QString name = text.left(open).trimmed().toString().toUpper();
+    const QStringView argument = text.mid(open + 1, text.size() - open - 2);
+    int depth = 0;
+    for (const QChar c : argument) {
+        if (c == u'\'' || c == u'"' || c == u'[' || c == u']')
+            return false;
+        if (c == u'(')
+            ++depth;
+        else if (c == u')' && --depth < 0)
+            return false; // the name's parenthesis closes before the end
+    }
+    if (depth != 0)
+        return false;
+    if (name == u"COUNT") {
+        readsBand = false;
+        return argument.trimmed().isEmpty();
+    }
+    readsBand = true;
+    return name == u"SUM" || name == u"AVG" || name == u"MIN" || name == u"MAX";
+}
+
+} // namespace
+
+void TnbMemoView::KeepTotalsOnly()
+{
+    TnbEngineState& e = Engine();
+    TotalsPass = e.BuildPass;
+    TotalsOnly = false;
+    TotalsSetValue = false;
+    TotalsReadBand = false;
+    if (e.PreparationFailed || (Engine().ActiveReport && Engine().ActiveReport->HasBlobFields))
+        return;
+    bool totals = true;
+    for (int i = 0; i < Memo.Count() && totals; ++i)
+        ExpandBrackets(Memo[i], [&](const QString& expression) {
+            bool readsBand = false;
+            // A name the resolver answers before any call is read (a variable, a field) wins.
+            Variant named;
+            if (totals && IsTotalCall(expression, readsBand))
+                ResolveExpressionName(expression, named);
+            totals = totals && named.IsEmpty() && IsTotalCall(expression, readsBand);
+            TotalsSetValue = true;
+            TotalsReadBand = TotalsReadBand || readsBand;
+            return QString();
+        });
+    TotalsOnly = totals;
+    TotalsLastValue = e.LastMemoValue;
+    TotalsLastBand = e.LastAggregateBand;
+}
+
+bool TnbMemoView::RepeatTotalsOnly()
+{
+    TnbEngineState& e = Engine();
+    if (TotalsPass != e.BuildPass || !TotalsOnly || e.PreparationFailed)
+        return false;
+    if (TotalsSetValue)
+        e.LastMemoValue = TotalsLastValue;
+    if (TotalsReadBand)
+        e.LastAggregateBand = TotalsLastBand;
+    return true;
 }
 
 void TnbMemoView::Draw(TCanvas& canvas)

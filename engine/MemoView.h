@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Variant.h"
 #include "engine/View.h"
 
 #include <QString>
@@ -90,6 +91,21 @@ public:
     bool CountingFieldsOnly = false;
     TField* CountingLastField = nullptr;
     uint32_t CountingPass = 0;
+    // The counting pass, in a group footer: whether the text shows totals only (every bracket
+    // one SUM, AVG, MIN or MAX call, or COUNT()), what its evaluation left as the last value and
+    // as the band of the last total read, and the pass this was found in.
+    bool TotalsOnly = false;
+    bool TotalsSetValue = false;
+    bool TotalsReadBand = false;
+    Variant TotalsLastValue;
+    TnbBand* TotalsLastBand = nullptr;
+    uint32_t TotalsPass = 0;
+    // Called right after EvaluateText in a pass whose totals stay as they are: notes whether
+    // the text shows totals only and, if so, what its evaluation left behind.
+    void KeepTotalsOnly();
+    // When the text of this pass shows totals only: leaves behind what its evaluation did, and
+    // true.
+    bool RepeatTotalsOnly();
     uint8_t HighlightWasEnabled = 0;
     int32_t Alignment = taLeft;
     uint8_t HighlightStyle = fsBold;

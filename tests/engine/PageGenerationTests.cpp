@@ -776,6 +776,7 @@ TEST_F(TLayoutTest, WhatTheCountingPassAndTheGroupFootersLeaveUnformattedStaysVi
         {"ValueAfterATextLeftUnformatted", true, "[SNome]", "Fine", false, "", 2, 0, "2 di 2"},
         {"ValueOfTheLastFieldOfATextOfFields", true, "[Codice]: [SNome]", "Fine", false, "", 2, 0, "2 di 2"},
         {"ValueOfAShortLastField", true, "[SNome] [Codice]", "Fine", false, "", 1, 0, "1 di 1"},
+        {"ValueAfterTheTotalsOfAFooter", true, "Riga", "[COUNT()] righe, [SUM(Codice)]", false, "", 1, 0, "1 di 1"},
         {"HostFunctionInTheFooter", false, "[Codice]", "[CONTA]", true, "", 1, 34, "1 di 0"},
         {"HostFunctionInTheCountingPass", true, "[CONTA]", "[SUM(Codice)]", true, "", 1, 187, "1 di 1"},
     };
