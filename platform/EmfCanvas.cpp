@@ -469,6 +469,9 @@ void TMetafileCanvas::ExtTextOut(int x, int y, uint32_t options, const QRect* cl
         for (; i < n; ++i)
             w0 += advances[i];
         width = w0 + w1 + w2 + w3;
+    } else if (FLastMeasure.Font == FFonts[size_t(FReal.FontSlot)].Measured && FLastMeasure.Text == text) {
+        width = FLastMeasure.Width;
+        advances = FLastMeasure.Dx.data();
     } else {
         if (FDxScratch.size() < size_t(n))
             FDxScratch.resize(size_t(n));
@@ -501,7 +504,13 @@ void TMetafileCanvas::ExtTextOut(int x, int y, uint32_t options, const QRect* cl
 QSize TMetafileCanvas::TextExtent(const QString& text)
 {
     const TMeasuredFont& m = MeasuredFont();
-    return QSize(m.TextWidth(text), m.Height());
+    LastMeasure& last = FLastMeasure;
+    if (last.Dx.size() < size_t(text.size()))
+        last.Dx.resize(size_t(text.size()));
+    last.Width = m.Advances(text, last.Dx.data());
+    last.Text = text;
+    last.Font = &m;
+    return QSize(last.Width, m.Height());
 }
 
 int TMetafileCanvas::TextAdvances(const QString& text, int* dx)

@@ -114,4 +114,13 @@ private:
     uint32_t FHandleCount = 1;
     uint64_t FUseClock = 0;
     std::vector<int> FDxScratch;
+    // The last text TextExtent measured, with its font and advances: text objects measure a
+    // line to place it and then draw that same line, which takes the advances from here.
+    struct LastMeasure {
+        QString Text;
+        const TMeasuredFont* Font = nullptr;
+        int Width = 0;
+        std::vector<int> Dx;
+    };
+    LastMeasure FLastMeasure;
 };

@@ -242,6 +242,57 @@ TEST(EmfRecorder, TextRecordHoldsUnicodeAdvancesClipAndBounds)
     EXPECT_EQ(runs[1].Bounds, QRect(100, 100, 45, m.Height()));
 }
 
+// A text object measures a line to place it and then draws it: the draw may take the advances
+// of that measuring only when it draws the same text in the same font.
+TEST(EmfRecorder, TextDrawnAfterMeasuringHasTheAdvancesOfWhatItDraws)
+{
+    TFontDesc plain;
+    TFontDesc big = plain;
+    big.Height = -31;
+    TFontDesc bold = plain;
+    bold.Style = fsBold;
+    struct Row {
+        const char* name;
+        QString measured;
+        TFontDesc measuredFont;
+        QString drawn; // empty: the measured string, changed in place after measuring
+        TFontDesc drawnFont;
+    };
+    const Row rows[] = {
+        {"the line that was measured", QStringLiteral("Wim"), plain, QStringLiteral("Wim"), plain},
+        {"another text of the same length", QStringLiteral("Wim"), plain, QStringLiteral("iWW"), plain},
+        {"a shorter text", QStringLiteral("Wimbledon"), plain, QStringLiteral("Wi"), plain},
+        {"a longer text", QStringLiteral("W"), plain, QStringLiteral("Wimbledon W"), plain},
+        {"the same text in a larger font", QStringLiteral("Wim"), plain, QStringLiteral("Wim"), big},
+        {"the same text in bold", QStringLiteral("Wim"), plain, QStringLiteral("Wim"), bold},
+        {"the measured string changed in place", QStringLiteral("Wim"), plain, QString(), plain},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString text = row.measured;
+        const TMetafile mf = Record(300, 300, [&](TCanvas& c) {
+            c.Font = row.measuredFont;
+            c.TextWidth(text);
+            if (row.drawn.isEmpty())
+                text[0] = u'i';
+            else
+                text = row.drawn;
+            c.Font = row.drawnFont;
+            c.TextOut(10, 10, text);
+        });
+        const TMeasuredFont& m = TextMeasure::Font(row.drawnFont);
+        std::vector<TEmfTextRun> runs;
+        for (const TEmfRecord& r : TEmfRecords(mf.Data()))
+            if (r.Type == Emf::EMR_EXTTEXTOUTW)
+                runs.push_back(TEmfRecords::TextRun(r));
+        ASSERT_EQ(runs.size(), 1u);
+        ASSERT_EQ(runs[0].Text(), text);
+        for (uint32_t i = 0; i < runs[0].Chars; ++i)
+            EXPECT_EQ(runs[0].AdvanceX(i), m.Advance(text, i)) << "char " << i;
+        EXPECT_EQ(runs[0].Bounds.width(), m.TextWidth(text));
+    }
+}
+
 TEST(EmfRecorder, TurnedTextBoundsRunUpwardFromTheReferencePoint)
 {
     TFontDesc font;
