@@ -1,8 +1,15 @@
 // The cost of one text object's expression: two bracketed references answered by a handler,
 // arithmetic, a built-in function call and formatting, against the cost of one handler call.
+// And the report's own resolution of a name, with and without report variables to search.
+#include "engine/EngineState.h"
 #include "engine/Expr.h"
 #include "engine/FormatValue.h"
 #include "engine/Functions.h"
+#include "engine/Globals.h"
+#include "engine/Report.h"
+#include "engine/Values.h"
+
+#include "bench/BenchApplication.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,5 +90,32 @@ void BM_FormatNumberOnly(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FormatNumberOnly);
+
+// One variable and one system name, as a report with that many variables (the argument) resolves
+// them: the variables are searched by name before anything else.
+void BM_ReportNameLookup(benchmark::State& state)
+{
+    Bench::EnsureApplication();
+    StartEngineUnits();
+    ResetEngineState();
+    {
+        TnbReport report;
+        TnbValues& values = *report.Values;
+        for (int i = 0; i < state.range(0); ++i)
+            values.NameList.SetString(values.AddEntry(), QStringLiteral("Variabile%1").arg(i, 3, 10, QChar(u'0')));
+        values.NameList.SetSorted(true);
+        const QString variable = QStringLiteral("Variabile%1").arg(state.range(0) / 2, 3, 10, QChar(u'0'));
+        const QString system = QStringLiteral("PAGE#");
+        for (auto _ : state) {
+            Variant a, b;
+            ResolveExpressionName(variable, a);
+            ResolveExpressionName(system, b);
+            benchmark::DoNotOptimize(a);
+            benchmark::DoNotOptimize(b);
+        }
+    }
+    ResetEngineState();
+}
+BENCHMARK(BM_ReportNameLookup)->Arg(0)->Arg(40);
 
 } // namespace
