@@ -808,7 +808,8 @@ void TnbBand::UpdateGroupFooter()
     // The counting pass neither resets nor accumulates totals: a text showing only totals gives
     // the same values for every record, and what its evaluation leaves behind is kept from the
     // first. Cross-table columns move on in ways of their own, so their pages are left out.
-    const bool frozenTotals = !formatted && e.SuppressDrawing && !Page->Bands[btTableData];
+    const TnbBand* table = Page->Bands[btTableData];
+    const bool frozenTotals = !formatted && e.SuppressDrawing && !TnbPage::HasObjects(table);
     for (TnbView* view : Objects) {
         e.ActiveView = view;
         if (auto* memo = LikelyCast<TnbMemoView, TnbMemoView>(view)) {
