@@ -556,15 +556,16 @@ void TnbMemoView::LayoutLines()
     lines.Clear();
     const int32_t h = 2 - c.Font.Height;
     const bool wrap = (Flags & flWordWrap) != 0;
+    // Lines that are not wrapped are laid out as they stand; wrapped ones go to the scratch list.
+    auto layOut = [&](int32_t width) {
+        if (!wrap)
+            return DisplayLines.Count();
+        for (int i = 0; i < DisplayLines.Count(); ++i)
+            WrapLine(DisplayLines[i], width, lines);
+        return lines.Count();
+    };
     if ((Alignment & taTurned) == 0) {
-        const int32_t width = DX - 2 * GapX;
-        for (int i = 0; i < DisplayLines.Count(); ++i) {
-            if (wrap)
-                WrapLine(DisplayLines[i], width, lines);
-            else
-                lines.Add(DisplayLines[i]);
-        }
-        e.MeasuredExtent = LinesExtent(lines.Count(), h, GapY);
+        e.MeasuredExtent = LinesExtent(layOut(DX - 2 * GapX), h, GapY);
         if (preparing && IsStretched() && ParentBand && ParentBand->Stretched && DY != e.MeasuredExtent)
             DY = e.MeasuredExtent;
         LineHeight = h;
@@ -572,21 +573,16 @@ void TnbMemoView::LayoutLines()
         const TFontDesc unturned = c.Font;
         auto deselect = qScopeGuard([&] { c.Font = unturned; });
         c.Font = CreateRotatedFont(unturned);
-        const int32_t width = DY - 2 * GapY;
-        for (int i = 0; i < DisplayLines.Count(); ++i) {
-            if (wrap)
-                WrapLine(DisplayLines[i], width, lines);
-            else
-                lines.Add(DisplayLines[i]);
-        }
-        e.MeasuredExtent = LinesExtent(lines.Count(), h, GapX);
+        e.MeasuredExtent = LinesExtent(layOut(DY - 2 * GapY), h, GapX);
         if (preparing && IsStretched())
             DX = e.MeasuredExtent;
     }
-    // The laid-out lines take the display lines' place; the scratch list keeps the old ones'
-    // storage for the next object.
-    DisplayLines.SwapLines(lines);
-    lines.Clear();
+    if (wrap) {
+        // The wrapped lines take the display lines' place; the scratch list keeps the old ones'
+        // storage for the next object.
+        DisplayLines.SwapLines(lines);
+        lines.Clear();
+    }
 }
 
 void TnbMemoView::DrawLines()
