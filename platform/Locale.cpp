@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -719,14 +721,53 @@ qsizetype RunLength(const QString& fmt, qsizetype i)
     return j - i;
 }
 
-void AppendDateTime(TTextBuilder& out, const QString& fmt, TDateTime value, const TDateParts& p,
-                    const TFormatSettings& fs, int depth)
+// A date-time pattern cut into its steps once: what each letter run shows depends on the
+// pattern alone (a minute after an hour, the 12-hour clock of an am/pm marker), so a report
+// that formats every date of a column with one pattern reads the pattern once. The named
+// formats stay names; they are read from the settings at each call.
+struct TDateStep {
+    enum Kind : uint8_t {
+        Text,          // Pattern[A, A + B)
+        Char,          // the character A
+        DateSeparator,
+        TimeSeparator,
+        Default,       // "c": the short date, then the long time unless it is midnight
+        ShortDate,
+        LongDate,
+        ShortTime,
+        LongTime,
+        Day,           // A digits at least
+        ShortDayName,
+        LongDayName,
+        Month,         // A digits at least
+        ShortMonthName,
+        LongMonthName,
+        Year,          // A = 2: the last two digits; else at least four
+        Hour,          // A digits at least, B = 1 on a 12-hour clock
+        Minute,        // A digits at least
+        Second,        // A digits at least
+        Millisecond,   // A digits at least
+        AmPm,          // the two letters at Pattern[A] before noon, at Pattern[A + 3] after
+        AP,            // the letter at Pattern[A] before noon, at Pattern[A + 2] after
+        LocaleAmPm,
+    };
+    Kind kind;
+    int A = 0;
+    int B = 0;
+};
+
+struct TDatePattern {
+    QString Pattern;
+    std::vector<TDateStep> Steps;
+};
+
+TDatePattern CompileDateTime(const QString& fmt)
 {
-    if (depth > 3) // a locale format that names itself
-        return;
+    TDatePattern compiled{fmt, {}};
+    std::vector<TDateStep>& steps = compiled.Steps;
+    auto add = [&](TDateStep::Kind kind, qsizetype a = 0, qsizetype b = 0) { steps.push_back({kind, int(a), int(b)}); };
     const bool twelveHour = HasAmPm(fmt);
     bool afterHour = false;
-    const bool hasTime = value != std::trunc(value);
     for (qsizetype i = 0; i < fmt.size();) {
         const QChar c = fmt[i];
         const char16_t l = Lower(c);
@@ -735,88 +776,141 @@ void AppendDateTime(TTextBuilder& out, const QString& fmt, TDateTime value, cons
         if (c == u'\'' || c == u'"') {
             const qsizetype end = fmt.indexOf(c, i + 1);
             const qsizetype stop = end < 0 ? fmt.size() : end;
-            out.Add(QStringView(fmt).mid(i + 1, stop - i - 1));
+            add(TDateStep::Text, i + 1, stop - i - 1);
             i = stop + 1;
             continue;
         }
         if (l == u'c') {
             run = 1;
-            AppendDateTime(out, fs.ShortDateFormat, value, p, fs, depth + 1);
-            if (hasTime) {
-                out.Add(u' ');
-                AppendDateTime(out, fs.LongTimeFormat, value, p, fs, depth + 1);
-            }
+            add(TDateStep::Default);
         } else if (l == u'd') {
             run = std::min<qsizetype>(run, 6);
             switch (run) {
-            case 1: AppendNumber(out, p.day); break;
-            case 2: AppendNumber(out, p.day, 2); break;
-            case 3: out.Add(fs.ShortDayNames[size_t(p.dow - 1)]); break;
-            case 4: out.Add(fs.LongDayNames[size_t(p.dow - 1)]); break;
-            case 5: AppendDateTime(out, fs.ShortDateFormat, value, p, fs, depth + 1); break;
-            default: AppendDateTime(out, fs.LongDateFormat, value, p, fs, depth + 1); break;
+            case 1:
+            case 2: add(TDateStep::Day, run); break;
+            case 3: add(TDateStep::ShortDayName); break;
+            case 4: add(TDateStep::LongDayName); break;
+            case 5: add(TDateStep::ShortDate); break;
+            default: add(TDateStep::LongDate); break;
             }
         } else if (l == u'm') {
             if (afterHour && run <= 2) {
-                AppendNumber(out, p.minute, run == 1 ? 0 : 2);
+                add(TDateStep::Minute, run);
             } else {
                 run = std::min<qsizetype>(run, 4);
                 switch (run) {
-                case 1: AppendNumber(out, p.month); break;
-                case 2: AppendNumber(out, p.month, 2); break;
-                case 3: out.Add(fs.ShortMonthNames[size_t(p.month - 1)]); break;
-                default: out.Add(fs.LongMonthNames[size_t(p.month - 1)]); break;
+                case 1:
+                case 2: add(TDateStep::Month, run); break;
+                case 3: add(TDateStep::ShortMonthName); break;
+                default: add(TDateStep::LongMonthName); break;
                 }
             }
         } else if (l == u'y') {
-            if (run <= 2)
-                AppendNumber(out, p.year % 100, 2);
-            else
-                AppendNumber(out, p.year, 4);
+            add(TDateStep::Year, run <= 2 ? 2 : 4);
         } else if (l == u'h') {
             run = std::min<qsizetype>(run, 2);
-            int h = p.hour;
-            if (twelveHour) {
-                h %= 12;
-                if (h == 0)
-                    h = 12;
-            }
-            AppendNumber(out, h, run == 1 ? 0 : 2);
+            add(TDateStep::Hour, run, twelveHour ? 1 : 0);
             wasHour = true;
         } else if (l == u'n' || l == u's') {
             run = std::min<qsizetype>(run, 2);
-            AppendNumber(out, l == u'n' ? p.minute : p.second, run == 1 ? 0 : 2);
+            add(l == u'n' ? TDateStep::Minute : TDateStep::Second, run);
         } else if (l == u'z') {
             run = std::min<qsizetype>(run, 3);
-            AppendNumber(out, p.msec, run < 3 ? 0 : 3);
+            add(TDateStep::Millisecond, run < 3 ? 1 : 3);
         } else if (l == u't') {
             run = std::min<qsizetype>(run, 2);
-            AppendDateTime(out, run == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, value, p, fs, depth + 1);
+            add(run == 1 ? TDateStep::ShortTime : TDateStep::LongTime);
         } else if (l == u'a' && MatchesAt(fmt, i, QStringLiteral("am/pm"))) {
-            const bool pm = p.hour >= 12;
-            out.Add(QStringView(fmt).mid(i + (pm ? 3 : 0), 2));
+            add(TDateStep::AmPm, i);
             run = 5;
         } else if (l == u'a' && MatchesAt(fmt, i, QStringLiteral("a/p"))) {
-            out.Add(fmt[i + (p.hour >= 12 ? 2 : 0)]);
+            add(TDateStep::AP, i);
             run = 3;
         } else if (l == u'a' && MatchesAt(fmt, i, QStringLiteral("ampm"))) {
-            out.Add(p.hour >= 12 ? fs.TimePMString : fs.TimeAMString);
+            add(TDateStep::LocaleAmPm);
             run = 4;
-        } else if (c == u'/') {
-            out.Add(fs.DateSeparator);
-            i += 1;
-            continue;
-        } else if (c == u':') {
-            out.Add(fs.TimeSeparator);
-            i += 1;
-            continue;
         } else {
-            out.Add(c); // literal; keeps "m after h" alive across separators and blanks
+            // A separator or a literal; neither ends "m after h".
+            add(c == u'/' ? TDateStep::DateSeparator : c == u':' ? TDateStep::TimeSeparator : TDateStep::Char, c.unicode());
             i += 1;
             continue;
         }
         afterHour = wasHour;
         i += run;
+    }
+    return compiled;
+}
+
+// The last few patterns, compiled. A pattern that names a locale format is still being shown
+// while that format is looked up and may push it out of the table meanwhile: it is shared, so
+// it lives on until it has been shown.
+std::shared_ptr<const TDatePattern> CompiledDateTime(const QString& fmt)
+{
+    thread_local std::array<std::shared_ptr<const TDatePattern>, 8> cache;
+    thread_local size_t next = 0;
+    for (const auto& compiled : cache)
+        if (compiled && compiled->Pattern == fmt)
+            return compiled;
+    auto& slot = cache[next];
+    next = (next + 1) % cache.size();
+    slot = std::make_shared<const TDatePattern>(CompileDateTime(fmt));
+    return slot;
+}
+
+void AppendDateTime(TTextBuilder& out, const QString& fmt, TDateTime value, const TDateParts& p,
+                    const TFormatSettings& fs, int depth)
+{
+    if (depth > 3) // a locale format that names itself
+        return;
+    const std::shared_ptr<const TDatePattern> shared = CompiledDateTime(fmt);
+    const TDatePattern& compiled = *shared;
+    const QStringView pattern(compiled.Pattern);
+    for (const TDateStep& step : compiled.Steps) {
+        switch (step.kind) {
+        case TDateStep::Text: out.Add(pattern.mid(step.A, step.B)); break;
+        case TDateStep::Char: out.Add(char16_t(step.A)); break;
+        case TDateStep::DateSeparator: out.Add(fs.DateSeparator); break;
+        case TDateStep::TimeSeparator: out.Add(fs.TimeSeparator); break;
+        case TDateStep::Default:
+            AppendDateTime(out, fs.ShortDateFormat, value, p, fs, depth + 1);
+            if (value != std::trunc(value)) {
+                out.Add(u' ');
+                AppendDateTime(out, fs.LongTimeFormat, value, p, fs, depth + 1);
+            }
+            break;
+        case TDateStep::ShortDate: AppendDateTime(out, fs.ShortDateFormat, value, p, fs, depth + 1); break;
+        case TDateStep::LongDate: AppendDateTime(out, fs.LongDateFormat, value, p, fs, depth + 1); break;
+        case TDateStep::ShortTime: AppendDateTime(out, fs.ShortTimeFormat, value, p, fs, depth + 1); break;
+        case TDateStep::LongTime: AppendDateTime(out, fs.LongTimeFormat, value, p, fs, depth + 1); break;
+        case TDateStep::Day: AppendNumber(out, p.day, step.A == 1 ? 0 : 2); break;
+        case TDateStep::ShortDayName: out.Add(fs.ShortDayNames[size_t(p.dow - 1)]); break;
+        case TDateStep::LongDayName: out.Add(fs.LongDayNames[size_t(p.dow - 1)]); break;
+        case TDateStep::Month: AppendNumber(out, p.month, step.A == 1 ? 0 : 2); break;
+        case TDateStep::ShortMonthName: out.Add(fs.ShortMonthNames[size_t(p.month - 1)]); break;
+        case TDateStep::LongMonthName: out.Add(fs.LongMonthNames[size_t(p.month - 1)]); break;
+        case TDateStep::Year:
+            if (step.A == 2)
+                AppendNumber(out, p.year % 100, 2);
+            else
+                AppendNumber(out, p.year, 4);
+            break;
+        case TDateStep::Hour: {
+            int h = p.hour;
+            if (step.B) {
+                h %= 12;
+                if (h == 0)
+                    h = 12;
+            }
+            AppendNumber(out, h, step.A == 1 ? 0 : 2);
+            break;
+        }
+        case TDateStep::Minute: AppendNumber(out, p.minute, step.A == 1 ? 0 : 2); break;
+        case TDateStep::Second: AppendNumber(out, p.second, step.A == 1 ? 0 : 2); break;
+        case TDateStep::Millisecond: AppendNumber(out, p.msec, step.A == 1 ? 0 : 3); break;
+        case TDateStep::AmPm: out.Add(pattern.mid(step.A + (p.hour >= 12 ? 3 : 0), 2)); break;
+        case TDateStep::AP: out.Add(pattern[step.A + (p.hour >= 12 ? 2 : 0)]); break;
+        case TDateStep::LocaleAmPm: out.Add(p.hour >= 12 ? fs.TimePMString : fs.TimeAMString); break;
+        }
     }
 }
 

@@ -233,6 +233,23 @@ TEST_F(Locale, FormatDateTimePatterns)
     EXPECT_THROW(FormatDateTime(QStringLiteral("yyyy"), 1e12, it), EConvertError);
 }
 
+// Date patterns are kept in a small table once read, but a locale format a pattern names is read
+// from the settings of each call. Here the naming pattern is also still being shown while the
+// changed format is read into a full table whose next place is the naming pattern's own.
+TEST_F(Locale, APatternNamingALocaleFormatFollowsTheSettingsOfEachCall)
+{
+    const TDateTime t = At(2024, 3, 5, 14, 7);
+    const QString naming = QStringLiteral("'<'ddddd'>' hh:nn");
+    EXPECT_EQ(FormatDateTime(naming, t, it), QStringLiteral("<05/03/2024> 14:07"));
+    // Seven other patterns fill the rest of the table.
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy'-%1'").arg(i), t, it), QStringLiteral("2024-%1").arg(i));
+    TFormatSettings changed = it;
+    changed.ShortDateFormat = QStringLiteral("yyyy.mm.dd 'short'");
+    EXPECT_EQ(FormatDateTime(naming, t, changed), QStringLiteral("<2024.03.05 short> 14:07"));
+    EXPECT_EQ(FormatDateTime(naming, t, it), QStringLiteral("<05/03/2024> 14:07"));
+}
+
 TEST_F(Locale, TextToNumbers)
 {
     struct Row {
