@@ -255,7 +255,7 @@ void ReadAggregate(TnbAggregateFunction function, const QString& argument, Varia
     e.LastAggregateBand = band;
     if (!band)
         return;
-    if (const TnbAggregate* entry = band->Aggregates.Find(function, argument, objectName, active ? active->GroupLevel : 0))
+    if (const TnbAggregate* entry = FindReadAggregate(*band, function, argument))
         value = entry->Value;
 }
 
@@ -509,4 +509,10 @@ TnbBuiltInCall CallStatisticFunction(TnbReport& report, const QString& upperName
     else
         ReadAggregate(function, arguments[0], value);
     return TnbBuiltInCall::Done;
+}
+
+const TnbAggregate* FindReadAggregate(const TnbBand& band, TnbAggregateFunction function, const QString& argument)
+{
+    const TnbBand* active = Engine().ActiveBand;
+    return band.Aggregates.Find(function, argument, ActiveObjectName(), active ? active->GroupLevel : 0);
 }

@@ -92,6 +92,10 @@ private:
     std::vector<TnbTableAggregate> FItems;
 };
 
+// The accumulator of band's store that the text object being printed (ActiveView, in
+// ActiveBand) reads for one call of function on argument; none when there is no such key.
+const TnbAggregate* FindReadAggregate(const TnbBand& band, TnbAggregateFunction function, const QString& argument);
+
 // Puts the start value back into every accumulator of the level or below and starts the count
 // again. Nothing in the counting pass of a double pass.
 void ResetAggregates(TnbBand& band, uint8_t level);

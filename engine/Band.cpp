@@ -805,11 +805,12 @@ void TnbBand::UpdateGroupFooter()
     // The footer expands its texts again when it prints, so the texts of every record are only
     // seen by the host's handlers; without any, the values are evaluated and not formatted.
     const bool formatted = !MeasureRepeats();
-    // The counting pass neither resets nor accumulates totals: a text showing only totals gives
-    // the same values for every record, and what its evaluation leaves behind is kept from the
-    // first. Cross-table columns move on in ways of their own, so their pages are left out.
+    // A text showing only totals cannot fail or call out on a later record when it did not on
+    // the first: its evaluation is then repeated by what it leaves behind, the totals it read
+    // (which in the counting pass never move). Cross-table columns move on in ways of their own,
+    // so their pages are left out.
     const TnbBand* table = Page->Bands[btTableData];
-    const bool frozenTotals = !formatted && e.SuppressDrawing && !TnbPage::HasObjects(table);
+    const bool keptTotals = !formatted && !TnbPage::HasObjects(table);
     for (TnbView* view : Objects) {
         e.ActiveView = view;
         if (auto* memo = LikelyCast<TnbMemoView, TnbMemoView>(view)) {
@@ -817,9 +818,9 @@ void TnbBand::UpdateGroupFooter()
             auto restore = qScopeGuard([&] { memo->HighlightEnabled = highlight ? 0xFFFF : 0; });
             if (formatted) {
                 memo->ExpandText();
-            } else if (!frozenTotals || !memo->RepeatTotalsOnly()) {
+            } else if (!keptTotals || !memo->RepeatTotalsOnly()) {
                 memo->EvaluateText();
-                if (frozenTotals)
+                if (keptTotals)
                     memo->KeepTotalsOnly();
             }
         }

@@ -1,5 +1,6 @@
 #include "engine/MemoView.h"
 
+#include "engine/Aggregates.h"
 #include "engine/Band.h"
 #include "engine/DataLookup.h"
 #include "engine/EngineState.h"
@@ -330,13 +331,17 @@ bool IsTotalCall(QStringView text, bool& readsBand)
 void TnbMemoView::KeepTotalsOnly()
 {
     TnbEngineState& e = Engine();
+    if (TotalsPass == e.BuildPass)
+        return; // found out on the first record of the pass already
     TotalsPass = e.BuildPass;
     TotalsOnly = false;
     TotalsSetValue = false;
     TotalsReadBand = false;
-    if (e.PreparationFailed || (Engine().ActiveReport && Engine().ActiveReport->HasBlobFields))
+    TotalsSource = nullptr;
+    if (e.PreparationFailed || (e.ActiveReport && e.ActiveReport->HasBlobFields))
         return;
     bool totals = true;
+    QString last; // the last bracket's text
     for (int i = 0; i < Memo.Count() && totals; ++i)
         ExpandBrackets(Memo[i], [&](const QString& expression) {
             bool readsBand = false;
@@ -347,11 +352,34 @@ void TnbMemoView::KeepTotalsOnly()
             totals = totals && named.IsEmpty() && IsTotalCall(expression, readsBand);
             TotalsSetValue = true;
             TotalsReadBand = TotalsReadBand || readsBand;
+            last = expression;
             return QString();
         });
     TotalsOnly = totals;
     TotalsLastValue = e.LastMemoValue;
     TotalsLastBand = e.LastAggregateBand;
+    if (totals && TotalsSetValue)
+        FindLastTotal(last);
+}
+
+void TnbMemoView::FindLastTotal(const QString& expression)
+{
+    // While totals move on, the last value is the accumulator the last call read: found by
+    // the call's text, and taken only when it holds exactly what the evaluation just gave.
+    TnbEngineState& e = Engine();
+    const QStringView text = QStringView(expression).trimmed();
+    const qsizetype open = text.indexOf(u'(');
+    TnbAggregateFunction function;
+    const QStringView argument = text.mid(open + 1, text.size() - open - 2);
+    TnbBand* band = e.LastAggregateBand;
+    if (!band || open < 0 || !AggregateFunctionOf(text.left(open).trimmed().toString().toUpper(), function) ||
+        argument.isEmpty() || argument != argument.trimmed())
+        return;
+    const TnbAggregate* entry = FindReadAggregate(*band, function, argument.toString());
+    if (!entry || !(entry->Value == e.LastMemoValue))
+        return;
+    TotalsSource = band;
+    TotalsSourceIndex = int(entry - &band->Aggregates[0]);
 }
 
 bool TnbMemoView::RepeatTotalsOnly()
@@ -359,8 +387,16 @@ bool TnbMemoView::RepeatTotalsOnly()
     TnbEngineState& e = Engine();
     if (TotalsPass != e.BuildPass || !TotalsOnly || e.PreparationFailed)
         return false;
-    if (TotalsSetValue)
-        e.LastMemoValue = TotalsLastValue;
+    if (TotalsSetValue) {
+        if (e.SuppressDrawing) {
+            // The counting pass neither resets nor accumulates: the values of the first record.
+            e.LastMemoValue = TotalsLastValue;
+        } else {
+            if (!TotalsSource || TotalsSourceIndex >= TotalsSource->Aggregates.Count())
+                return false;
+            e.LastMemoValue = TotalsSource->Aggregates[TotalsSourceIndex].Value;
+        }
+    }
     if (TotalsReadBand)
         e.LastAggregateBand = TotalsLastBand;
     return true;

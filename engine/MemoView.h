@@ -91,20 +91,24 @@ public:
     bool CountingFieldsOnly = false;
     TField* CountingLastField = nullptr;
     uint32_t CountingPass = 0;
-    // The counting pass, in a group footer: whether the text shows totals only (every bracket
-    // one SUM, AVG, MIN or MAX call, or COUNT()), what its evaluation left as the last value and
-    // as the band of the last total read, and the pass this was found in.
+    // A group footer's text evaluated for every record: whether it shows totals only (every
+    // bracket one SUM, AVG, MIN or MAX call, or COUNT()), what its evaluation left as the last
+    // value and as the band of the last total read, the accumulator its last call reads, and the
+    // pass this was found in.
     bool TotalsOnly = false;
     bool TotalsSetValue = false;
     bool TotalsReadBand = false;
     Variant TotalsLastValue;
     TnbBand* TotalsLastBand = nullptr;
+    TnbBand* TotalsSource = nullptr;
+    int TotalsSourceIndex = 0;
     uint32_t TotalsPass = 0;
-    // Called right after EvaluateText in a pass whose totals stay as they are: notes whether
-    // the text shows totals only and, if so, what its evaluation left behind.
+    // Called right after EvaluateText while nobody outside watches: on the first record of a
+    // pass, notes whether the text shows totals only and, if so, what its evaluation left behind.
     void KeepTotalsOnly();
-    // When the text of this pass shows totals only: leaves behind what its evaluation did, and
-    // true.
+    // When the text of this pass shows totals only: leaves behind what its evaluation would (in
+    // the counting pass the first record's values, which stay; later the last call's
+    // accumulator), and true.
     bool RepeatTotalsOnly();
     uint8_t HighlightWasEnabled = 0;
     int32_t Alignment = taLeft;
@@ -124,6 +128,7 @@ private:
     // stands for its whole expansion.
     bool CountsByFieldsOnly();
     void ExpandLines(bool formatted);
+    void FindLastTotal(const QString& expression);
     bool ApplyHighlight();
     void GrowEmptyWithBand();
     void PaintHorizontalLine(const QString& line, int32_t y, int32_t lineHeight, const TClip& clip);

@@ -767,6 +767,7 @@ TEST_F(TLayoutTest, WhatTheCountingPassAndTheGroupFootersLeaveUnformattedStaysVi
         int Pages;
         int HostCalls;
         const char* LastPageFoot; // the page footer of the last page
+        const char* FirstTexts = ""; // the first texts of the first page, joined by "|"
     };
     const Row rows[] = {
         {"FooterFailsInsideItsGroup", false, "[Codice]", "[10/(Codice-2)]", false,
@@ -776,7 +777,10 @@ TEST_F(TLayoutTest, WhatTheCountingPassAndTheGroupFootersLeaveUnformattedStaysVi
         {"ValueAfterATextLeftUnformatted", true, "[SNome]", "Fine", false, "", 2, 0, "2 di 2"},
         {"ValueOfTheLastFieldOfATextOfFields", true, "[Codice]: [SNome]", "Fine", false, "", 2, 0, "2 di 2"},
         {"ValueOfAShortLastField", true, "[SNome] [Codice]", "Fine", false, "", 1, 0, "1 di 1"},
-        {"ValueAfterTheTotalsOfAFooter", true, "Riga", "[COUNT()] righe, [SUM(Codice)]", false, "", 1, 0, "1 di 1"},
+        {"ValueAfterTheTotalsOfAFooter", true, "Riga", "[COUNT()] righe, [SUM(Codice)]", false, "", 1, 0, "1 di 1",
+         "Gruppo 0|Riga|0|Riga|1|Riga|3|Riga|6"},
+        {"ValueAfterTheTotalsOfAFooterInOnePass", false, "Riga", "[COUNT()] righe, [SUM(Codice)]", false, "", 1, 0,
+         "1 di 0", "Gruppo 0|Riga|0|Riga|1|Riga|3|Riga|6"},
         {"HostFunctionInTheFooter", false, "[Codice]", "[CONTA]", true, "", 1, 34, "1 di 0"},
         {"HostFunctionInTheCountingPass", true, "[CONTA]", "[SUM(Codice)]", true, "", 1, 187, "1 di 1"},
     };
@@ -819,6 +823,10 @@ TEST_F(TLayoutTest, WhatTheCountingPassAndTheGroupFootersLeaveUnformattedStaysVi
         }
         if (*row.LastPageFoot && PageCount() > 0) {
             EXPECT_EQ(Texts(PageCount() - 1).last(), QString::fromUtf8(row.LastPageFoot));
+        }
+        if (*row.FirstTexts && PageCount() > 0) {
+            const QString first = QString::fromUtf8(row.FirstTexts);
+            EXPECT_EQ(Texts(0).mid(0, first.count(u'|') + 1).join(u'|'), first);
         }
     }
 }
