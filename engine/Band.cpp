@@ -10,6 +10,7 @@
 #include "engine/PageGeneration.h"
 #include "engine/Preparation.h"
 #include "engine/Report.h"
+#include "engine/Resolver.h"
 #include "engine/View.h"
 #include "platform/Exception.h"
 #include "platform/LikelyCast.h"
@@ -397,6 +398,9 @@ int32_t TnbBand::CalcStretchedHeight()
         }
         e.StretchBottom = std::max(e.StretchBottom, memo->Y + memo->DY);
     }
+    // A text of fields left its last field for the value: read while the record is the same.
+    if (e.LastMemoField)
+        ReadLastMemoValue();
     return e.StretchBottom;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 class TCanvas;
+class TField;
 class TMemoryStream;
 class TnbBand;
 class TnbPage;
@@ -36,7 +37,11 @@ struct TnbEngineState {
     std::array<uint16_t, 1000> PageOrder{};
     TDateTime ReportDate = 0;
     TDateTime ReportTime = 0;
+    // The value of the last bracket a text expanded, which [VALUE] reads. A text made of fields
+    // in the counting pass leaves the field instead, whose value is read only when asked for
+    // (ReadLastMemoValue) before another text sets one; every writer of the value clears it.
     Variant LastMemoValue;
+    const TField* LastMemoField = nullptr;
     TMemoryStream* TemplateSnapshot = nullptr; // exists while a preparation runs
     bool FirstPassCancelled = false;
     bool IsPrinting = false;

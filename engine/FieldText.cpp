@@ -109,6 +109,7 @@ QString GetFieldText(TnbReport& report, const QString& expression, bool formatte
         if (e.AggregateOwner)
             return VarToPlainText(value);
         e.LastMemoValue = value;
+        e.LastMemoField = nullptr;
         TnbView* view = e.ActiveView;
         // Unformatted texts are never shown: only a line break the text would hold is kept.
         if (!formatted && view && !FormattedTextMayBreakLines(value, *view))

@@ -32,6 +32,7 @@ void InitEngineGlobals()
             g.CheckerBitmap.setPixel(x, y, (x + y) % 2 == 0 ? 0xFFFFFFu : 0xC0C0C0u);
     e.OutputCharset = 1;
     e.LastMemoValue = Variant();
+    e.LastMemoField = nullptr;
     g.BandNames.clear();
     for (const char* name : kBandTypeNames)
         g.BandNames.append(QString::fromUtf8(name));

@@ -96,15 +96,16 @@ void SetFormatDialogHook(TFormatDialogHook hook)
     FormatDialogHook() = std::move(hook);
 }
 
-QString ExpandBrackets(const QString& line, const std::function<QString(const QString& expression)>& value)
+std::vector<TBracketPart> SplitBrackets(const QString& line)
 {
+    std::vector<TBracketPart> parts;
     qsizetype i = line.indexOf(u'[');
-    if (i < 0)
-        return line;
-    // The text is built from the line's pieces and the values; a value is never scanned again.
+    if (i < 0) {
+        parts.push_back({line, false});
+        return parts;
+    }
     const qsizetype n = line.size();
-    QString out;
-    qsizetype copied = 0; // the line before this is in out
+    qsizetype copied = 0; // the line before this is in parts
     for (;;) {
         while (i < n - 1 && line[i] != u'[')
             ++i;
@@ -124,18 +125,34 @@ QString ExpandBrackets(const QString& line, const std::function<QString(const QS
         }
         // An unclosed region runs to the end of the line, and so does its expression.
         const bool closed = depth == 0;
-        QString text = value(line.mid(start + 1, end - start - (closed ? 2 : 1)));
-        if (start == 0 && end == n)
-            return text; // the whole line is one region
-        out.append(QStringView(line).mid(copied, start - copied));
-        out.append(text);
+        if (start > copied)
+            parts.push_back({line.mid(copied, start - copied), false});
+        parts.push_back({line.mid(start + 1, end - start - (closed ? 2 : 1)), true});
         copied = end;
         i = end;
     }
     if (copied == 0)
-        return line;
-    out.append(QStringView(line).mid(copied));
+        parts.push_back({line, false});
+    else if (copied < n)
+        parts.push_back({line.mid(copied), false});
+    return parts;
+}
+
+QString JoinBrackets(const std::vector<TBracketPart>& parts,
+                     const std::function<QString(const QString& expression)>& value)
+{
+    if (parts.size() == 1)
+        return parts[0].IsExpression ? value(parts[0].Text) : parts[0].Text;
+    // The text is built from the line's pieces and the values; a value is never scanned again.
+    QString out;
+    for (const TBracketPart& part : parts)
+        out.append(part.IsExpression ? value(part.Text) : part.Text);
     return out;
+}
+
+QString ExpandBrackets(const QString& line, const std::function<QString(const QString& expression)>& value)
+{
+    return JoinBrackets(SplitBrackets(line), value);
 }
 
 // ---- TnbCustomMemoView ----
@@ -237,15 +254,31 @@ void TnbMemoView::ExpandLines(bool formatted)
     DisplayLines.Clear();
     const bool preparing = IsPreparing();
     TnbReport* report = Engine().ActiveReport;
+    const auto value = [report, formatted](const QString& expression) {
+        return report ? GetFieldText(*report, expression, formatted) : QString();
+    };
     for (int i = 0; i < Memo.Count(); ++i) {
         if (!preparing) {
             DisplayLines.Add(Memo[i]);
             continue;
         }
-        DisplayLines.Add(ExpandBrackets(Memo[i], [report, formatted](const QString& expression) {
-            return report ? GetFieldText(*report, expression, formatted) : QString();
-        }));
+        DisplayLines.Add(JoinBrackets(SplitLine(i), value));
     }
+}
+
+const std::vector<TBracketPart>& TnbMemoView::SplitLine(int index)
+{
+    // Every record expands the same lines: they are split once, and again only when the line
+    // is no longer the one split.
+    if (FSplitLines.size() <= size_t(index))
+        FSplitLines.resize(size_t(index) + 1);
+    TSplitLine& split = FSplitLines[size_t(index)];
+    const QString& line = Memo[index];
+    if (split.Parts.empty() || split.Source != line) {
+        split.Source = line;
+        split.Parts = SplitBrackets(line);
+    }
+    return split.Parts;
 }
 
 void TnbMemoView::ExpandForDraw(bool preparing, bool formatted)
@@ -391,10 +424,12 @@ bool TnbMemoView::RepeatTotalsOnly()
         if (e.SuppressDrawing) {
             // The counting pass neither resets nor accumulates: the values of the first record.
             e.LastMemoValue = TotalsLastValue;
+            e.LastMemoField = nullptr;
         } else {
             if (!TotalsSource || TotalsSourceIndex >= TotalsSource->Aggregates.Count())
                 return false;
             e.LastMemoValue = TotalsSource->Aggregates[TotalsSourceIndex].Value;
+            e.LastMemoField = nullptr;
         }
     }
     if (TotalsReadBand)
@@ -422,7 +457,7 @@ void TnbMemoView::Draw(TCanvas& canvas)
     const bool valuesOnly = mode == dmMeasure && e.MeasuringHeightsOnly && !IsStretched() && (Flags & flAutoWidth) == 0;
     if (valuesOnly && preparing && !e.PreparationFailed && CountsByFieldsOnly()) {
         if (CountingLastField)
-            e.LastMemoValue = FieldValue(*CountingLastField);
+            e.LastMemoField = CountingLastField;
         return;
     }
     if (!preparing || laysOut)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // What a band asks of a text object's next Draw.
 enum TnbDrawMode : uint8_t {
@@ -26,6 +27,12 @@ enum TnbAlignment : int32_t {
     taLeft = 0, taRight = 1, taCenter = 2, taJustify = 3,
     taTurned = 4,
     taMiddle = 8, taBottom = 16,
+};
+
+// One piece of a source line: text shown as it stands, or the expression of a bracketed region.
+struct TBracketPart {
+    QString Text;
+    bool IsExpression = false;
 };
 
 // What the band layout needs of any text object: the draw mode, where a split paint continues
@@ -128,6 +135,13 @@ private:
     // stands for its whole expansion.
     bool CountsByFieldsOnly();
     void ExpandLines(bool formatted);
+    // The pieces of source line index, split once while the line stays the same.
+    const std::vector<TBracketPart>& SplitLine(int index);
+    struct TSplitLine {
+        QString Source;
+        std::vector<TBracketPart> Parts;
+    };
+    std::vector<TSplitLine> FSplitLines;
     void FindLastTotal(const QString& expression);
     bool ApplyHighlight();
     void GrowEmptyWithBand();
@@ -137,6 +151,13 @@ private:
     bool PaintJustified(const QString& line, int32_t x, int32_t y, bool turned, const TClip& clip);
     void PaintText(int32_t x, int32_t y, const QString& text, bool clipped, const TClip& clip);
 };
+
+// The pieces of a line in order, by the rules of ExpandBrackets; a line without regions is one
+// piece of text.
+std::vector<TBracketPart> SplitBrackets(const QString& line);
+// The pieces joined, each expression replaced by value(expression), evaluated in order.
+QString JoinBrackets(const std::vector<TBracketPart>& parts,
+                     const std::function<QString(const QString& expression)>& value);
 
 // Expands the bracketed expressions of one source line: every region from "[" to the "]" that
 // closes it (nested brackets counted; an unclosed one runs to the end of the line) is replaced by

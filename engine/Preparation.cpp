@@ -116,6 +116,7 @@ bool TnbReport::PrepareReport()
     e.ActiveReport = nullptr;
     e.ActiveView = nullptr;
     e.LastMemoValue = Variant::Null();
+    e.LastMemoField = nullptr;
     Terminated = false;
     Preparing = true;
     bool result = true;

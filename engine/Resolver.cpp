@@ -121,7 +121,7 @@ void SystemValue(const QString& upper, TSpecialName special, Variant& value)
 {
     TnbEngineState& e = Engine();
     if (special == TSpecialName::Value || upper == Globals().ValueWordUpper) {
-        value = e.LastMemoValue;
+        value = ReadLastMemoValue();
         return;
     }
     switch (special) {
@@ -230,6 +230,16 @@ Variant FieldValue(const TField& field)
     case TFieldCategory::Binary: return Variant::Null();
     default: return Variant(v.toString());
     }
+}
+
+const Variant& ReadLastMemoValue()
+{
+    TnbEngineState& e = Engine();
+    if (e.LastMemoField) {
+        e.LastMemoValue = FieldValue(*e.LastMemoField);
+        e.LastMemoField = nullptr;
+    }
+    return e.LastMemoValue;
 }
 
 int PrintedPageNumber(int pageIndex)

@@ -9,6 +9,9 @@ class TField;
 // when missing.
 Variant FieldValue(const TField& field);
 
+// LastMemoValue, read from the field a text of fields left in its place first.
+const Variant& ReadLastMemoValue();
+
 // The 1-based position of an output page in the interleaved printing order; the page's own
 // number when the order does not hold it.
 int PrintedPageNumber(int pageIndex);
