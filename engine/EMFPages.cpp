@@ -100,7 +100,7 @@ void TnbEMFPages::Add(TnbPage* page)
     // 50 % is drawn at full size and printed on paper of half the size.
     out->Metafile.SetWidth(Numbers::RoundToInt32(m.Width * a));
     out->Metafile.SetHeight(Numbers::RoundToInt32(m.Height * b));
-    out->Canvas = std::make_unique<TMetafileCanvas>(out->Metafile);
+    out->Canvas = std::make_unique<TMetafileCanvas>(out->Metafile, true);
     TnbEngineState& e = Engine();
     if (e.OutputCharset != 1)
         out->Canvas->Font.Charset = e.OutputCharset;

@@ -73,9 +73,9 @@ QRect Inflated(const QRect& r, int d)
 
 } // namespace
 
-TMetafileCanvas::TMetafileCanvas(TMetafile& metafile)
+TMetafileCanvas::TMetafileCanvas(TMetafile& metafile, bool kept)
     : FMetafile(metafile)
-    , FWriter(std::make_unique<TEmfWriter>(metafile.Width(), metafile.Height()))
+    , FWriter(std::make_unique<TEmfWriter>(metafile.Width(), metafile.Height(), kept))
 {
     FFontBuckets.fill(-1);
     FFonts.reserve(16);

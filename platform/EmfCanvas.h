@@ -17,7 +17,9 @@ class TMetafile;
 // Freeing the canvas (or Close) completes the metafile.
 class TMetafileCanvas final : public TCanvas {
 public:
-    explicit TMetafileCanvas(TMetafile& metafile);
+    // kept: the metafile is kept after its canvas closes while others are recorded (prepared
+    // pages), which lets the recording ask for its memory at once.
+    explicit TMetafileCanvas(TMetafile& metafile, bool kept = false);
     ~TMetafileCanvas() override;
     TMetafileCanvas(const TMetafileCanvas&) = delete;
     TMetafileCanvas& operator=(const TMetafileCanvas&) = delete;

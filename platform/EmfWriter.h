@@ -35,6 +35,9 @@ public:
     void Append(const void* data, size_t n) { std::memcpy(Grow(n), data, n); }
     void Reserve(size_t capacity);
     void Clear() { FSize = 0; }
+    // The bytes will be kept (a prepared page): memory reserved for them is asked of the kernel
+    // at once rather than a fault at a time.
+    bool Kept = false;
     size_t Size() const { return FSize; }
     uint8_t* Data() { return FData; }
     const uint8_t* Data() const { return FData; }
@@ -88,8 +91,9 @@ TLogFont LogFontOf(const TFontDesc& font);
 // Coordinates are in pixels of a 96 dpi reference device.
 class TEmfWriter {
 public:
-    // Starts a metafile whose frame is widthPx by heightPx pixels.
-    explicit TEmfWriter(int widthPx, int heightPx);
+    // Starts a metafile whose frame is widthPx by heightPx pixels; kept: the metafile outlives
+    // the recording of the next one (see TByteBuffer::Kept).
+    explicit TEmfWriter(int widthPx, int heightPx, bool kept = false);
 
     // The frame in 0.01 mm of a page of that many pixels at 96 per inch.
     static int PixelsToHimetric(int pixels);
