@@ -13,8 +13,9 @@
 #include "engine/Resolver.h"
 #include "engine/Values.h"
 #include "engine/StringListBlock.h"
-#include "platform/Exception.h"
 #include "platform/Component.h"
+#include "platform/DataSet.h"
+#include "platform/Exception.h"
 #include "platform/Field.h"
 #include "platform/Streams.h"
 #include "platform/Win1252.h"
@@ -299,31 +300,45 @@ void TnbMemoView::ExpandForDraw(bool preparing, bool formatted)
 bool TnbMemoView::CountsByFieldsOnly()
 {
     TnbEngineState& e = Engine();
-    if (CountingPass == e.BuildPass)
-        return CountingFieldsOnly;
+    if (CountingPass == e.BuildPass) {
+        if (!CountingFieldsOnly || !CountingLastField)
+            return CountingFieldsOnly;
+        // The fields are the band's dataset's as long as its field list stays the one they were
+        // found in (a dataset refreshed for a detail run may make new ones).
+        const TDataSet* dataSet = CurrentBandDataSet();
+        if (dataSet && dataSet == CountingDataSet && dataSet->FieldListGeneration() == CountingGeneration)
+            return true;
+    }
     CountingPass = e.BuildPass;
     CountingFieldsOnly = false;
     CountingLastField = nullptr;
+    CountingDataSet = nullptr;
     TnbReport* report = e.ActiveReport;
     if (!report || report->HasBlobFields || !report->Values)
         return false;
     // The names go the way the resolver takes them: a variable, then PI, then a field of the
-    // band's dataset.
+    // band's dataset. Only bare names, so that every field belongs to that one dataset.
+    TDataSet* bandDataSet = CurrentBandDataSet();
     bool fieldsOnly = true;
     for (int i = 0; i < Memo.Count() && fieldsOnly; ++i)
         ExpandBrackets(Memo[i], [&](const QString& expression) {
             const QString upper = UpperAscii(expression.trimmed());
             TDataSet* dataSet = nullptr;
             TField* field = nullptr;
-            if (fieldsOnly && !upper.isEmpty() && !report->Values->FindByName(upper) && upper != u"PI")
+            if (fieldsOnly && bandDataSet && IsBareFieldName(upper) && !report->Values->FindByName(upper) &&
+                upper != u"PI")
                 FindFieldInCurrentBand(upper, dataSet, field);
-            fieldsOnly = fieldsOnly && field;
+            fieldsOnly = fieldsOnly && field && dataSet == bandDataSet;
             CountingLastField = field;
             return QString();
         });
     CountingFieldsOnly = fieldsOnly;
     if (!fieldsOnly)
         CountingLastField = nullptr;
+    if (CountingLastField) {
+        CountingDataSet = bandDataSet;
+        CountingGeneration = bandDataSet->FieldListGeneration();
+    }
     return CountingFieldsOnly;
 }
 

@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+class TDataSet;
+
 // What a band asks of a text object's next Draw.
 enum TnbDrawMode : uint8_t {
     dmDraw = 0,      // expand, lay out and paint
@@ -97,6 +99,8 @@ public:
     // names (none when the text has no brackets); found once per build pass.
     bool CountingFieldsOnly = false;
     TField* CountingLastField = nullptr;
+    const TDataSet* CountingDataSet = nullptr; // and the field list they were found in
+    uint64_t CountingGeneration = 0;
     uint32_t CountingPass = 0;
     // A group footer's text evaluated for every record: whether it shows totals only (every
     // bracket one SUM, AVG, MIN or MAX call, or COUNT()), what its evaluation left as the last
