@@ -220,11 +220,11 @@ void ReadAggregate(TnbAggregateFunction function, const QString& argument, Varia
     const TnbBand* active = e.ActiveBand;
     const auto* memo = LikelyCast<const TnbCustomMemoView, const TnbMemoView>(e.ActiveView);
     const bool acrossColumns = memo && memo->HasTableAggregate;
-    const QString objectName = ActiveObjectName();
     if (acrossColumns || ViewInBandHorizontally(btTableData)) {
         TnbBand* table = PageBand(btTableData);
         e.LastAggregateBand = table;
-        const TnbTableAggregate* entry = table ? table->TableAggregates.Find(function, argument, objectName) : nullptr;
+        const TnbTableAggregate* entry =
+            table ? table->TableAggregates.Find(function, argument, ActiveObjectName()) : nullptr;
         if (!entry)
             return;
         const auto count = int32_t(entry->Values.size());

@@ -42,6 +42,11 @@ struct TnbEngineState {
     // (ReadLastMemoValue) before another text sets one; every writer of the value clears it.
     Variant LastMemoValue;
     const TField* LastMemoField = nullptr;
+    void SetLastMemoValue(const Variant& value)
+    {
+        LastMemoValue = value;
+        LastMemoField = nullptr;
+    }
     TMemoryStream* TemplateSnapshot = nullptr; // exists while a preparation runs
     bool FirstPassCancelled = false;
     bool IsPrinting = false;

@@ -42,11 +42,6 @@ Variant ValueOf(const QString& expression)
     return value;
 }
 
-bool HoldsLineBreakChar(const QString& text)
-{
-    return text.contains(u'\r') || text.contains(u'\n');
-}
-
 // A date and time pattern that writes numbers, separators and its own text only: no day or
 // month names, no formats or AM/PM texts of the settings (an empty pattern is the settings'
 // short date format).
@@ -93,7 +88,7 @@ bool FormattedTextMayBreakLines(const Variant& value, const TnbView& view)
     for (const QChar c : separators)
         if (c == u'\r' || c == u'\n')
             return true;
-    return HoldsLineBreakChar(view.FormatStr);
+    return view.FormatStr.contains(u'\r') || view.FormatStr.contains(u'\n');
 }
 
 } // namespace
@@ -108,8 +103,7 @@ QString GetFieldText(TnbReport& report, const QString& expression, bool formatte
         // The page's scan only registers the aggregates its expressions use.
         if (e.AggregateOwner)
             return VarToPlainText(value);
-        e.LastMemoValue = value;
-        e.LastMemoField = nullptr;
+        e.SetLastMemoValue(value);
         TnbView* view = e.ActiveView;
         // Unformatted texts are never shown: only a line break the text would hold is kept.
         if (!formatted && view && !FormattedTextMayBreakLines(value, *view))

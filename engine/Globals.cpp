@@ -31,8 +31,7 @@ void InitEngineGlobals()
         for (int x = 0; x < 8; ++x)
             g.CheckerBitmap.setPixel(x, y, (x + y) % 2 == 0 ? 0xFFFFFFu : 0xC0C0C0u);
     e.OutputCharset = 1;
-    e.LastMemoValue = Variant();
-    e.LastMemoField = nullptr;
+    e.SetLastMemoValue(Variant());
     g.BandNames.clear();
     for (const char* name : kBandTypeNames)
         g.BandNames.append(QString::fromUtf8(name));

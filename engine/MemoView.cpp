@@ -321,17 +321,19 @@ bool TnbMemoView::CountsByFieldsOnly()
     TDataSet* bandDataSet = CurrentBandDataSet();
     bool fieldsOnly = true;
     for (int i = 0; i < Memo.Count() && fieldsOnly; ++i)
-        ExpandBrackets(Memo[i], [&](const QString& expression) {
-            const QString upper = UpperAscii(expression.trimmed());
+        for (const TBracketPart& part : SplitLine(i)) {
+            if (!part.IsExpression)
+                continue;
+            const QString upper = UpperAscii(part.Text.trimmed());
             TDataSet* dataSet = nullptr;
             TField* field = nullptr;
-            if (fieldsOnly && bandDataSet && IsBareFieldName(upper) && !report->Values->FindByName(upper) &&
-                upper != u"PI")
+            if (bandDataSet && IsBareFieldName(upper) && !report->Values->FindByName(upper) && upper != u"PI")
                 FindFieldInCurrentBand(upper, dataSet, field);
-            fieldsOnly = fieldsOnly && field && dataSet == bandDataSet;
+            fieldsOnly = field && dataSet == bandDataSet;
             CountingLastField = field;
-            return QString();
-        });
+            if (!fieldsOnly)
+                break;
+        }
     CountingFieldsOnly = fieldsOnly;
     if (!fieldsOnly)
         CountingLastField = nullptr;
@@ -344,19 +346,24 @@ bool TnbMemoView::CountsByFieldsOnly()
 
 namespace {
 
+struct TTotalCall {
+    QString Name; // upper case
+    QString Argument;
+};
+
 // A statistic call of a total, its argument not evaluated when the total is read: "SUM(...)",
 // "AVG(...)", "MIN(...)", "MAX(...)" or "COUNT()", the parenthesis opened after the name closing
 // at the end; name letters in any case.
-bool IsTotalCall(QStringView text, bool& readsBand)
+bool ReadTotalCall(QStringView text, TTotalCall& call)
 {
     text = text.trimmed();
     const qsizetype open = text.indexOf(u'(');
     if (open < 0 || !text.endsWith(u')'))
         return false;
-    const QString name = text.left(open).trimmed().toString().toUpper();
-    const QStringView argument = text.mid(open + 1, text.size() - open - 2);
+    call.Name = text.left(open).trimmed().toString().toUpper();
+    call.Argument = text.mid(open + 1, text.size() - open - 2).toString();
     int depth = 0;
-    for (const QChar c : argument) {
+    for (const QChar c : call.Argument) {
         if (c == u'\'' || c == u'"' || c == u'[' || c == u']')
             return false;
         if (c == u'(')
@@ -366,12 +373,10 @@ bool IsTotalCall(QStringView text, bool& readsBand)
     }
     if (depth != 0)
         return false;
-    if (name == u"COUNT") {
-        readsBand = false;
-        return argument.trimmed().isEmpty();
-    }
-    readsBand = true;
-    return name == u"SUM" || name == u"AVG" || name == u"MIN" || name == u"MAX";
+    if (call.Name == u"COUNT")
+        return call.Argument.trimmed().isEmpty();
+    TnbAggregateFunction function;
+    return AggregateFunctionOf(call.Name, function);
 }
 
 } // namespace
@@ -389,41 +394,42 @@ void TnbMemoView::KeepTotalsOnly()
     if (e.PreparationFailed || (e.ActiveReport && e.ActiveReport->HasBlobFields))
         return;
     bool totals = true;
-    QString last; // the last bracket's text
+    TTotalCall last;
     for (int i = 0; i < Memo.Count() && totals; ++i)
-        ExpandBrackets(Memo[i], [&](const QString& expression) {
-            bool readsBand = false;
-            // A name the resolver answers before any call is read (a variable, a field) wins.
-            Variant named;
-            if (totals && IsTotalCall(expression, readsBand))
-                ResolveExpressionName(expression, named);
-            totals = totals && named.IsEmpty() && IsTotalCall(expression, readsBand);
+        for (const TBracketPart& part : SplitLine(i)) {
+            if (!part.IsExpression)
+                continue;
+            TTotalCall call;
+            totals = ReadTotalCall(part.Text, call);
+            if (totals) {
+                // A name the resolver answers before any call is read (a variable, a field) wins.
+                Variant named;
+                ResolveExpressionName(part.Text, named);
+                totals = named.IsEmpty();
+            }
+            if (!totals)
+                break;
             TotalsSetValue = true;
-            TotalsReadBand = TotalsReadBand || readsBand;
-            last = expression;
-            return QString();
-        });
+            TotalsReadBand = TotalsReadBand || call.Name != u"COUNT";
+            last = call;
+        }
     TotalsOnly = totals;
     TotalsLastValue = e.LastMemoValue;
     TotalsLastBand = e.LastAggregateBand;
     if (totals && TotalsSetValue)
-        FindLastTotal(last);
+        FindLastTotal(last.Name, last.Argument);
 }
 
-void TnbMemoView::FindLastTotal(const QString& expression)
+void TnbMemoView::FindLastTotal(const QString& upperName, const QString& argument)
 {
     // While totals move on, the last value is the accumulator the last call read: found by
     // the call's text, and taken only when it holds exactly what the evaluation just gave.
     TnbEngineState& e = Engine();
-    const QStringView text = QStringView(expression).trimmed();
-    const qsizetype open = text.indexOf(u'(');
     TnbAggregateFunction function;
-    const QStringView argument = text.mid(open + 1, text.size() - open - 2);
     TnbBand* band = e.LastAggregateBand;
-    if (!band || open < 0 || !AggregateFunctionOf(text.left(open).trimmed().toString().toUpper(), function) ||
-        argument.isEmpty() || argument != argument.trimmed())
+    if (!band || !AggregateFunctionOf(upperName, function) || argument.isEmpty() || argument != argument.trimmed())
         return;
-    const TnbAggregate* entry = FindReadAggregate(*band, function, argument.toString());
+    const TnbAggregate* entry = FindReadAggregate(*band, function, argument);
     if (!entry || !(entry->Value == e.LastMemoValue))
         return;
     TotalsSource = band;
@@ -436,16 +442,13 @@ bool TnbMemoView::RepeatTotalsOnly()
     if (TotalsPass != e.BuildPass || !TotalsOnly || e.PreparationFailed)
         return false;
     if (TotalsSetValue) {
-        if (e.SuppressDrawing) {
-            // The counting pass neither resets nor accumulates: the values of the first record.
-            e.LastMemoValue = TotalsLastValue;
-            e.LastMemoField = nullptr;
-        } else {
-            if (!TotalsSource || TotalsSourceIndex >= TotalsSource->Aggregates.Count())
-                return false;
-            e.LastMemoValue = TotalsSource->Aggregates[TotalsSourceIndex].Value;
-            e.LastMemoField = nullptr;
-        }
+        // The counting pass neither resets nor accumulates: the values of the first record.
+        if (e.SuppressDrawing)
+            e.SetLastMemoValue(TotalsLastValue);
+        else if (TotalsSource && TotalsSourceIndex < TotalsSource->Aggregates.Count())
+            e.SetLastMemoValue(TotalsSource->Aggregates[TotalsSourceIndex].Value);
+        else
+            return false;
     }
     if (TotalsReadBand)
         e.LastAggregateBand = TotalsLastBand;

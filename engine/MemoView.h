@@ -146,7 +146,7 @@ private:
         std::vector<TBracketPart> Parts;
     };
     std::vector<TSplitLine> FSplitLines;
-    void FindLastTotal(const QString& expression);
+    void FindLastTotal(const QString& upperName, const QString& argument);
     bool ApplyHighlight();
     void GrowEmptyWithBand();
     void PaintHorizontalLine(const QString& line, int32_t y, int32_t lineHeight, const TClip& clip);

@@ -115,8 +115,7 @@ bool TnbReport::PrepareReport()
     e.ActivePage = nullptr;
     e.ActiveReport = nullptr;
     e.ActiveView = nullptr;
-    e.LastMemoValue = Variant::Null();
-    e.LastMemoField = nullptr;
+    e.SetLastMemoValue(Variant::Null());
     Terminated = false;
     Preparing = true;
     bool result = true;

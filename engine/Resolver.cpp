@@ -235,10 +235,8 @@ Variant FieldValue(const TField& field)
 const Variant& ReadLastMemoValue()
 {
     TnbEngineState& e = Engine();
-    if (e.LastMemoField) {
-        e.LastMemoValue = FieldValue(*e.LastMemoField);
-        e.LastMemoField = nullptr;
-    }
+    if (e.LastMemoField)
+        e.SetLastMemoValue(FieldValue(*e.LastMemoField));
     return e.LastMemoValue;
 }
 
