@@ -1,6 +1,7 @@
 #include "editors/EditorData.h"
 
 #include "engine/Constants.h"
+#include "engine/DataLookup.h"
 #include "engine/EngineState.h"
 #include "engine/Report.h"
 #include "platform/DataSet.h"
@@ -47,8 +48,7 @@ QStringList DataSetCategories()
             if (IsDataModule(form->Components(j)))
                 AddDataSetsOf(form->Components(j), names);
     }
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    SortIgnoringCase(names);
     names << OtherCategory();
     return names;
 }
@@ -98,4 +98,42 @@ QString SpecialVariableToken(int i)
 QString FieldReference(const QString& dataSetName, const QString& fieldName)
 {
     return dataSetName + QStringLiteral(".\"") + fieldName + u'"';
+}
+
+QStringList DataSetFieldNames(const QString& dataSetName)
+{
+    QStringList names;
+    TDataSet* dataSet = FindDataSet(dataSetName);
+    if (!dataSet)
+        return names;
+    TOpenForListing open(*dataSet);
+    try {
+        AddFieldNames(*dataSet, names);
+    } catch (const Exception&) {
+        // The list keeps the names it got.
+    }
+    return names;
+}
+
+QStringList ReportCategories()
+{
+    TStringList categories;
+    if (const TnbReport* report = Engine().ActiveReport)
+        report->GetCategories(categories);
+    return categories.ToQStringList();
+}
+
+QStringList ReportVariables(int category)
+{
+    TStringList variables;
+    const TnbReport* report = Engine().ActiveReport;
+    if (report && category >= 0)
+        report->GetVariablesOfCategory(category, variables);
+    return variables.ToQStringList();
+}
+
+void SortIgnoringCase(QStringList& names)
+{
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
 }

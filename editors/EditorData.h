@@ -19,6 +19,19 @@ QStringList DataSetCategories();
 // fields, added to names as they come; an error leaves what was added.
 void AddFieldNames(const TDataSet& dataSet, QStringList& names);
 
+// The field names of the dataset of that name (FindDataSet), opened for listing meanwhile; none
+// when there is no such dataset. Finding or opening it throws; a listing error keeps the names
+// got so far.
+QStringList DataSetFieldNames(const QString& dataSetName);
+
+// The active report's variable categories, and the variables of one of them; none without a
+// report or category.
+QStringList ReportCategories();
+QStringList ReportVariables(int category);
+
+// Sorts names without regard to case, names equal that way keeping their order.
+void SortIgnoringCase(QStringList& names);
+
 // Opens a dataset for listing and puts it back to its open state when it ends.
 class TOpenForListing {
 public:

@@ -77,12 +77,6 @@ QString CategoryOf(const QString& name)
     return category.isEmpty() ? QStringLiteral("Sconosciute") : category;
 }
 
-void SortIgnoringCase(QStringList& names)
-{
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-}
-
 QStringList RegisteredLibraryFunctions()
 {
     QStringList names;
@@ -419,11 +413,7 @@ void TExprEditor::rbVarOrDataClick()
     cbCatData->clear();
     lbData->clear();
     if (VarOrData() == 0) {
-        if (const TnbReport* report = Engine().ActiveReport) {
-            TStringList categories;
-            report->GetCategories(categories);
-            cbCatData->addItems(categories.ToQStringList());
-        }
+        cbCatData->addItems(ReportCategories());
     } else {
         cbCatData->addItems(DataSetCategories());
     }
@@ -435,12 +425,7 @@ void TExprEditor::cbCatDataClick()
 {
     lbData->clear();
     if (VarOrData() == 0) {
-        const TnbReport* report = Engine().ActiveReport;
-        if (report && cbCatData->currentIndex() >= 0) {
-            TStringList variables;
-            report->GetVariablesOfCategory(cbCatData->currentIndex(), variables);
-            lbData->addItems(variables.ToQStringList());
-        }
+        lbData->addItems(ReportVariables(cbCatData->currentIndex()));
     } else if (SelectedDataCategory() == OtherCategory()) {
         FillSpecialVariables();
     } else if (!SelectedDataCategory().isEmpty()) {
@@ -451,17 +436,11 @@ void TExprEditor::cbCatDataClick()
 void TExprEditor::FillFields(const QString& dataSetName)
 {
     lbData->clear();
-    QStringList names;
     try {
-        TDataSet* dataSet = FindDataSet(dataSetName);
-        if (!dataSet)
-            return;
-        TOpenForListing open(*dataSet);
-        AddFieldNames(*dataSet, names);
+        lbData->addItems(DataSetFieldNames(dataSetName));
     } catch (const Exception&) {
-        // A dataset that cannot be opened or listed shows what it gave; the designer goes on.
+        // A dataset that cannot be found or opened shows nothing; the designer goes on.
     }
-    lbData->addItems(names);
 }
 
 void TExprEditor::FillSpecialVariables()
@@ -521,18 +500,9 @@ void TExprEditor::FillFunctions(int index)
     lbFunction->clear();
     QStringList names;
     const QString category = cbCatFunction->itemText(index);
-    for (const QString& name : RegisteredLibraryFunctions())
+    for (const QString& name : RegisteredLibraryFunctions() + EditorFunctionNames())
         if (index == 0 || CategoryOf(name).compare(category, Qt::CaseInsensitive) == 0)
             names << name;
-    AddBuiltInFunctions(index, names);
     SortIgnoringCase(names);
     lbFunction->addItems(names);
-}
-
-void TExprEditor::AddBuiltInFunctions(int index, QStringList& names)
-{
-    const QString category = cbCatFunction->itemText(index);
-    for (const QString& name : EditorFunctionNames())
-        if (index == 0 || CategoryOf(name).compare(category, Qt::CaseInsensitive) == 0)
-            names << name;
 }

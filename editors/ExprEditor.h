@@ -101,7 +101,6 @@ private:
 
     void FillFunctionCategories();
     void FillFunctions(int index);
-    void AddBuiltInFunctions(int index, QStringList& names);
     void FillFields(const QString& dataSetName);
     void FillSpecialVariables();
     QString SelectedDataCategory() const;

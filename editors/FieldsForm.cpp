@@ -102,22 +102,12 @@ bool TFieldsForm::FillFields(const QString& dataSetName)
 {
     ValList->clear();
     ValList->addItem(NoneEntry());
-    QStringList names;
     try {
-        TDataSet* dataSet = FindDataSet(dataSetName);
-        if (!dataSet)
-            return true;
-        TOpenForListing open(*dataSet);
-        try {
-            AddFieldNames(*dataSet, names);
-        } catch (const Exception&) {
-            // The list keeps the names it got.
-        }
+        ValList->addItems(DataSetFieldNames(dataSetName));
     } catch (const Exception& e) {
         MessageBox(e.Message(), QStringLiteral("Errore"), MB_ICONERROR);
         return false;
     }
-    ValList->addItems(names);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "editors/ObjEditorForm.h"
 #include "engine/FormatTables.h"
+#include "engine/FormatValue.h"
 #include "engine/MemoView.h"
 #include "platform/Dialogs.h"
 #include "platform/Locale.h"
@@ -120,10 +121,10 @@ void TFmtForm::FormActivate()
     ComboBox1->clear();
     for (const char* name : FormatTables::CategoryNames)
         ComboBox1->addItem(QString::fromUtf8(name));
-    const int category = int((Format >> 24) & 15);
+    const int category = FormatCategory(Format);
     ComboBox1->setCurrentIndex(category < kCategoryCount ? category : -1);
     FillKinds();
-    const int kind = int((Format >> 16) & 255);
+    const int kind = FormatKind(Format);
     ComboBox2->setCurrentIndex(kind < ComboBox2->count() ? kind : -1);
     ShowPanel2();
     ShowPanel1();

@@ -1,8 +1,7 @@
 #include "editors/VarForm.h"
 
+#include "editors/EditorData.h"
 #include "editors/ObjEditorForm.h"
-#include "engine/EngineState.h"
-#include "engine/Report.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -63,11 +62,7 @@ bool TVarForm::eventFilter(QObject* watched, QEvent* event)
 void TVarForm::FormActivate()
 {
     Categories->clear();
-    if (const TnbReport* report = Engine().ActiveReport) {
-        TStringList categories;
-        report->GetCategories(categories);
-        Categories->addItems(categories.ToQStringList());
-    }
+    Categories->addItems(ReportCategories());
     Categories->setCurrentIndex(0);
     CategoriesClick();
 }
@@ -75,12 +70,7 @@ void TVarForm::FormActivate()
 void TVarForm::CategoriesClick()
 {
     Variables->clear();
-    const TnbReport* report = Engine().ActiveReport;
-    if (!report || Categories->currentIndex() < 0)
-        return;
-    TStringList variables;
-    report->GetVariablesOfCategory(Categories->currentIndex(), variables);
-    Variables->addItems(variables.ToQStringList());
+    Variables->addItems(ReportVariables(Categories->currentIndex()));
 }
 
 QString TVarForm::SelectedVariable() const
