@@ -510,6 +510,40 @@ void TnbBand::DrawObject(TnbView* view, uint8_t drawMode)
     }
 }
 
+void TnbBand::DrawCrossCell(TnbBand* row, int32_t x)
+{
+    TnbEngineState& e = Engine();
+    if (e.PreparationFailed || e.SuppressDrawing || !e.OutputCanvas)
+        return;
+    e.ActivePage = Page;
+    e.ActiveBand = row;
+    for (TnbView* view : Objects) {
+        if (std::find(row->Objects.begin(), row->Objects.end(), view) == row->Objects.end())
+            continue;
+        const int32_t savedX = view->X;
+        const int32_t savedY = view->Y;
+        auto restore = qScopeGuard([&] {
+            view->X = savedX;
+            view->Y = savedY;
+            view->ParentBand = this;
+        });
+        try {
+            view->X += x;
+            view->Y += row->Y;
+            view->ParentBand = row;
+            if (auto* memo = dynamic_cast<TnbCustomMemoView*>(view))
+                memo->DrawMode = dmDraw;
+            e.ActiveView = view;
+            FireDrawObject(view);
+            view->Draw(*e.OutputCanvas);
+            FireDrawedObject(view);
+        } catch (const std::exception& error) {
+            RecordDrawingError(error);
+            return;
+        }
+    }
+}
+
 void TnbBand::DrawObjectCut(TnbView* view, uint8_t drawMode)
 {
     TCanvas& canvas = *Engine().OutputCanvas;
@@ -676,17 +710,17 @@ bool TnbBand::DrawSplitPart(int32_t room, int32_t& bottom, uint8_t drawMode, boo
         view->Selected = 0;
         drew = true;
     };
-    for (TnbView* view : Objects) {
+    for (size_t i = 0; i < Objects.size(); ++i) {
+        TnbView* view = Objects[i];
         if (!view->Selected)
             continue;
         const int32_t d = view->Y;
         if (view->ObjectType == otSubReport) {
             // Subreport objects come last: the part that holds the first of them plays them all.
             if (d >= 0 && d < room) {
-                const auto first = std::find(Objects.begin(), Objects.end(), view);
-                RunSubReports(size_t(first - Objects.begin()));
-                for (auto it = first; it != Objects.end(); ++it)
-                    (*it)->Selected = 0;
+                RunSubReports(i);
+                for (size_t j = i; j < Objects.size(); ++j)
+                    Objects[j]->Selected = 0;
                 FSplitPlayed = true;
                 drew = true;
             }

@@ -30,7 +30,7 @@ void RegisterExportFilter(TnbExportFilterClass filterClass, const QString& descr
 
 QString ZeroPad(const QString& text, int width)
 {
-    return text.size() >= width ? text : QString(width - text.size(), u'0') + text;
+    return text.rightJustified(width, u'0');
 }
 
 void TextRunOrder(const TnbTextRuns& runs, std::vector<uint32_t>& order)

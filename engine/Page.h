@@ -82,6 +82,9 @@ public:
     static bool HasObjects(const TnbBand* band);
 
     // Page generation.
+    // Moves band's dataset to its first or next record and tells the host; with fold, the
+    // record is folded into the band's totals as well.
+    void MoveDataSet(TnbBand* band, TnbDataSetOperation operation, bool fold);
     void RunDataLevel(int level);
     void QueueBand(TnbBand* band);
     void FlushQueue();
@@ -138,6 +141,9 @@ private:
     // Folds the record a data band's dataset moved to into its totals, keeping the master data's
     // totals before it for the footers of a break that record may cause.
     void FoldRecord(TnbBand* band, TnbDataSetOperation operation);
+    // A group of that level closed on the current record: the master data's totals of the level
+    // restart with the record.
+    void RestartGroupTotals(int level);
     // Empty rows of a data band while a whole row fits above room kept for the footers.
     void PrintFillerRows(TnbBand* band, int32_t room);
 

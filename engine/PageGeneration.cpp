@@ -205,9 +205,7 @@ void TnbPage::RunDataLevel(int level)
     for (TnbBand* p = Bands[size_t(kDataTypes[level - 1])]; p && p->DataSet; p = p->Next) {
         TnbDataset* dataSet = p->DataSet;
         e.ActiveBand = p;
-        dataSet->First();
-        NotifyDataSetWork(p, dsoFirst);
-        FoldRecord(p, dsoFirst);
+        MoveDataSet(p, dsoFirst, true);
         if (RecordingMode)
             RecordAction(p, akFirst);
         else
@@ -251,8 +249,7 @@ void TnbPage::RunDataLevel(int level)
             if (groups)
                 for (TnbBand* footer = Bands[btGroupFooter]; footer; footer = footer->Next)
                     footer->UpdateGroupFooter();
-            dataSet->Next();
-            NotifyDataSetWork(p, dsoNext);
+            MoveDataSet(p, dsoNext, false);
             bool groupBreak = false;
             if (groups) {
                 e.ActiveBand = p;
@@ -348,10 +345,7 @@ void TnbPage::CloseGroups(TnbBand* data, TnbBand* closing, bool& fillerPrinted)
         StartGroups(closing);
         // The first record of the new group stands for this record's aggregate update.
         Engine().ActiveBand = data;
-        TnbBand* master = Bands[btMasterData];
-        master->KeepTotalsBeforeRecord();
-        ResetAggregates(*master, closing->GroupLevel);
-        AccumulateAggregates(*Bands[btMasterData]);
+        RestartGroupTotals(closing->GroupLevel);
         if (RecordingMode)
             RecordAction(data, akGroupBreak, closing->GroupLevel);
         LevelHeaders(data, true);
@@ -517,6 +511,25 @@ void TnbPage::StartRequestedPage()
     // A later column of the page exists only because an earlier one holds something.
     if (ColumnHasContent || ColumnIndex > 0)
         StartOutputPage();
+}
+
+void TnbPage::MoveDataSet(TnbBand* band, TnbDataSetOperation operation, bool fold)
+{
+    if (operation == dsoFirst)
+        band->DataSet->First();
+    else
+        band->DataSet->Next();
+    NotifyDataSetWork(band, operation);
+    if (fold)
+        FoldRecord(band, operation);
+}
+
+void TnbPage::RestartGroupTotals(int level)
+{
+    TnbBand* master = Bands[btMasterData];
+    master->KeepTotalsBeforeRecord();
+    ResetAggregates(*master, uint8_t(level));
+    AccumulateAggregates(*master);
 }
 
 void TnbPage::FoldRecord(TnbBand* band, TnbDataSetOperation operation)

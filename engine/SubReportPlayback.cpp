@@ -2,7 +2,6 @@
 // show and plays the recordings back side by side at the objects' places; a band that shares
 // cells with the cross-table strips prints its row of cells after its own objects.
 
-#include "engine/Aggregates.h"
 #include "engine/Band.h"
 #include "engine/Dataset.h"
 #include "engine/EMFPages.h"
@@ -15,7 +14,6 @@
 #include "engine/Report.h"
 #include "engine/SubReportView.h"
 #include "engine/View.h"
-#include "platform/Exception.h"
 
 #include <QScopeGuard>
 
@@ -34,28 +32,6 @@ TnbPage* ShownPage(const TnbBand& band, const TnbView* view)
     if (sub->PageIndex < 0 || sub->PageIndex >= report->Pages->Count())
         return nullptr;
     return report->Pages->Pages(sub->PageIndex);
-}
-
-QString MessageOf(const std::exception& error)
-{
-    if (const auto* e = dynamic_cast<const Exception*>(&error))
-        return e->Message();
-    return QString::fromUtf8(error.what());
-}
-
-// The table data strip's moves through its columns.
-void MoveFirst(TnbBand& strip)
-{
-    strip.DataSet->First();
-    NotifyDataSetWork(&strip, dsoFirst);
-    UpdateAggregates(strip, dsoFirst);
-}
-
-void MoveNext(TnbBand& strip)
-{
-    strip.DataSet->Next();
-    NotifyDataSetWork(&strip, dsoNext);
-    UpdateAggregates(strip, dsoNext);
 }
 
 } // namespace
@@ -242,22 +218,15 @@ bool TnbPage::ReplayRecording()
             break;
         case akFirst:
             e.ActiveBand = &band;
-            if (moves) {
-                band.DataSet->First();
-                NotifyDataSetWork(&band, dsoFirst);
-                FoldRecord(&band, dsoFirst);
-            }
+            if (moves)
+                MoveDataSet(&band, dsoFirst, true);
             band.LineNo = 1;
             break;
         case akNext:
         case akMove:
             e.ActiveBand = &band;
-            if (moves) {
-                band.DataSet->Next();
-                NotifyDataSetWork(&band, dsoNext);
-                if (action.Action == akNext)
-                    FoldRecord(&band, dsoNext);
-            }
+            if (moves)
+                MoveDataSet(&band, dsoNext, action.Action == akNext);
             if (action.Action == akMove)
                 break;
             [[fallthrough]];
@@ -268,11 +237,8 @@ bool TnbPage::ReplayRecording()
             break;
         case akGroupBreak:
             e.ActiveBand = &band;
-            if (TnbBand* master = Bands[btMasterData]; master && moves && !band.DataSet->Eof()) {
-                master->KeepTotalsBeforeRecord();
-                ResetAggregates(*master, action.Level);
-                AccumulateAggregates(*master);
-            }
+            if (Bands[btMasterData] && moves && !band.DataSet->Eof())
+                RestartGroupTotals(action.Level);
             band.LineNo = 0;
             break;
         default: break;
@@ -316,7 +282,7 @@ void TnbBand::DrawCrossRow()
         const TnbBand* master = page.Bands[btMasterData];
         if (data->DataSet) {
             e.ActiveBand = this;
-            MoveFirst(*data);
+            page.MoveDataSet(data, dsoFirst, true);
             e.CrossColumn = 1;
             if (master && master->DataSet) {
                 auto more = [&] {
@@ -329,7 +295,7 @@ void TnbBand::DrawCrossRow()
                     x += data->Width;
                     ++page.ColumnNo;
                     e.ActiveBand = this;
-                    MoveNext(*data);
+                    page.MoveDataSet(data, dsoNext, true);
                     if (BuildTerminated())
                         break;
                     ++e.CrossColumn;
@@ -372,42 +338,5 @@ void TnbBand::CrossPageOverflow(TnbBand* strip, int32_t& x)
     if (page.RepeatCrossHeader && TnbPage::HasObjects(header)) {
         header->DrawCrossCell(this, page.LeftX());
         x = page.LeftX() + header->Width;
-    }
-}
-
-void TnbBand::DrawCrossCell(TnbBand* row, int32_t x)
-{
-    TnbEngineState& e = Engine();
-    if (e.PreparationFailed || e.SuppressDrawing || !e.OutputCanvas)
-        return;
-    TnbReport* report = e.ActiveReport;
-    e.ActivePage = Page;
-    e.ActiveBand = row;
-    for (TnbView* view : Objects) {
-        if (std::find(row->Objects.begin(), row->Objects.end(), view) == row->Objects.end())
-            continue;
-        const int32_t savedX = view->X;
-        const int32_t savedY = view->Y;
-        auto restore = qScopeGuard([&] {
-            view->X = savedX;
-            view->Y = savedY;
-            view->ParentBand = this;
-        });
-        try {
-            view->X += x;
-            view->Y += row->Y;
-            view->ParentBand = row;
-            if (auto* memo = dynamic_cast<TnbCustomMemoView*>(view))
-                memo->DrawMode = dmDraw;
-            e.ActiveView = view;
-            if (report)
-                report->DoDrawObject(view);
-            view->Draw(*e.OutputCanvas);
-            if (report)
-                report->DoDrawedObject(view);
-        } catch (const std::exception& error) {
-            SetPreparationError(QStringLiteral("Errore. ") + MessageOf(error));
-            return;
-        }
     }
 }
