@@ -12,6 +12,29 @@
 namespace Fuzz {
 
 namespace {
+void FillCustomers(TClientDataSet& table)
+{
+    struct Row {
+        const char* Cognome;
+        const char* Nome;
+        double Importo;
+    };
+    constexpr Row kRows[] = {
+        {"Bianchi", "Laura", 120.5}, {"Colombo", "Marco", 0}, {"Esposito", "Giulia", -3.25}, {"Ferrari", "Luca", 99},
+    };
+    table.FieldDefs().Add(QStringLiteral("Cognome"), ftString, 30);
+    table.FieldDefs().Add(QStringLiteral("Nome"), ftString, 30);
+    table.FieldDefs().Add(QStringLiteral("Importo"), ftFloat, 0);
+    table.CreateDataSet();
+    for (const Row& r : kRows) {
+        table.Append();
+        table.Fields(0)->SetAsString(QString::fromUtf8(r.Cognome));
+        table.Fields(1)->SetAsString(QString::fromUtf8(r.Nome));
+        table.Fields(2)->SetValue(r.Importo);
+        table.Post();
+    }
+}
+
 struct TFuzzHost {
     TFuzzHost()
     {
@@ -46,38 +69,11 @@ void Start()
     gHost = new TFuzzHost;
 }
 
-TComponent& Host()
-{
-    return gHost->Window;
-}
-
 TClientDataSet& Customers()
 {
     return *gHost->Table;
 }
 
-void FillCustomers(TClientDataSet& table)
-{
-    struct Row {
-        const char* Cognome;
-        const char* Nome;
-        double Importo;
-    };
-    constexpr Row kRows[] = {
-        {"Bianchi", "Laura", 120.5}, {"Colombo", "Marco", 0}, {"Esposito", "Giulia", -3.25}, {"Ferrari", "Luca", 99},
-    };
-    table.FieldDefs().Add(QStringLiteral("Cognome"), ftString, 30);
-    table.FieldDefs().Add(QStringLiteral("Nome"), ftString, 30);
-    table.FieldDefs().Add(QStringLiteral("Importo"), ftFloat, 0);
-    table.CreateDataSet();
-    for (const Row& r : kRows) {
-        table.Append();
-        table.Fields(0)->SetAsString(QString::fromUtf8(r.Cognome));
-        table.Fields(1)->SetAsString(QString::fromUtf8(r.Nome));
-        table.Fields(2)->SetValue(r.Importo);
-        table.Post();
-    }
-}
 
 QImage SmallPage(int width, int height)
 {

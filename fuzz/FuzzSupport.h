@@ -18,12 +18,9 @@ namespace Fuzz {
 // Starts Qt (offscreen), the engine's units and the barcode unit, once per process.
 void Start();
 
-// The host window "FormMain" with its table "ClientDataSet" (Cognome, Nome, Importo; a few
-// rows), the names the demonstration program's templates use.
-TComponent& Host();
+// The table "ClientDataSet" (Cognome, Nome, Importo; a few rows) of the host window "FormMain",
+// the names the demonstration program's templates use.
 TClientDataSet& Customers();
-// Fills the customer table with its few rows (the fuzz targets and the seed writer share them).
-void FillCustomers(TClientDataSet& table);
 
 inline QByteArray Bytes(const uint8_t* data, size_t size)
 {

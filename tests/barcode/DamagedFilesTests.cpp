@@ -39,17 +39,20 @@ QByteArray Damaged(const char* folder, const char* file)
     return f.readAll();
 }
 
-QByteArray GoodMetafile()
+const QByteArray& GoodMetafile()
 {
-    TMetafile mf;
-    mf.SetWidth(40);
-    mf.SetHeight(30);
-    {
-        TMetafileCanvas c(mf);
-        c.Rectangle(2, 2, 30, 20);
-        c.TextOut(4, 4, QStringLiteral("buono"));
-    }
-    return mf.StoredData();
+    static const QByteArray bytes = [] {
+        TMetafile mf;
+        mf.SetWidth(40);
+        mf.SetHeight(30);
+        {
+            TMetafileCanvas c(mf);
+            c.Rectangle(2, 2, 30, 20);
+            c.TextOut(4, 4, QStringLiteral("buono"));
+        }
+        return mf.StoredData();
+    }();
+    return bytes;
 }
 
 // What a reader made of a damaged file: its error (empty when it read), and whether what was

@@ -15,6 +15,7 @@
 #include "platform/Streams.h"
 
 #include "support/FakePage.h"
+#include "platform/EmfTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -115,12 +116,6 @@ private:
 
 using TDraw = std::function<void(TPageWriter&)>;
 
-QString OutputFile(const QString& name)
-{
-    QDir().mkpath(QStringLiteral(NB_TEST_OUTPUT_DIR));
-    return QStringLiteral(NB_TEST_OUTPUT_DIR "/") + name;
-}
-
 // Each test its own target: the tests of this program run in parallel processes.
 QString FileName()
 {
@@ -172,7 +167,7 @@ public: // the rows of a table arrange the fixture
     // Exports to a file that held "vecchio" before; returns the error text, empty when none.
     QString Export(TnbExportFilterClass filterClass = ExportFilterClassOf<TRecordingFilter>())
     {
-        Target = OutputFile(FileName());
+        Target = EmfTest::OutputPath(FileName());
         WriteFile(Target, "vecchio");
         try {
             Report.ExportTo(filterClass, Target);

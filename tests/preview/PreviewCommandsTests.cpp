@@ -9,6 +9,7 @@
 #include "platform/QtPrinter.h"
 #include "preview/FindForm.h"
 #include "preview/WidgetUserInterface.h"
+#include "platform/EmfTestSupport.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -33,12 +34,6 @@
 using namespace PreviewTest;
 
 namespace {
-QString OutputFile(const QString& name)
-{
-    QDir().mkpath(QStringLiteral(NB_TEST_OUTPUT_DIR));
-    return QStringLiteral(NB_TEST_OUTPUT_DIR "/") + name;
-}
-
 // The sheets of a PDF file, in points, in the order its page objects are written.
 std::vector<QSizeF> PdfSheets(const QString& fileName)
 {
@@ -126,7 +121,7 @@ TEST_F(TPreviewCommandsTest, OpeningAPreparedReportReplacesThePages)
 {
     AddPage(*Report);
     AddPage(*Report);
-    const QString file = OutputFile("preview_open.nbp");
+    const QString file = EmfTest::OutputPath("preview_open.nbp");
     {
         TnbReport other;
         AddPage(other, [](TCanvas& c) { Text(c, 50, 50, "riaperto"); });
@@ -154,7 +149,7 @@ TEST_F(TPreviewCommandsTest, OpeningAPreparedReportReplacesThePages)
     // A cancelled dialog changes nothing; a bad file shows its error and keeps the pages.
     p.OpenReport();
     EXPECT_EQ(Report->EMFPages->Count(), 3);
-    const QString bad = OutputFile("preview_bad.nbp");
+    const QString bad = EmfTest::OutputPath("preview_bad.nbp");
     QFile out(bad);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write("\x00\x00\x05\x00", 4);
@@ -184,20 +179,20 @@ TEST_F(TPreviewCommandsTest, SavingWritesTheReportOrTheCurrentPage)
         /* 4 */ {2, "pagina3.Emf", "pagina3.Emf"},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
-        QFile::remove(OutputFile(rows[i].Written));
-        Recorded().SaveAnswers << OutputFile(rows[i].Name);
+        QFile::remove(EmfTest::OutputPath(rows[i].Written));
+        Recorded().SaveAnswers << EmfTest::OutputPath(rows[i].Name);
         Recorded().SaveFilterIndex = rows[i].FilterIndex;
         p.SaveReport();
-        EXPECT_TRUE(QFile::exists(OutputFile(rows[i].Written))) << "row " << i + 1;
+        EXPECT_TRUE(QFile::exists(EmfTest::OutputPath(rows[i].Written))) << "row " << i + 1;
     }
     EXPECT_EQ(Recorded().DialogTitles.value(0), "Salva il report.");
     EXPECT_EQ(Recorded().DialogFilters.value(0),
               "Report file (*.nbp)|*.nbp|Enhanced Meta File - File Grafico (*.emf)|*.emf");
     TMetafile saved;
-    saved.LoadFromFile(OutputFile("pagina.emf"));
+    saved.LoadFromFile(EmfTest::OutputPath("pagina.emf"));
     EXPECT_EQ(saved.Data(), Report->EMFPages->Pages(1).Metafile.Data()) << "the page in the label";
     TnbReport reread;
-    reread.LoadPreparedReport(OutputFile("salvato.nbp"));
+    reread.LoadPreparedReport(EmfTest::OutputPath("salvato.nbp"));
     EXPECT_EQ(reread.EMFPages->Count(), 2);
 }
 
@@ -267,7 +262,7 @@ TEST_F(TPreviewCommandsTest, PrintingGoesToThePdfFileChosenInTheDialog)
         for (int i = 0; i < 3; ++i)
             AddPage(*Report, {}, 9, row.Orientation);
         TStandardPreview& p = Show();
-        const QString file = OutputFile(QString::fromLatin1(row.Name).replace(u' ', u'_') + ".pdf");
+        const QString file = EmfTest::OutputPath(QString::fromLatin1(row.Name).replace(u' ', u'_') + ".pdf");
         QFile::remove(file);
         Recorded().PrintDialogs.clear();
         Recorded().PrintConfirm = true;
@@ -307,9 +302,9 @@ TEST_F(TPreviewCommandsTest, AFailedPrintIsShownAndAnEmptyReportOffersNoPage)
     QTest::keyClick(&empty, Qt::Key_F2);
     QTest::keyClick(&empty, Qt::Key_F3);
     EXPECT_TRUE(Recorded().PrintDialogs.empty());
-    const QString page = OutputFile("vuota.emf");
+    const QString page = EmfTest::OutputPath("vuota.emf");
     QFile::remove(page);
-    Recorded().SaveAnswers << OutputFile("vuota");
+    Recorded().SaveAnswers << EmfTest::OutputPath("vuota");
     Recorded().SaveFilterIndex = 2;
     QTest::keyClick(&empty, Qt::Key_F11);
     EXPECT_FALSE(QFile::exists(page));
@@ -468,7 +463,7 @@ TEST_F(TPreviewCommandsTest, EveryCaptionOfTheFindDialogAndTheZoomListShowsWhole
 
 TEST_F(TPreviewCommandsTest, TheSaveDialogAsksAboutTheFileActuallyWritten)
 {
-    const QString existing = OutputFile("esistente.emf");
+    const QString existing = EmfTest::OutputPath("esistente.emf");
     QFile file(existing);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();

@@ -5,6 +5,7 @@
 #include "engine/Export.h"
 #include "platform/Streams.h"
 #include "preview/ProgressWindow.h"
+#include "platform/EmfTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,12 +55,6 @@ private:
     int FPage = 0;
 };
 
-QString OutputFile(const QString& name)
-{
-    QDir().mkpath(QStringLiteral(NB_TEST_OUTPUT_DIR));
-    return QStringLiteral(NB_TEST_OUTPUT_DIR "/") + name;
-}
-
 class TPreviewExportTest : public TPreviewFixture {
 protected:
     void SetUp() override
@@ -96,14 +91,14 @@ TEST_F(TPreviewExportTest, TheSaveDialogOffersRegisteredFiltersAndExportsWithThe
         {"an extension is replaced", "esportato2.dat", "esportato2.txt"},
         {"only the last part's extension counts", "cartella.d/esportato3", "cartella.d/esportato3.txt"},
     };
-    QDir(OutputFile("")).mkpath("cartella.d");
+    QDir(EmfTest::OutputPath("")).mkpath("cartella.d");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
-        QFile::remove(OutputFile(row.Written));
-        Recorded().SaveAnswers << OutputFile(row.Chosen);
+        QFile::remove(EmfTest::OutputPath(row.Written));
+        Recorded().SaveAnswers << EmfTest::OutputPath(row.Chosen);
         Recorded().SaveFilterIndex = 3;
         p.SaveReport();
-        QFile written(OutputFile(row.Written));
+        QFile written(EmfTest::OutputPath(row.Written));
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
         EXPECT_EQ(written.readAll(), "prima\nseconda\nterza\n");
     }
@@ -119,7 +114,7 @@ TEST_F(TPreviewExportTest, TheSaveDialogOffersRegisteredFiltersAndExportsWithThe
 TEST_F(TPreviewExportTest, CancelInTheWindowStopsTheExportAndKeepsTheOldFile)
 {
     TStandardPreview& p = Show();
-    const QString target = OutputFile("annullato.txt");
+    const QString target = EmfTest::OutputPath("annullato.txt");
     QFile old(target);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("vecchio");
