@@ -32,7 +32,7 @@ QString TnbViewNames::FirstFree(const TnbReport& report, const QString& stem, co
 {
     const size_t objects = report.Pages ? CountObjects(report) : 0;
     if (!report.Pages || !OnlyLastAdded(report, objects))
-        ReadNames(report, objects);
+        ReadNames(report);
     const QString upperStem = UpperAscii(stem);
     int n = FNext.value(upperStem, 1);
     while (FTaken.value(upperStem + QString::number(n)) > 0)
@@ -49,7 +49,7 @@ QString TnbViewNames::FirstFree(const TnbReport& report, const QString& stem, co
 
 bool TnbViewNames::OnlyLastAdded(const TnbReport& report, size_t objects)
 {
-    if (!FValid || objects != FObjects + 1 || !FLast)
+    if (!FValid || objects != FObjects + 1)
         return false;
     // Pointers are only compared: the last named object is read only once found on a page.
     for (const TnbPage* page : report.Pages->Items) {
@@ -64,7 +64,7 @@ bool TnbViewNames::OnlyLastAdded(const TnbReport& report, size_t objects)
     return false;
 }
 
-void TnbViewNames::ReadNames(const TnbReport& report, size_t objects)
+void TnbViewNames::ReadNames(const TnbReport& report)
 {
     FTaken.clear();
     FNext.clear();
@@ -72,9 +72,6 @@ void TnbViewNames::ReadNames(const TnbReport& report, size_t objects)
         for (const TnbPage* page : report.Pages->Items)
             for (const TnbView* v : page->Objects)
                 Take(v->Name);
-    FObjects = objects;
-    FLast = nullptr;
-    FValid = false;
 }
 
 void TnbViewNames::Take(const QString& name)

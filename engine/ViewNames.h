@@ -21,7 +21,7 @@ public:
 
 private:
     bool OnlyLastAdded(const TnbReport& report, size_t objects);
-    void ReadNames(const TnbReport& report, size_t objects);
+    void ReadNames(const TnbReport& report);
     void Take(const QString& name);
     void Free(const QString& name);
 

@@ -363,17 +363,17 @@ class TPacketReader {
 public:
     TPacketReader(const QByteArray& xml, const QString& sourceName) : FSource(sourceName)
     {
+        if (const auto crowded = FindCrowdedTag(xml))
+            Fail(QStringLiteral("un elemento ha %1 attributi, più dei %2 ammessi").arg(crowded->Attributes).arg(kMaxAttributes),
+                 crowded->Line);
         if (NeedsWin1252(xml))
             FXml.addData(Win1252::Decode(xml));
         else
             FXml.addData(xml);
     }
 
-    TDataPacket Read(const QByteArray& xml)
+    TDataPacket Read()
     {
-        if (const auto crowded = FindCrowdedTag(xml))
-            Fail(QStringLiteral("un elemento ha %1 attributi, più dei %2 ammessi").arg(crowded->Attributes).arg(kMaxAttributes),
-                 crowded->Line);
         if (!FXml.readNextStartElement())
             Fail(QStringLiteral("il file non contiene un pacchetto dati"));
         if (FXml.name() != QLatin1String("DATAPACKET"))
@@ -584,7 +584,7 @@ QString DataPacket::AttributeName(const QString& fieldName)
 
 TDataPacket DataPacket::Read(const QByteArray& xml, const QString& sourceName)
 {
-    return TPacketReader(xml, sourceName).Read(xml);
+    return TPacketReader(xml, sourceName).Read();
 }
 
 QByteArray DataPacket::Write(const TFieldDefs& fieldDefs, const std::vector<std::vector<QVariant>>& rows)
