@@ -1,5 +1,7 @@
 #include "platform/EmfCanvas.h"
 
+#include "platform/PageStore.h"
+
 #include "platform/EmfMetafile.h"
 #include "platform/Exception.h"
 #include "platform/TextMeasure.h"
@@ -75,7 +77,8 @@ QRect Inflated(const QRect& r, int d)
 
 TMetafileCanvas::TMetafileCanvas(TMetafile& metafile, bool kept)
     : FMetafile(metafile)
-    , FWriter(std::make_unique<TEmfWriter>(metafile.Width(), metafile.Height(), kept))
+    , FWriter(std::make_unique<TEmfWriter>(metafile.Width(), metafile.Height()))
+    , FKept(kept)
 {
     FFontBuckets.fill(-1);
     FFonts.reserve(16);
@@ -135,6 +138,12 @@ void TMetafileCanvas::Close()
         return;
     ReleaseObjects();
     FWriter->SetHandleCount(FHandleCount);
+    if (FKept) {
+        TKeptBytes kept = PageStore::Keep(FWriter->FinishInPlace());
+        FWriter.reset();
+        FMetafile.AssignKept(std::move(kept));
+        return;
+    }
     QByteArray bytes = FWriter->Finish();
     FWriter.reset();
     FMetafile.AssignRecorded(std::move(bytes));

@@ -18,7 +18,7 @@ class TMetafile;
 class TMetafileCanvas final : public TCanvas {
 public:
     // kept: the metafile is kept after its canvas closes while others are recorded (prepared
-    // pages), which lets the recording ask for its memory at once.
+    // pages): its bytes go to the page store, and the recording buffer is the heap's to reuse.
     explicit TMetafileCanvas(TMetafile& metafile, bool kept = false);
     ~TMetafileCanvas() override;
     TMetafileCanvas(const TMetafileCanvas&) = delete;
@@ -105,6 +105,7 @@ private:
 
     TMetafile& FMetafile;
     std::unique_ptr<TEmfWriter> FWriter;
+    bool FKept;
     Realized FReal;
     std::vector<SavedState> FSaved;
     std::vector<FontObject> FFonts;

@@ -2,6 +2,7 @@
 
 #include "platform/EmfReader.h"
 #include "platform/EmfWriter.h"
+#include "platform/PageStore.h"
 #include "platform/Streams.h"
 
 #include <algorithm>
@@ -30,6 +31,7 @@ int TMetafile::MMHeight() const
 void TMetafile::Clear()
 {
     FData.clear();
+    FOwner.reset();
 }
 
 QByteArray TMetafile::StoredData() const
@@ -58,12 +60,22 @@ void TMetafile::SetData(QByteArray bytes)
 {
     TEmfRecords validated(bytes); // throws before anything changes
     FData = std::move(bytes);
+    FOwner.reset();
     TakeSizeFromHeader();
 }
 
 void TMetafile::AssignRecorded(QByteArray bytes)
 {
     FData = std::move(bytes);
+    FOwner.reset();
+    TakeSizeFromHeader();
+}
+
+void TMetafile::AssignKept(TKeptBytes kept)
+{
+    // The view is replaced before the owner, so the bytes it shows outlive it.
+    FData = std::move(kept.View);
+    FOwner = std::move(kept.Owner);
     TakeSizeFromHeader();
 }
 

@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
+struct TKeptBytes;
+
 class TStream;
 
 // An enhanced metafile held as its bytes, with its size in pixels at 96 per inch as the frame
@@ -41,6 +45,9 @@ public:
 
     // Takes the bytes a recorder has just written, without validating them again.
     void AssignRecorded(QByteArray bytes);
+    // The same for bytes placed in the page store: Data() views them, and the metafile and its
+    // copies keep them in place.
+    void AssignKept(TKeptBytes kept);
 
     bool operator==(const TMetafile& other) const
     {
@@ -51,6 +58,8 @@ private:
     void TakeSizeFromHeader();
 
     QByteArray FData;
+    // What keeps FData's bytes where they are when they are a view (see AssignKept).
+    std::shared_ptr<const void> FOwner;
     int FWidth = 0;
     int FHeight = 0;
 };

@@ -4,37 +4,12 @@
 
 #include <QPainter>
 
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <limits>
 #include <new>
 
 using namespace Emf;
-
-namespace {
-
-// A buffer that is kept is new memory, page after page of it: asking the kernel for the whole
-// buffer at once spares a fault for each page as the records fill it. (A buffer that is freed
-// again mostly reuses memory that is there already, where the request would only cost.) Only
-// whole pages inside the buffer are asked for; the contents stay as they are. Where the kernel
-// does not know the request, the pages come one fault at a time as before.
-void PopulateForWriting(uint8_t* data, size_t size)
-{
-#ifdef MADV_POPULATE_WRITE
-    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t first = (uintptr_t(data) + page - 1) & ~(page - 1);
-    const uintptr_t end = (uintptr_t(data) + size) & ~(page - 1);
-    if (end > first)
-        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-#else
-    (void)data;
-    (void)size;
-#endif
-}
-
-} // namespace
 
 void TByteBuffer::Reserve(size_t capacity)
 {
@@ -46,8 +21,6 @@ void TByteBuffer::Reserve(size_t capacity)
     FBytes.resize(qsizetype(capacity));
     FData = reinterpret_cast<uint8_t*>(FBytes.data());
     FCapacity = capacity;
-    if (Kept)
-        PopulateForWriting(FData + FSize, capacity - FSize);
 }
 
 void TByteBuffer::Expand(size_t n)
@@ -148,9 +121,8 @@ namespace {
 size_t gLastMetafileSize = 16384;
 } // namespace
 
-TEmfWriter::TEmfWriter(int widthPx, int heightPx, bool kept)
+TEmfWriter::TEmfWriter(int widthPx, int heightPx)
 {
-    FBuffer.Kept = kept;
     FBuffer.Reserve(std::max<size_t>(16384, gLastMetafileSize + gLastMetafileSize / 16));
     WriteHeader(widthPx, heightPx);
 }
@@ -473,12 +445,18 @@ void PutEof(uint8_t* p)
 }
 } // namespace
 
-QByteArray TEmfWriter::Finish()
+std::span<const uint8_t> TEmfWriter::FinishInPlace()
 {
     Record(EMR_EOF, EofSize);
     PutEof(FBuffer.Data() + FBuffer.Size() - EofSize);
     CompleteHeader(FBuffer.Data(), FBuffer.Size(), FRecords);
     gLastMetafileSize = FBuffer.Size();
+    return {FBuffer.Data(), FBuffer.Size()};
+}
+
+QByteArray TEmfWriter::Finish()
+{
+    FinishInPlace();
     return FBuffer.Take();
 }
 

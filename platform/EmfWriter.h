@@ -35,9 +35,6 @@ public:
     void Append(const void* data, size_t n) { std::memcpy(Grow(n), data, n); }
     void Reserve(size_t capacity);
     void Clear() { FSize = 0; }
-    // The bytes will be kept (a prepared page): memory reserved for them is asked of the kernel
-    // at once rather than a fault at a time.
-    bool Kept = false;
     size_t Size() const { return FSize; }
     uint8_t* Data() { return FData; }
     const uint8_t* Data() const { return FData; }
@@ -91,9 +88,8 @@ TLogFont LogFontOf(const TFontDesc& font);
 // Coordinates are in pixels of a 96 dpi reference device.
 class TEmfWriter {
 public:
-    // Starts a metafile whose frame is widthPx by heightPx pixels; kept: the metafile outlives
-    // the recording of the next one (see TByteBuffer::Kept).
-    explicit TEmfWriter(int widthPx, int heightPx, bool kept = false);
+    // Starts a metafile whose frame is widthPx by heightPx pixels.
+    TEmfWriter(int widthPx, int heightPx);
 
     // The frame in 0.01 mm of a page of that many pixels at 96 per inch.
     static int PixelsToHimetric(int pixels);
@@ -154,6 +150,8 @@ public:
 
     // The finished metafile: EMR_EOF appended and the header completed. The writer is spent.
     QByteArray Finish();
+    // The same, left in the writer's buffer for the caller to copy before the writer goes.
+    std::span<const uint8_t> FinishInPlace();
     // The metafile as it would be finished now, leaving the writer recording.
     QByteArray Snapshot() const;
 

@@ -1,0 +1,144 @@
+#include "platform/PageStore.h"
+
+#include <sys/mman.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+constexpr size_t kHugePage = size_t(2) << 20;
+// Four huge pages a block: few mappings for a large report, little address space for a small one
+// (only what is written becomes resident).
+constexpr size_t kBlockBytes = 4 * kHugePage;
+// Where each kept run of bytes starts, as the heap would align it.
+constexpr size_t kAlignment = 16;
+// A huge page is resident whole from its first byte, so the one being filled holds up to 2 MB that
+// no page uses yet. The first blocks of the store take small pages, asked for a step at a time:
+// a small report keeps only what it writes, and a large one, whose later blocks take huge
+// pages, wastes a small share of its memory at most.
+constexpr size_t kSmallPagesUpTo = 2 * kBlockBytes;
+constexpr size_t kSmallPageStep = size_t(64) << 10;
+
+std::atomic<size_t> gBlocks{0};
+std::atomic<size_t> gMappedBytes{0};
+
+size_t RoundUp(size_t n, size_t to)
+{
+    return (n + to - 1) / to * to;
+}
+
+class TBlock {
+public:
+    // A block of at least size bytes starting on a huge-page boundary, or null.
+    static std::shared_ptr<TBlock> Map(size_t size, bool hugePages)
+    {
+        size = RoundUp(size, kHugePage);
+        // Mapped with a huge page to spare, then trimmed to the boundary.
+        void* raw = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED)
+            return nullptr;
+        auto* first = static_cast<uint8_t*>(raw);
+        auto* base = reinterpret_cast<uint8_t*>(RoundUp(reinterpret_cast<uintptr_t>(first), kHugePage));
+        if (base > first)
+            munmap(first, size_t(base - first));
+        if (base + size < first + size + kHugePage)
+            munmap(base + size, size_t(first + size + kHugePage - (base + size)));
+#ifdef MADV_HUGEPAGE
+        // A request, not a condition: where the system has no huge pages the block works the same.
+        if (hugePages)
+            madvise(base, size, MADV_HUGEPAGE);
+#endif
+        return std::shared_ptr<TBlock>(new TBlock(base, size, hugePages ? kHugePage : kSmallPageStep));
+    }
+
+    TBlock(const TBlock&) = delete;
+    TBlock& operator=(const TBlock&) = delete;
+    ~TBlock()
+    {
+        munmap(FBase, FSize);
+        gBlocks.fetch_sub(1, std::memory_order_relaxed);
+        gMappedBytes.fetch_sub(FSize, std::memory_order_relaxed);
+    }
+
+    // Room for n bytes at the end of what is taken, or null when the block is full.
+    uint8_t* Take(size_t n)
+    {
+        const size_t start = RoundUp(FUsed, kAlignment);
+        if (start > FSize || FSize - start < n)
+            return nullptr;
+        FUsed = start + n;
+        Populate(FUsed);
+        return FBase + start;
+    }
+
+private:
+    TBlock(uint8_t* base, size_t size, size_t populateStep)
+        : FBase(base)
+        , FSize(size)
+        , FPopulateStep(populateStep)
+    {
+        gBlocks.fetch_add(1, std::memory_order_relaxed);
+        gMappedBytes.fetch_add(size, std::memory_order_relaxed);
+    }
+
+    // Asks for the memory up to the step holding end in one request (a huge page, or a few small
+    // ones), rather than a fault per small page. Ignored by a kernel that does not know it.
+    void Populate(size_t end)
+    {
+#ifdef MADV_POPULATE_WRITE
+        if (end <= FPopulated)
+            return;
+        const size_t upTo = std::min(FSize, RoundUp(end, FPopulateStep));
+        madvise(FBase + FPopulated, upTo - FPopulated, MADV_POPULATE_WRITE);
+        FPopulated = upTo;
+#else
+        (void)end;
+#endif
+    }
+
+    uint8_t* FBase;
+    size_t FSize;
+    size_t FPopulateStep;
+    size_t FUsed = 0;
+    size_t FPopulated = 0;
+};
+
+std::mutex gMutex;
+// The block being filled. Held weakly: once every run placed in it is released, it goes back to
+// the system at once instead of waiting for the next report.
+std::weak_ptr<TBlock> gCurrent;
+
+} // namespace
+
+TKeptBytes PageStore::Keep(std::span<const uint8_t> bytes)
+{
+    if (bytes.empty())
+        return {};
+    std::shared_ptr<TBlock> block;
+    uint8_t* place = nullptr;
+    {
+        std::lock_guard lock(gMutex);
+        block = gCurrent.lock();
+        if (block)
+            place = block->Take(bytes.size());
+        if (!place) {
+            const bool hugePages = gMappedBytes.load(std::memory_order_relaxed) >= kSmallPagesUpTo;
+            block = TBlock::Map(std::max(kBlockBytes, bytes.size()), hugePages);
+            if (block) {
+                place = block->Take(bytes.size());
+                gCurrent = block;
+            }
+        }
+    }
+    if (!place)
+        return {QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())), nullptr};
+    std::memcpy(place, bytes.data(), bytes.size());
+    return {QByteArray::fromRawData(reinterpret_cast<const char*>(place), qsizetype(bytes.size())), std::move(block)};
+}
+
+PageStore::TUsage PageStore::Usage()
+{
+    return {gBlocks.load(std::memory_order_relaxed), gMappedBytes.load(std::memory_order_relaxed)};
+}
