@@ -20,7 +20,8 @@
 //   pages, metafile_MB  the output
 //   dataset_MB       what building the dataset added to the resident memory
 //   peak_MB          the process's resident high-water mark during the last preparation, less
-//                    its resident memory before any dataset was built
+//                    its resident memory before any dataset was built, after one small
+//                    preparation had loaded the fonts
 //   peak_ratio       peak_MB / (metafile_MB + dataset_MB)
 // With NBBENCH_LIST_SAVE=<folder>, the prepared pages of each run are also saved there as
 // list-<records>-<passes>.nbp, for comparing outputs byte for byte.
@@ -92,15 +93,8 @@ void ResetPeak()
         refs.write("5");
 }
 
-double ResidentBefore()
-{
-    // Taken once, before the first dataset: Qt, the fonts and the engine's own state.
-    static const double bytes = [] {
-        malloc_trim(0);
-        return StatusBytes("VmRSS");
-    }();
-    return bytes;
-}
+// The resident memory that does not grow with the report; see its definition below.
+double ResidentBefore();
 
 constexpr int kRecordsPerGroup = 200;
 const uint8_t kComma = uint8_t(',');
@@ -111,14 +105,16 @@ struct TListReport {
     int Records = 0;
     double DatasetBytes = 0;
 
-    explicit TListReport(int records) : Records(records)
+    // warmUp: the preparation that sets the baseline of ResidentBefore.
+    explicit TListReport(int records, bool warmUp = false) : Records(records)
     {
+        if (!warmUp)
+            ResidentBefore();
         EnsureApplication();
         StartEngineUnits();
         ResetEngineState();
         DefaultFormatSettings() = TFormatSettings::Italian();
         Engine().ScreenPixelsPerInch = 96;
-        ResidentBefore();
         Form = std::make_unique<TBenchWindow>();
         Form->SetName(QStringLiteral("FormBench"));
         Report = new TnbReport(Form.get());
@@ -322,6 +318,21 @@ double FloorSeconds(const TnbEMFPages& pages)
         spent += ThreadSeconds() - start;
     }
     return spent;
+}
+
+// Taken once, after a small preparation of the same report that is freed again: Qt, the fonts
+// (their files are mapped when text is first measured with them) and the engine's own state.
+double ResidentBefore()
+{
+    static const double bytes = [] {
+        {
+            TListReport warmUp(kRecordsPerGroup, true);
+            warmUp.Report->PrepareReport();
+        }
+        malloc_trim(0);
+        return StatusBytes("VmRSS");
+    }();
+    return bytes;
 }
 
 void BM_ListReport(benchmark::State& state)

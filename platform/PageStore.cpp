@@ -14,13 +14,6 @@ constexpr size_t kHugePage = size_t(2) << 20;
 constexpr size_t kBlockBytes = 4 * kHugePage;
 // Where each kept run of bytes starts, as the heap would align it.
 constexpr size_t kAlignment = 16;
-// A huge page is resident whole from its first byte, so the one being filled holds up to 2 MB that
-// no page uses yet. The first blocks of the store take small pages, asked for a step at a time:
-// a small report keeps only what it writes, and a large one, whose later blocks take huge
-// pages, wastes a small share of its memory at most.
-constexpr size_t kSmallPagesUpTo = 2 * kBlockBytes;
-constexpr size_t kSmallPageStep = size_t(64) << 10;
-
 std::atomic<size_t> gBlocks{0};
 std::atomic<size_t> gMappedBytes{0};
 
@@ -32,7 +25,7 @@ size_t RoundUp(size_t n, size_t to)
 class TBlock {
 public:
     // A block of at least size bytes starting on a huge-page boundary, or null.
-    static std::shared_ptr<TBlock> Map(size_t size, bool hugePages)
+    static std::shared_ptr<TBlock> Map(size_t size)
     {
         size = RoundUp(size, kHugePage);
         // Mapped with a huge page to spare, then trimmed to the boundary.
@@ -47,10 +40,11 @@ public:
             munmap(base + size, size_t(first + size + kHugePage - (base + size)));
 #ifdef MADV_HUGEPAGE
         // A request, not a condition: where the system has no huge pages the block works the same.
-        if (hugePages)
-            madvise(base, size, MADV_HUGEPAGE);
+        // A huge page is resident whole from its first byte, so the store holds about one huge
+        // page more than the bytes placed in it.
+        madvise(base, size, MADV_HUGEPAGE);
 #endif
-        return std::shared_ptr<TBlock>(new TBlock(base, size, hugePages ? kHugePage : kSmallPageStep));
+        return std::shared_ptr<TBlock>(new TBlock(base, size));
     }
 
     TBlock(const TBlock&) = delete;
@@ -74,23 +68,22 @@ public:
     }
 
 private:
-    TBlock(uint8_t* base, size_t size, size_t populateStep)
+    TBlock(uint8_t* base, size_t size)
         : FBase(base)
         , FSize(size)
-        , FPopulateStep(populateStep)
     {
         gBlocks.fetch_add(1, std::memory_order_relaxed);
         gMappedBytes.fetch_add(size, std::memory_order_relaxed);
     }
 
-    // Asks for the memory up to the step holding end in one request (a huge page, or a few small
-    // ones), rather than a fault per small page. Ignored by a kernel that does not know it.
+    // Asks for the memory up to the huge page holding end in one request, rather than a fault per
+    // small page where huge pages are not given. Ignored by a kernel that does not know it.
     void Populate(size_t end)
     {
 #ifdef MADV_POPULATE_WRITE
         if (end <= FPopulated)
             return;
-        const size_t upTo = std::min(FSize, RoundUp(end, FPopulateStep));
+        const size_t upTo = std::min(FSize, RoundUp(end, kHugePage));
         madvise(FBase + FPopulated, upTo - FPopulated, MADV_POPULATE_WRITE);
         FPopulated = upTo;
 #else
@@ -100,7 +93,6 @@ private:
 
     uint8_t* FBase;
     size_t FSize;
-    size_t FPopulateStep;
     size_t FUsed = 0;
     size_t FPopulated = 0;
 };
@@ -124,8 +116,7 @@ TKeptBytes PageStore::Keep(std::span<const uint8_t> bytes)
         if (block)
             place = block->Take(bytes.size());
         if (!place) {
-            const bool hugePages = gMappedBytes.load(std::memory_order_relaxed) >= kSmallPagesUpTo;
-            block = TBlock::Map(std::max(kBlockBytes, bytes.size()), hugePages);
+            block = TBlock::Map(std::max(kBlockBytes, bytes.size()));
             if (block) {
                 place = block->Take(bytes.size());
                 gCurrent = block;
