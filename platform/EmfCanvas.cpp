@@ -196,6 +196,14 @@ template <class Objects> int TMetafileCanvas::EvictionCandidate(const Objects& o
 
 void TMetafileCanvas::RealizeFont()
 {
+    // Most text is drawn in the font already selected.
+    if (FReal.FontSlot >= 0) {
+        FontObject& selected = FFonts[size_t(FReal.FontSlot)];
+        if (SameLogicalFont(selected.Desc, Font)) {
+            selected.LastUse = ++FUseClock;
+            return;
+        }
+    }
     // Fonts change with nearly every text object: a bucket of the font's fields finds the font
     // object with one comparison, a scan of the page's fonts only when the bucket misses.
     const unsigned bucket = FontBucket(Font);
@@ -481,6 +489,10 @@ void TMetafileCanvas::ExtTextOut(int x, int y, uint32_t options, const QRect* cl
     } else if (FLastMeasure.Font == FFonts[size_t(FReal.FontSlot)].Measured && FLastMeasure.Text == text) {
         width = FLastMeasure.Width;
         advances = FLastMeasure.Dx.data();
+    } else if (const int* piece = PieceAdvances(text)) {
+        advances = piece;
+        for (qsizetype i = 0; i < n; ++i)
+            width += advances[i];
     } else {
         if (FDxScratch.size() < size_t(n))
             FDxScratch.resize(size_t(n));
@@ -524,7 +536,33 @@ QSize TMetafileCanvas::TextExtent(const QString& text)
 
 int TMetafileCanvas::TextAdvances(const QString& text, int* dx)
 {
-    return MeasuredFont().Advances(text, dx);
+    const TMeasuredFont& m = MeasuredFont();
+    const int width = m.Advances(text, dx);
+    LastLine& line = FLastLine;
+    line.Text = text;
+    line.Font = &m;
+    line.Dx.assign(dx, dx + text.size());
+    line.Next = 0;
+    return width;
+}
+
+const int* TMetafileCanvas::PieceAdvances(const QString& text)
+{
+    LastLine& line = FLastLine;
+    const qsizetype n = text.size();
+    if (n == 0 || line.Font != FFonts[size_t(FReal.FontSlot)].Measured)
+        return nullptr;
+    // A piece ending inside a surrogate pair measures its first half alone, unlike the line.
+    if (QChar::isHighSurrogate(text.constData()[n - 1].unicode()))
+        return nullptr;
+    const qsizetype length = line.Text.size();
+    for (const qsizetype at : {line.Next, qsizetype(0)}) {
+        if (at + n > length || std::memcmp(line.Text.constData() + at, text.constData(), size_t(n) * sizeof(QChar)) != 0)
+            continue;
+        line.Next = at + n;
+        return line.Dx.data() + at;
+    }
+    return nullptr;
 }
 
 int TMetafileCanvas::SaveDC()

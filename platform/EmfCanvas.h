@@ -126,4 +126,17 @@ private:
         std::vector<int> Dx;
     };
     LastMeasure FLastMeasure;
+    // The last line TextAdvances measured: a wrapped line is measured whole to be cut, and its
+    // pieces are drawn next, in order, taking their advances from here. Next is where the piece
+    // after the last one taken begins.
+    struct LastLine {
+        QString Text;
+        const TMeasuredFont* Font = nullptr;
+        std::vector<int> Dx;
+        qsizetype Next = 0;
+    };
+    LastLine FLastLine;
+    // The advances of text when it is a piece of the last measured line in the selected font
+    // (the piece after the last one taken, or the line's beginning); null otherwise.
+    const int* PieceAdvances(const QString& text);
 };

@@ -123,21 +123,47 @@ int TMeasuredFont::Advance(QStringView text, qsizetype i) const
 namespace {
 
 // One pass over the text for Advances, with or without the advances written out: text is
-// nearly all Latin-1, whose table is looked up without any further test.
+// nearly all Latin-1. Four units are tested at once; when none is above 255 their advances come
+// straight from the table, otherwise each goes its own way.
 template <bool WithDx>
 int SumAdvances(const TMeasuredFont& font, const int16_t* latin, QStringView text, int* dx)
 {
-    int total = 0;
     const char16_t* units = text.utf16();
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    int t0 = 0, t1 = 0;
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint64_t four;
+        std::memcpy(&four, units + i, sizeof four);
+        if ((four & 0xFF00FF00FF00FF00ull) == 0) {
+            const int a0 = latin[units[i]], a1 = latin[units[i + 1]];
+            const int a2 = latin[units[i + 2]], a3 = latin[units[i + 3]];
+            if constexpr (WithDx) {
+                dx[i] = a0;
+                dx[i + 1] = a1;
+                dx[i + 2] = a2;
+                dx[i + 3] = a3;
+            }
+            t0 += a0 + a2;
+            t1 += a1 + a3;
+            continue;
+        }
+        for (qsizetype k = i; k < i + 4; ++k) {
+            const char16_t c = units[k];
+            const int a = c < 256 ? latin[c] : font.Advance(text, k);
+            if constexpr (WithDx)
+                dx[k] = a;
+            t0 += a;
+        }
+    }
+    for (; i < n; ++i) {
         const char16_t c = units[i];
         const int a = c < 256 ? latin[c] : font.Advance(text, i);
         if constexpr (WithDx)
             dx[i] = a;
-        total += a;
+        t0 += a;
     }
-    return total;
+    return t0 + t1;
 }
 
 } // namespace

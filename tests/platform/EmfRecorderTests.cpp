@@ -293,6 +293,67 @@ TEST(EmfRecorder, TextDrawnAfterMeasuringHasTheAdvancesOfWhatItDraws)
     }
 }
 
+// Word wrap measures a line whole and then draws its pieces: a piece may take its advances from
+// that measuring only when it is that part of the line, in the same font, and measures alone as
+// it does inside the line.
+TEST(EmfRecorder, PiecesDrawnAfterMeasuringTheirLineHaveTheAdvancesOfWhatTheyDraw)
+{
+    TFontDesc plain;
+    TFontDesc bold = plain;
+    bold.Style = fsBold;
+    const QString high(QChar(char16_t(0xD83D)));
+    const QString low(QChar(char16_t(0xDE00)));
+    struct Row {
+        const char* name;
+        QString line;
+        std::vector<QString> pieces;
+        TFontDesc drawnFont;
+        bool changeLine = false; // the measured string changed in place before drawing
+    };
+    const Row rows[] = {
+        {"the pieces in order", QStringLiteral("Wim bledon W"), {QStringLiteral("Wim "), QStringLiteral("bledon W")}, plain},
+        {"the line drawn again from its start", QStringLiteral("Wim bledon"),
+         {QStringLiteral("Wim "), QStringLiteral("bledon"), QStringLiteral("Wim "), QStringLiteral("bledon")}, plain},
+        {"a piece from the middle first", QStringLiteral("Wim bledon W"), {QStringLiteral("bledon"), QStringLiteral("Wim ")}, plain},
+        {"a text that is no piece of the line", QStringLiteral("Wim bledon"), {QStringLiteral("Wim "), QStringLiteral("iWWiWW")}, plain},
+        {"a piece longer than the rest of the line", QStringLiteral("Wim bl"), {QStringLiteral("Wim "), QStringLiteral("blWWW")}, plain},
+        {"the pieces in another font", QStringLiteral("Wim bledon"), {QStringLiteral("Wim "), QStringLiteral("bledon")}, bold},
+        {"a cut inside a surrogate pair", QStringLiteral("ab") + high + low + QStringLiteral("cd"),
+         {QStringLiteral("ab") + high, low + QStringLiteral("cd")}, plain},
+        {"the measured line changed in place", QStringLiteral("Wim bledon"), {QStringLiteral("Wim "), QStringLiteral("bledon")}, plain, true},
+    };
+    const QRect clip(0, 0, 300, 300);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<QString> drawn = row.pieces;
+        const TMetafile mf = Record(300, 300, [&](TCanvas& c) {
+            c.Font = plain;
+            QString line = row.line;
+            std::vector<int> dx(size_t(line.size()));
+            c.TextAdvances(line, dx.data());
+            if (row.changeLine) {
+                line[0] = u'i';
+                drawn = {line.left(4), line.mid(4)};
+            }
+            c.Font = row.drawnFont;
+            for (const QString& piece : drawn)
+                c.ExtTextOut(10, 10, ETO_CLIPPED, &clip, piece);
+        });
+        const TMeasuredFont& m = TextMeasure::Font(row.drawnFont);
+        std::vector<TEmfTextRun> runs;
+        for (const TEmfRecord& r : TEmfRecords(mf.Data()))
+            if (r.Type == Emf::EMR_EXTTEXTOUTW)
+                runs.push_back(TEmfRecords::TextRun(r));
+        ASSERT_EQ(runs.size(), drawn.size());
+        for (size_t k = 0; k < runs.size(); ++k) {
+            ASSERT_EQ(runs[k].Text(), drawn[k]);
+            for (uint32_t i = 0; i < runs[k].Chars; ++i)
+                EXPECT_EQ(runs[k].AdvanceX(i), m.Advance(drawn[k], i)) << "piece " << k << ", char " << i;
+            EXPECT_EQ(runs[k].Bounds.width(), m.TextWidth(drawn[k])) << "piece " << k;
+        }
+    }
+}
+
 TEST(EmfRecorder, TurnedTextBoundsRunUpwardFromTheReferencePoint)
 {
     TFontDesc font;
