@@ -139,8 +139,9 @@ std::vector<TBracketPart> SplitBrackets(const QString& line)
     return parts;
 }
 
-QString JoinBrackets(const std::vector<TBracketPart>& parts,
-                     const std::function<QString(const QString& expression)>& value)
+namespace {
+
+template <class Value> QString JoinParts(const std::vector<TBracketPart>& parts, const Value& value)
 {
     if (parts.size() == 1)
         return parts[0].IsExpression ? value(parts[0].Text) : parts[0].Text;
@@ -149,6 +150,14 @@ QString JoinBrackets(const std::vector<TBracketPart>& parts,
     for (const TBracketPart& part : parts)
         out.append(part.IsExpression ? value(part.Text) : part.Text);
     return out;
+}
+
+} // namespace
+
+QString JoinBrackets(const std::vector<TBracketPart>& parts,
+                     const std::function<QString(const QString& expression)>& value)
+{
+    return JoinParts(parts, value);
 }
 
 QString ExpandBrackets(const QString& line, const std::function<QString(const QString& expression)>& value)
@@ -263,7 +272,7 @@ void TnbMemoView::ExpandLines(bool formatted)
             DisplayLines.Add(Memo[i]);
             continue;
         }
-        DisplayLines.Add(JoinBrackets(SplitLine(i), value));
+        DisplayLines.Add(JoinParts(SplitLine(i), value));
     }
 }
 
@@ -275,7 +284,9 @@ const std::vector<TBracketPart>& TnbMemoView::SplitLine(int index)
         FSplitLines.resize(size_t(index) + 1);
     TSplitLine& split = FSplitLines[size_t(index)];
     const QString& line = Memo[index];
-    if (split.Parts.empty() || split.Source != line) {
+    // A line still sharing the split one's characters is that line.
+    const bool same = split.Source.constData() == line.constData() && split.Source.size() == line.size();
+    if (split.Parts.empty() || (!same && split.Source != line)) {
         split.Source = line;
         split.Parts = SplitBrackets(line);
     }

@@ -19,6 +19,7 @@ public:
 
     // Adds a line (at its sorted place when Sorted) and returns its index.
     int Add(const QString& s, void* object = nullptr);
+    int Add(QString&& s, void* object = nullptr);
     void Insert(int i, const QString& s, void* object = nullptr);
     void Delete(int i);
     void Clear() { FItems.clear(); }
