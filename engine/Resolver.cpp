@@ -200,12 +200,55 @@ void DataFieldValue(const QString& upper, TNameInfo* info, Variant& value)
 }
 } // namespace
 
+namespace {
+// QVariant's answers, taken straight from the stored value where it holds exactly the type asked
+// for (the same type description; anything else takes QVariant's own way): a conversion to a
+// value's own type is the value, and such a value is null only when it is flagged so
+// (QVariant::isNull asks more only of pointer and invalid types).
+template <class T> const T* Held(const QVariant& v)
+{
+    return v.data_ptr().type().iface() == QMetaType::fromType<T>().iface() ? static_cast<const T*>(v.constData())
+                                                                             : nullptr;
+}
+
+bool IsNullVariant(const QVariant& v)
+{
+    if (v.data_ptr().is_null)
+        return true;
+    const QtPrivate::QMetaTypeInterface* type = v.data_ptr().type().iface();
+    if (type == QMetaType::fromType<QString>().iface() || type == QMetaType::fromType<double>().iface() ||
+        type == QMetaType::fromType<qlonglong>().iface())
+        return false;
+    return v.isNull();
+}
+
+double DoubleOf(const QVariant& v)
+{
+    const double* held = Held<double>(v);
+    return held ? *held : v.toDouble();
+}
+
+qlonglong LongLongOf(const QVariant& v)
+{
+    const qlonglong* held = Held<qlonglong>(v);
+    return held ? *held : v.toLongLong();
+}
+
+QString StringOf(const QVariant& v)
+{
+    const QString* held = Held<QString>(v);
+    return held ? *held : v.toString();
+}
+} // namespace
+
 Variant FieldValue(const TField& field)
 {
-    // The record is read once; each kind converts as the field's own accessor for it would.
-    const QVariant v = field.Value();
+    // The record is read once, in place where the dataset stores it; each kind converts as the
+    // field's own accessor for it would.
+    QVariant spare;
+    const QVariant& v = field.ValueInPlace(spare);
     const TFieldCategory category = field.Category();
-    if (v.isNull()) {
+    if (IsNullVariant(v)) {
         switch (category) {
         case TFieldCategory::String: return Variant(QString());
         case TFieldCategory::Numeric:
@@ -216,19 +259,19 @@ Variant FieldValue(const TField& field)
     }
     switch (category) {
     case TFieldCategory::Boolean: return Variant(int32_t(v.toBool() ? 1 : 0));
-    case TFieldCategory::DateTime: return Variant::FromDateTime(v.toDouble());
+    case TFieldCategory::DateTime: return Variant::FromDateTime(DoubleOf(v));
     case TFieldCategory::Numeric:
         switch (field.DataType()) {
         case ftSmallint:
         case ftInteger:
         case ftWord:
-        case ftAutoInc: return Variant(int32_t(v.toLongLong()));
-        case ftLargeint: return Variant(int64_t(v.toLongLong()));
-        case ftCurrency: return Variant(Numbers::DoubleToCurrency(v.toDouble()));
-        default: return Variant(v.toDouble());
+        case ftAutoInc: return Variant(int32_t(LongLongOf(v)));
+        case ftLargeint: return Variant(int64_t(LongLongOf(v)));
+        case ftCurrency: return Variant(Numbers::DoubleToCurrency(DoubleOf(v)));
+        default: return Variant(DoubleOf(v));
         }
     case TFieldCategory::Binary: return Variant::Null();
-    default: return Variant(v.toString());
+    default: return Variant(StringOf(v));
     }
 }
 

@@ -230,6 +230,11 @@ QVariant TClientDataSet::InternalGetValue(int record, int column) const
     return FRecords.at(size_t(record)).at(size_t(column));
 }
 
+const QVariant* TClientDataSet::InternalValueAt(int record, int column) const
+{
+    return &FRecords.at(size_t(record)).at(size_t(column));
+}
+
 void TClientDataSet::InternalSetRecord(int record, std::vector<QVariant> values)
 {
     FRecords.at(size_t(record)) = std::move(values);

@@ -46,6 +46,7 @@ protected:
     void DoAfterOpen() override;
     int InternalRecordCount() const override { return int(FRecords.size()); }
     QVariant InternalGetValue(int record, int column) const override;
+    const QVariant* InternalValueAt(int record, int column) const override;
     void InternalSetRecord(int record, std::vector<QVariant> values) override;
     void InternalInsertRecord(int record, std::vector<QVariant> values) override;
     void InternalDeleteRecord(int record) override;

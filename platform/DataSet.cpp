@@ -6,6 +6,9 @@
 #include <algorithm>
 
 namespace {
+// What a field reads while there is no record.
+const QVariant kNullValue;
+
 QString DataSetLabel(const TDataSet& dataSet)
 {
     return dataSet.Name().isEmpty() ? QStringLiteral("senza nome") : dataSet.Name();
@@ -390,6 +393,18 @@ QVariant TDataSet::GetFieldValue(const TField* field) const
     if (FCurrent < 0)
         return QVariant();
     return InternalGetValue(FCurrent, column);
+}
+
+const QVariant* TDataSet::StoredFieldValue(const TField* field) const
+{
+    const int column = field->FFieldNo - 1;
+    if (!Active() || column < 0)
+        return &kNullValue;
+    if (FState == dsEdit || FState == dsInsert)
+        return &FBuffer.at(size_t(column));
+    if (FCurrent < 0)
+        return &kNullValue;
+    return InternalValueAt(FCurrent, column);
 }
 
 void TDataSet::SetFieldValue(TField* field, const QVariant& value)

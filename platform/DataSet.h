@@ -105,6 +105,9 @@ protected:
     virtual int InternalRecordCount() const = 0;
     // The value of a column (index into FieldDefs) of a record (0-based).
     virtual QVariant InternalGetValue(int record, int column) const = 0;
+    // The stored value itself, for a table that keeps its values as QVariants; nullptr where
+    // InternalGetValue must make it.
+    virtual const QVariant* InternalValueAt(int /*record*/, int /*column*/) const { return nullptr; }
     virtual void InternalSetRecord(int record, std::vector<QVariant> values) = 0;
     virtual void InternalInsertRecord(int record, std::vector<QVariant> values) = 0;
     virtual void InternalDeleteRecord(int record) = 0;
@@ -121,6 +124,9 @@ private:
     friend class TDataSource;
 
     QVariant GetFieldValue(const TField* field) const;
+    // What GetFieldValue gives, without a copy where the value is stored; nullptr where only
+    // GetFieldValue can make it.
+    const QVariant* StoredFieldValue(const TField* field) const;
     void SetFieldValue(TField* field, const QVariant& value);
     void OpenCursor();
     void CloseCursor();

@@ -273,6 +273,14 @@ QVariant TField::Value() const
     return FDataSet->GetFieldValue(this);
 }
 
+const QVariant& TField::ValueInPlace(QVariant& spare) const
+{
+    if (const QVariant* stored = FDataSet->StoredFieldValue(this))
+        return *stored;
+    spare = FDataSet->GetFieldValue(this);
+    return spare;
+}
+
 void TField::SetValue(const QVariant& value)
 {
     if (FFieldNo == 0)

@@ -1,8 +1,11 @@
 #include "engine/EngineState.h"
 #include "engine/Expr.h"
 #include "engine/Globals.h"
+#include "engine/Resolver.h"
 #include "engine/Report.h"
 #include "engine/Values.h"
+#include "platform/ClientDataSet.h"
+#include "platform/Field.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -97,4 +100,61 @@ TEST_F(TResolverTest, TheHandlerMovesToAReportThatLivesOn)
     second.reset(); // the newest report goes; its handler must not survive it
     Engine().ActiveReport = Report.get();
     EXPECT_TRUE(EvaluateExpression("[Solo]") == Variant(7.0));
+}
+
+// A field's value as a text object reads it, both from the stored record and from the record
+// being edited (the dataset's own buffer). Null is each kind's empty value; the expected values
+// follow the field accessors (AsInteger, AsFloat, AsDateTime, AsString, AsBoolean).
+TEST(FieldValueTests, AFieldReadsAsItsAccessorsWhetherStoredOrBeingEdited)
+{
+    struct TRow {
+        const char* Name;
+        TFieldType Type;
+        QVariant Stored;
+        Variant Expected;
+    };
+    const TRow rows[] = {
+        {"integer", ftInteger, 42, Variant(int32_t(42))},
+        {"null integer", ftInteger, QVariant(), Variant(int32_t(0))},
+        {"large integer", ftLargeint, qlonglong(1) << 40, Variant(int64_t(1) << 40)},
+        {"float", ftFloat, 2.5, Variant(2.5)},
+        {"null float", ftFloat, QVariant(), Variant(int32_t(0))},
+        {"currency", ftCurrency, 1.23456, Variant(TCurrency{12346})},
+        {"date", ftDate, 43831.0, Variant::FromDateTime(43831.0)},
+        {"null date", ftDate, QVariant(), Variant(int32_t(0))},
+        {"text", ftString, QStringLiteral("Roma"), Variant(QStringLiteral("Roma"))},
+        {"empty text", ftString, QString(""), Variant(QString())},
+        {"null text", ftString, QVariant(), Variant(QString())},
+        {"boolean", ftBoolean, true, Variant(int32_t(1))},
+        {"null boolean", ftBoolean, QVariant(), Variant(int32_t(0))},
+        {"memo", ftMemo, QStringLiteral("due\r\nrighe"), Variant(QStringLiteral("due\r\nrighe"))},
+        {"bytes", ftBlob, QByteArray("ab"), Variant::Null()},
+    };
+    const auto expectRead = [](const TField& field, const Variant& expected, const char* state) {
+        const Variant read = FieldValue(field);
+        EXPECT_TRUE(read == expected) << state << ": " << read.DebugText().toStdString() << ", expected "
+                                      << expected.DebugText().toStdString();
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TClientDataSet table;
+        table.FieldDefs().Add(QStringLiteral("Campo"), row.Type, row.Type == ftString ? 20 : 0);
+        table.CreateDataSet();
+        table.Append();
+        table.Fields(0)->SetValue(row.Stored);
+        expectRead(*table.Fields(0), row.Expected, "while inserted");
+        table.Post();
+        expectRead(*table.Fields(0), row.Expected, "stored");
+        table.Edit();
+        expectRead(*table.Fields(0), row.Expected, "while edited");
+        table.Cancel();
+    }
+}
+
+TEST(FieldValueTests, AFieldOfAClosedDatasetReadsAsNull)
+{
+    TClientDataSet table;
+    table.FieldDefs().Add(QStringLiteral("Importo"), ftFloat);
+    table.AddField(QStringLiteral("Importo"), ftFloat);
+    EXPECT_TRUE(FieldValue(*table.Fields(0)) == Variant(int32_t(0))) << FieldValue(*table.Fields(0)).DebugText().toStdString();
 }
