@@ -60,6 +60,27 @@ int32_t RoundToInt(double value)
     return int32_t(std::nearbyint(value));
 }
 
+// From i on, adds advances to piece until it reaches width; returns where it did, n if never.
+inline qsizetype ReachWidth(const int* a, qsizetype i, qsizetype n, int64_t& piece, int32_t width)
+{
+    int64_t p = piece;
+    for (; i < n; ++i) {
+        p += a[i];
+        if (p >= width)
+            break;
+    }
+    piece = p;
+    return i;
+}
+
+// Writes a wrapped line over line used of lines (reusing its storage) or adds it.
+void PutWrapped(TStringList& lines, int& used, QStringView piece)
+{
+    if (used == lines.Count())
+        lines.Add(QString());
+    lines.Overwrite(used++, piece);
+}
+
 // The extent of count lines of height h with their margins; a huge BLOB text gives no more than
 // a page could ever hold, instead of overflowing.
 int32_t LinesExtent(int count, int32_t h, int32_t gap)
@@ -261,6 +282,10 @@ void TnbMemoView::EvaluateText()
 
 void TnbMemoView::ExpandLines(bool formatted)
 {
+    if (FShowsWrapStore) {
+        DisplayLines.SwapLines(FWrapStore);
+        FShowsWrapStore = false;
+    }
     DisplayLines.Clear();
     const bool preparing = IsPreparing();
     TnbReport* report = Engine().ActiveReport;
@@ -583,7 +608,18 @@ void TnbMemoView::ApplyFont()
 {
     TCanvas& c = *Canvas;
     c.Brush.Style = TBrushStyle::bsClear;
-    c.Font = Font;
+    // The canvas mostly holds this font's name already: the name is assigned only when it is
+    // other storage, which spares counting references for every draw.
+    static_assert(sizeof(TFontDesc) == sizeof(QString) + 6 * sizeof(int32_t), "every field of a font is copied here");
+    TFontDesc& f = c.Font;
+    if (f.Name.constData() != Font.Name.constData() || f.Name.size() != Font.Name.size())
+        f.Name = Font.Name;
+    f.Height = Font.Height;
+    f.Style = Font.Style;
+    f.Color = Font.Color;
+    f.Escapement = Font.Escapement;
+    f.Orientation = Font.Orientation;
+    f.Charset = Font.Charset;
     const int screen = Engine().ScreenPixelsPerInch;
     if (Report && Report->Scaled && screen > 0 && Report->PixelsPerInch != screen) {
         const double scaled = std::nearbyint(Font.Height * (double(Report->PixelsPerInch) / double(screen)));
@@ -592,29 +628,30 @@ void TnbMemoView::ApplyFont()
     }
 }
 
-void TnbMemoView::WrapLine(const QString& line, int32_t width, TStringList& lines)
+void TnbMemoView::WrapLine(const QString& line, int32_t width, TStringList& lines, int& used)
 {
+    // Pieces are written over the lines of an earlier wrap, so their storage is reused.
     const qsizetype n = line.size();
     if (n <= 1) {
-        lines.Add(line);
+        PutWrapped(lines, used, line);
         return;
     }
     // The line is measured once; the width of a piece is the sum of its characters' advances.
     static std::vector<int> advances;
     advances.resize(size_t(n));
     if (Canvas->TextAdvances(line, advances.data()) <= width) {
-        lines.Add(line);
+        PutWrapped(lines, used, line);
         return;
     }
     // The advances are summed in a tight loop up to the character that reaches the width; only
     // then is the piece searched backwards for its last break character.
     const int* a = advances.data();
     const QChar* text = line.constData();
+    const QStringView whole(line);
     qsizetype start = 0;
     int64_t piece = 0; // the width of characters start..i
     for (qsizetype i = 0;; ++i) {
-        while (i < n && (piece += a[i]) < width)
-            ++i;
+        i = ReachWidth(a, i, n, piece, width);
         if (i >= n)
             break;
         const qsizetype brk = LastWrapBreak(text, start, i);
@@ -622,18 +659,18 @@ void TnbMemoView::WrapLine(const QString& line, int32_t width, TStringList& line
             // No break character in the piece: it is cut behind the character that reached the
             // width, and the rest of the line goes on in the next piece (so nothing of the line
             // is lost).
-            lines.Add(line.mid(start, i - start + 1));
+            PutWrapped(lines, used, whole.sliced(start, i - start + 1));
             start = i + 1;
             piece = 0;
             continue;
         }
-        lines.Add(line.mid(start, brk - start + 1)); // a break character stays at the end
+        PutWrapped(lines, used, whole.sliced(start, brk - start + 1)); // a break character stays at the end
         for (qsizetype k = start; k <= brk; ++k)
             piece -= a[k];
         start = brk + 1;
     }
     if (start < n)
-        lines.Add(line.mid(start));
+        PutWrapped(lines, used, whole.sliced(start));
 }
 
 void TnbMemoView::LayoutLines()
@@ -652,17 +689,17 @@ void TnbMemoView::LayoutLines()
         DX = 2 * GapX + widest;
         CalcInnerRect();
     }
-    TStringList& lines = Globals().ScratchLines;
-    lines.Clear();
+    TStringList& lines = FWrapStore;
+    int used = 0;
     const int32_t h = 2 - c.Font.Height;
     const bool wrap = (Flags & flWordWrap) != 0;
-    // Lines that are not wrapped are laid out as they stand; wrapped ones go to the scratch list.
+    // Lines that are not wrapped are laid out as they stand; wrapped ones go to the wrap store.
     auto layOut = [&](int32_t width) {
         if (!wrap)
             return DisplayLines.Count();
         for (int i = 0; i < DisplayLines.Count(); ++i)
-            WrapLine(DisplayLines[i], width, lines);
-        return lines.Count();
+            WrapLine(DisplayLines[i], width, lines, used);
+        return used;
     };
     if ((Alignment & taTurned) == 0) {
         e.MeasuredExtent = LinesExtent(layOut(DX - 2 * GapX), h, GapY);
@@ -678,10 +715,12 @@ void TnbMemoView::LayoutLines()
             DX = e.MeasuredExtent;
     }
     if (wrap) {
-        // The wrapped lines take the display lines' place; the scratch list keeps the old ones'
-        // storage for the next object.
+        // The wrapped lines take the display lines' place, and go back to the store when the
+        // next expansion replaces them.
+        lines.SetCount(used);
         DisplayLines.SwapLines(lines);
         lines.Clear();
+        FShowsWrapStore = true;
     }
 }
 

@@ -88,8 +88,9 @@ public:
     void ApplyFont();
     // Splits, sizes and wraps DisplayLines; sets MeasuredExtent and the stretched size.
     void LayoutLines();
-    // Adds the lines that line wraps into within width to lines.
-    void WrapLine(const QString& line, int32_t width, TStringList& lines);
+    // Writes the lines that line wraps into within width to lines from index used on, over
+    // the lines already there, and advances used past them.
+    void WrapLine(const QString& line, int32_t width, TStringList& lines, int& used);
     // Paints the laid-out lines from FirstLine with the alignment, the fit test and the turn.
     void DrawLines();
 
@@ -146,6 +147,10 @@ private:
         std::vector<TBracketPart> Parts;
     };
     std::vector<TSplitLine> FSplitLines;
+    // Storage for wrapped lines, kept from record to record: the wrapped lines shown last are
+    // swapped back in here before new ones are expanded, and the next wrap writes over them.
+    TStringList FWrapStore;
+    bool FShowsWrapStore = false;
     void FindLastTotal(const QString& upperName, const QString& argument);
     bool ApplyHighlight();
     void GrowEmptyWithBand();

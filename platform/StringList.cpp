@@ -52,6 +52,14 @@ int TStringList::Add(QString&& s, void* object)
     return Count() - 1;
 }
 
+void TStringList::Overwrite(int i, QStringView s)
+{
+    QString& line = FItems.at(size_t(i)).Text;
+    line.resize(s.size());
+    if (!s.isEmpty())
+        std::copy(s.begin(), s.end(), line.data());
+}
+
 void TStringList::Insert(int i, const QString& s, void* object)
 {
     FItems.insert(FItems.begin() + std::clamp(i, 0, Count()), Item{s, object});

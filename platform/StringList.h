@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 // A list of text lines, each with an object reference, with the platform's semantics: a sorted
@@ -23,6 +24,11 @@ public:
     void Insert(int i, const QString& s, void* object = nullptr);
     void Delete(int i);
     void Clear() { FItems.clear(); }
+    // Makes the list count lines long: new lines are empty, lines beyond it are dropped.
+    void SetCount(int count) { FItems.resize(size_t(std::max(count, 0))); }
+    // Sets line i to s in the storage the line already has, when it is its own and large
+    // enough (s must not point into line i itself).
+    void Overwrite(int i, QStringView s);
     void Assign(const TStringList& other) { FItems = other.FItems; }
     // Exchanges the lines (not the sorting) with other's, without copying them.
     void SwapLines(TStringList& other) { FItems.swap(other.FItems); }

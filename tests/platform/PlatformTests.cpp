@@ -130,6 +130,34 @@ TEST(StringList, CompareTextOrdersAsCaseFoldingDoes)
     }
 }
 
+// Word wrap writes each record's lines over the last record's: a copy of a line taken in between
+// (a host keeping a display line) must keep its text.
+TEST(StringList, OverwritingALineLeavesCopiesOfItsTextAlone)
+{
+    struct Row {
+        const char* name;
+        QString before;
+        QString after;
+    };
+    const Row rows[] = {
+        {"a shorter text", QStringLiteral("Wimbledon"), QStringLiteral("Wim")},
+        {"a longer text", QStringLiteral("Wim"), QStringLiteral("Wimbledon Park")},
+        {"an empty text", QStringLiteral("Wim"), QString()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TStringList list;
+        list.Add(QStringLiteral("x"));
+        list.Overwrite(0, row.before);
+        const QString kept = list[0];
+        list.Overwrite(0, row.after);
+        EXPECT_EQ(list[0], row.after);
+        EXPECT_EQ(kept, row.before);
+        list.Overwrite(0, row.before);
+        EXPECT_EQ(list[0], row.before);
+    }
+}
+
 TEST(Components, OwnerFreesOwnedAndNamesIgnoreAsciiCase)
 {
     int destroyed = 0;
