@@ -419,13 +419,19 @@ void TnbBand::ShiftStretchedObjects(int32_t& bottom)
         auto at = order.end();
         while (at != order.begin() && (at - 1)->View->Y > view->Y)
             --at;
-        order.insert(at, entry);
+        if (at == order.end())
+            order.push_back(entry);
+        else
+            order.insert(at, entry);
     }
+    // Only a growing object pushes: each object looks at the growing ones before it.
+    std::vector<size_t>& growers = FShiftGrowers;
+    growers.clear();
     for (size_t i = 0; i < order.size(); ++i) {
         TShiftEntry& r = order[i];
-        for (size_t j = 0; j < i; ++j) {
+        for (const size_t j : growers) {
             const TShiftEntry& q = order[j];
-            if (!q.Grows || !(q.View->Y + q.View->DesignDY < r.View->Y))
+            if (!(q.View->Y + q.View->DesignDY < r.View->Y))
                 continue;
             if (r.View->X > q.View->X + q.View->DX || q.View->X > r.View->X + r.View->DesignDX)
                 continue; // no horizontal overlap
@@ -433,6 +439,8 @@ void TnbBand::ShiftStretchedObjects(int32_t& bottom)
             r.Push = r.Pushed ? std::max(r.Push, amount) : amount;
             r.Pushed = true;
         }
+        if (r.Grows)
+            growers.push_back(i);
     }
     for (const TShiftEntry& entry : order) {
         if (!entry.Pushed)

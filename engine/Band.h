@@ -142,6 +142,7 @@ private:
         int32_t Push;
     };
     std::vector<TShiftEntry> FShiftOrder;
+    std::vector<size_t> FShiftGrowers; // where the stretched text objects stand in FShiftOrder
 
     TnbBand* DataBandOfFooter() const;
     // Starts and plays the band's subreports from object first on.

@@ -301,17 +301,13 @@ void TnbMemoView::ExpandLines(bool formatted)
     }
 }
 
-const std::vector<TBracketPart>& TnbMemoView::SplitLine(int index)
+const std::vector<TBracketPart>& TnbMemoView::SplitLineAgain(int index)
 {
-    // Every record expands the same lines: they are split once, and again only when the line
-    // is no longer the one split.
     if (FSplitLines.size() <= size_t(index))
         FSplitLines.resize(size_t(index) + 1);
     TSplitLine& split = FSplitLines[size_t(index)];
     const QString& line = Memo[index];
-    // A line still sharing the split one's characters is that line.
-    const bool same = split.Source.constData() == line.constData() && split.Source.size() == line.size();
-    if (split.Parts.empty() || (!same && split.Source != line)) {
+    if (split.Parts.empty() || split.Source != line) {
         split.Source = line;
         split.Parts = SplitBrackets(line);
     }

@@ -141,7 +141,19 @@ private:
     bool CountsByFieldsOnly();
     void ExpandLines(bool formatted);
     // The pieces of source line index, split once while the line stays the same.
-    const std::vector<TBracketPart>& SplitLine(int index);
+    const std::vector<TBracketPart>& SplitLine(int index)
+    {
+        // Every record expands the same lines: they are split once, and again only when the
+        // line is no longer the one split (a line still sharing its characters is that line).
+        if (size_t(index) < FSplitLines.size()) {
+            const TSplitLine& split = FSplitLines[size_t(index)];
+            const QString& line = Memo[index];
+            if (!split.Parts.empty() && split.Source.constData() == line.constData() && split.Source.size() == line.size())
+                return split.Parts;
+        }
+        return SplitLineAgain(index);
+    }
+    const std::vector<TBracketPart>& SplitLineAgain(int index);
     struct TSplitLine {
         QString Source;
         std::vector<TBracketPart> Parts;

@@ -51,6 +51,12 @@ inline bool SameName(const QString& a, const QString& b)
     return bytes == 0 || same(0, 2);
 }
 
+// A text measured is mostly drawn right after as the same string.
+inline bool SameText(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
 // The fields of a logical font; the colour is the text colour's business.
 inline bool SameLogicalFont(const TFontDesc& a, const TFontDesc& b)
 {
@@ -460,7 +466,7 @@ void TMetafileCanvas::Polygon(std::span<const QPoint> points)
 
 void TMetafileCanvas::TextOut(int x, int y, const QString& text)
 {
-    ExtTextOut(x, y, 0, nullptr, text);
+    TMetafileCanvas::ExtTextOut(x, y, 0, nullptr, text);
 }
 
 void TMetafileCanvas::ExtTextOut(int x, int y, uint32_t options, const QRect* clip, const QString& text,
@@ -486,7 +492,7 @@ void TMetafileCanvas::ExtTextOut(int x, int y, uint32_t options, const QRect* cl
         for (; i < n; ++i)
             w0 += advances[i];
         width = w0 + w1 + w2 + w3;
-    } else if (FLastMeasure.Font == FFonts[size_t(FReal.FontSlot)].Measured && FLastMeasure.Text == text) {
+    } else if (FLastMeasure.Font == FFonts[size_t(FReal.FontSlot)].Measured && SameText(FLastMeasure.Text, text)) {
         width = FLastMeasure.Width;
         advances = FLastMeasure.Dx.data();
     } else if (const int* piece = PieceAdvances(text)) {

@@ -1,7 +1,6 @@
 #include "platform/StringList.h"
 
 #include <algorithm>
-#include <utility>
 
 int TStringList::CompareText(const QString& a, const QString& b)
 {
@@ -42,14 +41,6 @@ int TStringList::Add(const QString& s, void* object)
     Find(s, index);
     Insert(index, s, object);
     return index;
-}
-
-int TStringList::Add(QString&& s, void* object)
-{
-    if (FSorted)
-        return Add(std::as_const(s), object);
-    FItems.push_back(Item{std::move(s), object});
-    return Count() - 1;
 }
 
 void TStringList::Overwrite(int i, QStringView s)

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 // A list of text lines, each with an object reference, with the platform's semantics: a sorted
@@ -20,7 +21,13 @@ public:
 
     // Adds a line (at its sorted place when Sorted) and returns its index.
     int Add(const QString& s, void* object = nullptr);
-    int Add(QString&& s, void* object = nullptr);
+    int Add(QString&& s, void* object = nullptr)
+    {
+        if (FSorted)
+            return Add(std::as_const(s), object);
+        FItems.push_back(Item{std::move(s), object});
+        return Count() - 1;
+    }
     void Insert(int i, const QString& s, void* object = nullptr);
     void Delete(int i);
     void Clear() { FItems.clear(); }
