@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -28,6 +29,41 @@ struct TTextEqual {
     {
         return a.size() == b.size() && std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0;
     }
+};
+
+// A front to a cache by text, for texts handed in again and again as the same string (a text
+// object's bracket, a band's condition): a slot holds the string it was filled from, so a text
+// over the very characters the slot holds has the slot's text (characters two strings share are
+// never written in place). The slots point into the cache, so they are dropped whenever the
+// cache is emptied.
+template <class T> class TRecentTexts {
+public:
+    T* Find(const QString& text) const
+    {
+        const TSlot& slot = FSlots[SlotOf(text.constData())];
+        return slot.Text.constData() == text.constData() && slot.Text.size() == text.size() ? slot.Value : nullptr;
+    }
+    // Remembers the value kept for text; not for a string over characters it does not own (as
+    // fromRawData makes, with no capacity), which may change under it.
+    void Keep(const QString& text, T& value)
+    {
+        if (text.capacity() != 0)
+            FSlots[SlotOf(text.constData())] = {text, &value};
+    }
+    void Clear() { FSlots.fill(TSlot{}); }
+
+private:
+    struct TSlot {
+        QString Text;
+        T* Value = nullptr;
+    };
+    static size_t SlotOf(const QChar* chars)
+    {
+        const auto address = uint64_t(reinterpret_cast<uintptr_t>(chars));
+        return size_t((address * 0x9E3779B97F4A7C15ULL) >> 58); // the top bits of a multiplicative hash
+    }
+    static constexpr size_t kSlots = 64; // 2^(64 - 58)
+    std::array<TSlot, kSlots> FSlots{};
 };
 
 // The handler answers every name, bracketed reference and function call of an expression. It is
@@ -78,6 +114,7 @@ private:
 
     TnbExpressionHandler FHandler;
     std::unordered_map<QString, TnbSingleReference, TTextHash, TTextEqual> FSingleReferences;
+    TRecentTexts<const TnbSingleReference> FRecentReferences;
     const void* FHandlerOwner = nullptr;
     uint8_t FErrorMode = 0;
     int FNesting = 0;

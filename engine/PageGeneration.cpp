@@ -293,7 +293,7 @@ void TnbPage::RunDataLevel(int level)
 bool TnbPage::TestGroupBreak(TnbBand* data, bool& fillerPrinted, bool& footersPrinted)
 {
     for (TnbBand* header = Bands[btGroupHeader]; header; header = header->Next) {
-        if (header->GroupCondition.trimmed().isEmpty())
+        if (QStringView(header->GroupCondition).trimmed().isEmpty())
             return false;
         Variant value;
         {

@@ -96,6 +96,7 @@ struct TNameInfo {
 // nested resolution runs inside the one that holds it.
 constexpr size_t kMaxNameInfos = 4096;
 std::unordered_map<QString, TNameInfo, TTextHash, TTextEqual> gNameInfos;
+TRecentTexts<TNameInfo> gRecentNames;
 int gResolving = 0;
 
 class TResolvingScope {
@@ -108,12 +109,18 @@ public:
 
 TNameInfo& NameInfoOf(const QString& name)
 {
+    if (TNameInfo* recent = gRecentNames.Find(name))
+        return *recent;
     auto at = gNameInfos.find(name);
-    if (at != gNameInfos.end())
-        return at->second;
-    if (gResolving == 1 && gNameInfos.size() >= kMaxNameInfos)
-        gNameInfos.clear();
-    return gNameInfos.try_emplace(name, name).first->second;
+    if (at == gNameInfos.end()) {
+        if (gResolving == 1 && gNameInfos.size() >= kMaxNameInfos) {
+            gRecentNames.Clear();
+            gNameInfos.clear();
+        }
+        at = gNameInfos.try_emplace(name, name).first;
+    }
+    gRecentNames.Keep(name, at->second);
+    return at->second;
 }
 
 // The system values: the last formatted value and the special variables a build knows.

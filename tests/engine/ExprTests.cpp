@@ -1,5 +1,7 @@
 #include "ExprTestSupport.h"
 
+#include <string>
+
 using namespace ExprTest;
 
 namespace {
@@ -325,3 +327,39 @@ TEST_F(Expr, MalformedInputFailsCleanly)
 }
 
 } // namespace
+
+// The front of the text caches answers a string only while it stands over the very characters it
+// was kept for: whatever is done to the string or its characters afterwards must miss.
+TEST(RecentTexts, AStringIsFoundOnlyOverTheCharactersItWasKeptFor)
+{
+    struct TRow {
+        const char* Name;
+        std::function<QString(QString& kept, std::u16string& raw)> After; // the string then asked for
+        bool Found;
+    };
+    const TRow rows[] = {
+        {"the same string", [](QString& kept, std::u16string&) { return kept; }, true},
+        {"a copy sharing its characters", [](QString& kept, std::u16string&) { return QString(kept); }, true},
+        {"changed in place", [](QString& kept, std::u16string&) { kept[0] = u'X'; return kept; }, false},
+        {"shortened", [](QString& kept, std::u16string&) { kept.chop(1); return kept; }, false},
+        {"characters it does not own, changed",
+         [](QString&, std::u16string& raw) {
+             raw[0] = u'X';
+             return QString::fromRawData(reinterpret_cast<const QChar*>(raw.data()), qsizetype(raw.size()));
+         },
+         false},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TRecentTexts<int> recent;
+        int value = 7;
+        QString kept = QStringLiteral("Importo").toLower(); // characters of its own
+        std::u16string raw = u"importo";
+        recent.Keep(kept, value);
+        recent.Keep(QString::fromRawData(reinterpret_cast<const QChar*>(raw.data()), qsizetype(raw.size())), value);
+        const QString asked = row.After(kept, raw);
+        EXPECT_EQ(recent.Find(asked), row.Found ? &value : nullptr);
+        recent.Clear();
+        EXPECT_EQ(recent.Find(asked), nullptr) << "after Clear";
+    }
+}
