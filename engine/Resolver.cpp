@@ -246,14 +246,10 @@ QString StringOf(const QVariant& v)
     const QString* held = Held<QString>(v);
     return held ? *held : v.toString();
 }
-} // namespace
 
-Variant FieldValue(const TField& field)
+// Each kind converts as the field's own accessor for it would.
+Variant FieldValueOf(const TField& field, const QVariant& v)
 {
-    // The record is read once, in place where the dataset stores it; each kind converts as the
-    // field's own accessor for it would.
-    QVariant spare;
-    const QVariant& v = field.ValueInPlace(spare);
     const TFieldCategory category = field.Category();
     if (IsNullVariant(v)) {
         switch (category) {
@@ -280,6 +276,15 @@ Variant FieldValue(const TField& field)
     case TFieldCategory::Binary: return Variant::Null();
     default: return Variant(StringOf(v));
     }
+}
+} // namespace
+
+Variant FieldValue(const TField& field)
+{
+    // The record is read once, in place where the dataset stores it.
+    if (const QVariant* stored = field.StoredValue())
+        return FieldValueOf(field, *stored);
+    return FieldValueOf(field, field.Value());
 }
 
 const Variant& ReadLastMemoValue()

@@ -2,6 +2,7 @@
 
 #include "platform/Locale.h"
 
+#include <charconv>
 #include <cmath>
 
 // Operators on two values. After Null (see VarArith) and two Empties, an Empty counts as the
@@ -333,7 +334,12 @@ QString Variant::ToText(const TFormatSettings& fs) const
     case TVarType::Empty: return QString();
     case TVarType::Null: ThrowNull("testo");
     case TVarType::Integer:
-    case TVarType::Int64: return QString::number(FInt);
+    case TVarType::Int64: {
+        // What QString::number writes for a decimal integer, without its locale machinery.
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, FInt).ptr;
+        return QString::fromLatin1(digits, end - digits);
+    }
     case TVarType::Boolean: return FInt ? QStringLiteral("True") : QStringLiteral("False");
     case TVarType::Float: return FloatToStr(FFloat, fs);
     case TVarType::Currency: return CurrToStr(RawCurrency(), fs);

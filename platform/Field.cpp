@@ -273,12 +273,9 @@ QVariant TField::Value() const
     return FDataSet->GetFieldValue(this);
 }
 
-const QVariant& TField::ValueInPlace(QVariant& spare) const
+const QVariant* TField::StoredValue() const
 {
-    if (const QVariant* stored = FDataSet->StoredFieldValue(this))
-        return *stored;
-    spare = FDataSet->GetFieldValue(this);
-    return spare;
+    return FDataSet->StoredFieldValue(this);
 }
 
 void TField::SetValue(const QVariant& value)

@@ -110,9 +110,9 @@ public:
 
     bool IsNull() const;
     QVariant Value() const;
-    // The value as Value() gives it, read where it is stored when the dataset keeps it (spare
-    // is left alone) and otherwise made into spare.
-    const QVariant& ValueInPlace(QVariant& spare) const;
+    // The value as Value() gives it, where the dataset stores it; nullptr where only Value() can
+    // make it.
+    const QVariant* StoredValue() const;
     // Converts the value to the field's type; needs the dataset in edit or insert state.
     void SetValue(const QVariant& value);
     void Clear() { SetValue(QVariant()); }

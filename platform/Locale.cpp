@@ -669,8 +669,39 @@ void FormatSection(const TPatternSection& sec, double value, const TFormatSettin
 
 // ---- FormatDateTime -------------------------------------------------------------------------
 
-struct TDateParts {
-    int year = 0, month = 0, day = 0, dow = 0, hour = 0, minute = 0, second = 0, msec = 0;
+// The date of a value; its time of day and weekday are worked out when a pattern first shows
+// one of them (most patterns show the date alone).
+class TDateParts {
+public:
+    explicit TDateParts(TDateTime value) : FValue(value) {}
+    int year = 0, month = 0, day = 0;
+    int Dow() const
+    {
+        if (FDow == 0)
+            FDow = DateTime::DayOfWeek(FValue);
+        return FDow;
+    }
+    int Hour() const { return Time().hour; }
+    int Minute() const { return Time().minute; }
+    int Second() const { return Time().second; }
+    int MSec() const { return Time().msec; }
+
+private:
+    struct TTime {
+        int hour = 0, minute = 0, second = 0, msec = 0;
+    };
+    const TTime& Time() const
+    {
+        if (!FTimeKnown) {
+            DateTime::DecodeTime(FValue, FTime.hour, FTime.minute, FTime.second, FTime.msec);
+            FTimeKnown = true;
+        }
+        return FTime;
+    }
+    TDateTime FValue;
+    mutable int FDow = 0;
+    mutable bool FTimeKnown = false;
+    mutable TTime FTime;
 };
 
 // The decimal text of value, zeros put in front up to width as a right-justified string would
@@ -883,8 +914,8 @@ void AppendDateTime(TTextBuilder& out, const QString& fmt, TDateTime value, cons
         case TDateStep::ShortTime: AppendDateTime(out, fs.ShortTimeFormat, value, p, fs, depth + 1); break;
         case TDateStep::LongTime: AppendDateTime(out, fs.LongTimeFormat, value, p, fs, depth + 1); break;
         case TDateStep::Day: AppendNumber(out, p.day, step.A == 1 ? 0 : 2); break;
-        case TDateStep::ShortDayName: out.Add(fs.ShortDayNames[size_t(p.dow - 1)]); break;
-        case TDateStep::LongDayName: out.Add(fs.LongDayNames[size_t(p.dow - 1)]); break;
+        case TDateStep::ShortDayName: out.Add(fs.ShortDayNames[size_t(p.Dow() - 1)]); break;
+        case TDateStep::LongDayName: out.Add(fs.LongDayNames[size_t(p.Dow() - 1)]); break;
         case TDateStep::Month: AppendNumber(out, p.month, step.A == 1 ? 0 : 2); break;
         case TDateStep::ShortMonthName: out.Add(fs.ShortMonthNames[size_t(p.month - 1)]); break;
         case TDateStep::LongMonthName: out.Add(fs.LongMonthNames[size_t(p.month - 1)]); break;
@@ -895,7 +926,7 @@ void AppendDateTime(TTextBuilder& out, const QString& fmt, TDateTime value, cons
                 AppendNumber(out, p.year, 4);
             break;
         case TDateStep::Hour: {
-            int h = p.hour;
+            int h = p.Hour();
             if (step.B) {
                 h %= 12;
                 if (h == 0)
@@ -904,12 +935,12 @@ void AppendDateTime(TTextBuilder& out, const QString& fmt, TDateTime value, cons
             AppendNumber(out, h, step.A == 1 ? 0 : 2);
             break;
         }
-        case TDateStep::Minute: AppendNumber(out, p.minute, step.A == 1 ? 0 : 2); break;
-        case TDateStep::Second: AppendNumber(out, p.second, step.A == 1 ? 0 : 2); break;
-        case TDateStep::Millisecond: AppendNumber(out, p.msec, step.A == 1 ? 0 : 3); break;
-        case TDateStep::AmPm: out.Add(pattern.mid(step.A + (p.hour >= 12 ? 3 : 0), 2)); break;
-        case TDateStep::AP: out.Add(pattern[step.A + (p.hour >= 12 ? 2 : 0)]); break;
-        case TDateStep::LocaleAmPm: out.Add(p.hour >= 12 ? fs.TimePMString : fs.TimeAMString); break;
+        case TDateStep::Minute: AppendNumber(out, p.Minute(), step.A == 1 ? 0 : 2); break;
+        case TDateStep::Second: AppendNumber(out, p.Second(), step.A == 1 ? 0 : 2); break;
+        case TDateStep::Millisecond: AppendNumber(out, p.MSec(), step.A == 1 ? 0 : 3); break;
+        case TDateStep::AmPm: out.Add(pattern.mid(step.A + (p.Hour() >= 12 ? 3 : 0), 2)); break;
+        case TDateStep::AP: out.Add(pattern[step.A + (p.Hour() >= 12 ? 2 : 0)]); break;
+        case TDateStep::LocaleAmPm: out.Add(p.Hour() >= 12 ? fs.TimePMString : fs.TimeAMString); break;
         }
     }
 }
@@ -1027,13 +1058,11 @@ QString FormatFloat(const QString& pattern, double value, const TFormatSettings&
 
 QString FormatDateTime(const QString& pattern, TDateTime value, const TFormatSettings& fs)
 {
-    TDateParts p;
-    if (std::isfinite(value) && std::fabs(value) < 3000000.0) {
+    TDateParts p(value);
+    if (std::isfinite(value) && std::fabs(value) < 3000000.0)
         DateTime::DecodeDate(value, p.year, p.month, p.day);
-        DateTime::DecodeTime(value, p.hour, p.minute, p.second, p.msec);
-        p.dow = DateTime::DayOfWeek(value);
-    }
-    if (p.month < 1 || p.month > 12 || p.dow < 1 || p.dow > 7) // outside the calendar's years
+    // Outside the calendar's years (a value decoded at all always has a weekday from 1 to 7).
+    if (p.month < 1 || p.month > 12)
         throw EConvertError(QStringLiteral("Data non valida: %1").arg(value, 0, 'g', 15));
     TTextBuilder out;
     AppendDateTime(out, pattern.isEmpty() ? QStringLiteral("c") : pattern, value, p, fs, 0);
