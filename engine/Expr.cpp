@@ -27,10 +27,13 @@ enum : int {
     opDiv = 1005,
 };
 
+// Constant-initialised, so no first-use guard on each of the many evaluations; it goes after
+// every object that was made at run time, so a report freed at exit still finds it.
+constinit std::unique_ptr<TnbExpr> gInstance;
+
 std::unique_ptr<TnbExpr>& Instance()
 {
-    static std::unique_ptr<TnbExpr> instance;
-    return instance;
+    return gInstance;
 }
 
 TnbExpr& Evaluator()

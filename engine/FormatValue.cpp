@@ -101,6 +101,10 @@ QString FormatValue(const Variant& value, TnbFormat format, const QString& forma
 {
     if (value.IsUnassigned())
         return QString();
+    // A text or an integer shown as text is its own text, whatever the separators.
+    const TVarType type = value.Type();
+    if (FormatCategory(format) == fcText && (type == TVarType::Text || type == TVarType::Integer || type == TVarType::Int64))
+        return value.ToText(fs);
     // The settings of this one call: a copy when they differ, so the caller's stay as they are
     // whatever happens (and the usual case copies nothing, not even an empty slot for a copy).
     const QChar separator = FormatCategory(format) == fcNumber ? Win1252::DecodeChar(FormatSeparator(format)) : fs.DecimalSeparator;

@@ -667,6 +667,12 @@ void FormatSection(const TPatternSection& sec, double value, const TFormatSettin
     }
 }
 
+// The same characters; a pattern asked for again is mostly the very string kept.
+bool SameText(const QString& kept, const QString& text)
+{
+    return (kept.constData() == text.constData() && kept.size() == text.size()) || kept == text;
+}
+
 // ---- FormatDateTime -------------------------------------------------------------------------
 
 // The date of a value; its time of day and weekday are worked out when a pattern first shows
@@ -880,7 +886,7 @@ std::shared_ptr<const TDatePattern> CompiledDateTime(const QString& fmt)
     thread_local std::array<std::shared_ptr<const TDatePattern>, 8> cache;
     thread_local size_t next = 0;
     for (const auto& compiled : cache)
-        if (compiled && compiled->Pattern == fmt)
+        if (compiled && SameText(compiled->Pattern, fmt))
             return compiled;
     auto& slot = cache[next];
     next = (next + 1) % cache.size();
@@ -1026,7 +1032,7 @@ const TParsedPattern& ParsedPattern(const QString& pattern)
     thread_local std::array<TParsedPattern, 8> cache;
     thread_local size_t next = 0;
     for (const TParsedPattern& parsed : cache)
-        if (!parsed.Pattern.isEmpty() && parsed.Pattern == pattern)
+        if (!parsed.Pattern.isEmpty() && SameText(parsed.Pattern, pattern))
             return parsed;
     TParsedPattern& slot = cache[next];
     next = (next + 1) % cache.size();
