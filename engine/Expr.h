@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -32,38 +33,49 @@ struct TTextEqual {
 };
 
 // A front to a cache by text, for texts handed in again and again as the same string (a text
-// object's bracket, a band's condition): a slot holds the string it was filled from, so a text
-// over the very characters the slot holds has the slot's text (characters two strings share are
-// never written in place). The slots point into the cache, so they are dropped whenever the
-// cache is emptied.
+// object's bracket, a band's condition), found by the address of their characters. A slot holds
+// the string it was filled from, so a text over the very characters the slot holds has the
+// slot's text (characters two strings share are never written in place). A string over
+// characters it does not own (a literal, fromRawData) may change under it: its slot holds a
+// copy, and the characters are compared. The slots point into the cache, so they are dropped
+// whenever the cache is emptied.
 template <class T> class TRecentTexts {
 public:
     T* Find(const QString& text) const
     {
-        const TSlot& slot = FSlots[SlotOf(text.constData())];
-        return slot.Text.constData() == text.constData() && slot.Text.size() == text.size() ? slot.Value : nullptr;
+        for (const TSlot& slot : FSets[SetOf(text.constData())])
+            if (slot.Chars == text.constData() && slot.Text.size() == text.size())
+                return SameText(slot, text) ? slot.Value : nullptr;
+        return nullptr;
     }
-    // Remembers the value kept for text; not for a string over characters it does not own (as
-    // fromRawData makes, with no capacity), which may change under it.
+    // The newest text of a set comes first; the oldest one makes room.
     void Keep(const QString& text, T& value)
     {
-        if (text.capacity() != 0)
-            FSlots[SlotOf(text.constData())] = {text, &value};
+        TSet& set = FSets[SetOf(text.constData())];
+        const bool owned = text.capacity() != 0;
+        std::move_backward(set.begin(), set.end() - 1, set.end());
+        set[0] = {text.constData(), owned ? text : QString(text.constData(), text.size()), &value};
     }
-    void Clear() { FSlots.fill(TSlot{}); }
+    void Clear() { FSets.fill(TSet{}); }
 
 private:
     struct TSlot {
+        const QChar* Chars = nullptr;
         QString Text;
         T* Value = nullptr;
     };
-    static size_t SlotOf(const QChar* chars)
+    static bool SameText(const TSlot& slot, const QString& text)
+    {
+        return slot.Text.constData() == slot.Chars || std::equal(text.begin(), text.end(), slot.Text.begin());
+    }
+    static size_t SetOf(const QChar* chars)
     {
         const auto address = uint64_t(reinterpret_cast<uintptr_t>(chars));
         return size_t((address * 0x9E3779B97F4A7C15ULL) >> 58); // the top bits of a multiplicative hash
     }
-    static constexpr size_t kSlots = 64; // 2^(64 - 58)
-    std::array<TSlot, kSlots> FSlots{};
+    static constexpr size_t kSets = 64; // 2^(64 - 58)
+    using TSet = std::array<TSlot, 4>;
+    std::array<TSet, kSets> FSets{};
 };
 
 // The handler answers every name, bracketed reference and function call of an expression. It is

@@ -282,7 +282,7 @@ Variant FieldValueOf(const TField& field, const QVariant& v)
 Variant FieldValue(const TField& field)
 {
     // The record is read once, in place where the dataset stores it.
-    if (const QVariant* stored = field.StoredValue())
+    if (const QVariant* stored = field.DataSet()->StoredFieldValue(field))
         return FieldValueOf(field, *stored);
     return FieldValueOf(field, field.Value());
 }

@@ -6,9 +6,6 @@
 #include <algorithm>
 
 namespace {
-// What a field reads while there is no record.
-const QVariant kNullValue;
-
 QString DataSetLabel(const TDataSet& dataSet)
 {
     return dataSet.Name().isEmpty() ? QStringLiteral("senza nome") : dataSet.Name();
@@ -383,6 +380,8 @@ std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField* field, TBlobStreamMo
     return std::make_unique<TMemoryStream>(field->AsBytes());
 }
 
+const QVariant TDataSet::kNoValue;
+
 QVariant TDataSet::GetFieldValue(const TField* field) const
 {
     const int column = field->FFieldNo - 1;
@@ -393,18 +392,6 @@ QVariant TDataSet::GetFieldValue(const TField* field) const
     if (FCurrent < 0)
         return QVariant();
     return InternalGetValue(FCurrent, column);
-}
-
-const QVariant* TDataSet::StoredFieldValue(const TField* field) const
-{
-    const int column = field->FFieldNo - 1;
-    if (!Active() || column < 0)
-        return &kNullValue;
-    if (FState == dsEdit || FState == dsInsert)
-        return &FBuffer.at(size_t(column));
-    if (FCurrent < 0)
-        return &kNullValue;
-    return InternalValueAt(FCurrent, column);
 }
 
 void TDataSet::SetFieldValue(TField* field, const QVariant& value)

@@ -86,6 +86,19 @@ public:
     // by two lifetimes at one address): the same dataset with the same generation finds the same
     // fields under the same names, so a lookup remembered with both stays true.
     uint64_t FieldListGeneration() const { return FFieldListGeneration; }
+    // A field's value as TField::Value() gives it, where the dataset stores it (no copy); nullptr
+    // where only Value() can make it. Read for every field of every record a report shows.
+    const QVariant* StoredFieldValue(const TField& field) const
+    {
+        const int column = field.FieldNo() - 1;
+        if (FState == dsInactive || column < 0)
+            return &kNoValue;
+        if (FState == dsEdit || FState == dsInsert)
+            return &FBuffer.at(size_t(column));
+        if (FCurrent < 0)
+            return &kNoValue;
+        return InternalValueAt(FCurrent, column);
+    }
     // Declares a persistent field (only while closed): when a dataset has persistent fields,
     // they are its fields, in declared order, bound by name to the table's columns on opening.
     TField* AddField(const QString& name, TFieldType type, int size = 0);
@@ -124,9 +137,6 @@ private:
     friend class TDataSource;
 
     QVariant GetFieldValue(const TField* field) const;
-    // What GetFieldValue gives, without a copy where the value is stored; nullptr where only
-    // GetFieldValue can make it.
-    const QVariant* StoredFieldValue(const TField* field) const;
     void SetFieldValue(TField* field, const QVariant& value);
     void OpenCursor();
     void CloseCursor();
@@ -145,6 +155,7 @@ private:
     bool FBof = true;
     bool FEof = true;
     std::vector<QVariant> FBuffer; // the record being edited or inserted
+    static const QVariant kNoValue;  // what a field reads while there is no record
     int FInsertAt = 0;
     int FDisableCount = 0;
     bool FEventPending = false;

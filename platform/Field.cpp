@@ -273,11 +273,6 @@ QVariant TField::Value() const
     return FDataSet->GetFieldValue(this);
 }
 
-const QVariant* TField::StoredValue() const
-{
-    return FDataSet->StoredFieldValue(this);
-}
-
 void TField::SetValue(const QVariant& value)
 {
     if (FFieldNo == 0)

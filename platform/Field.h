@@ -110,9 +110,6 @@ public:
 
     bool IsNull() const;
     QVariant Value() const;
-    // The value as Value() gives it, where the dataset stores it; nullptr where only Value() can
-    // make it.
-    const QVariant* StoredValue() const;
     // Converts the value to the field's type; needs the dataset in edit or insert state.
     void SetValue(const QVariant& value);
     void Clear() { SetValue(QVariant()); }

@@ -329,7 +329,8 @@ TEST_F(Expr, MalformedInputFailsCleanly)
 } // namespace
 
 // The front of the text caches answers a string only while it stands over the very characters it
-// was kept for: whatever is done to the string or its characters afterwards must miss.
+// was kept for, with the text it was kept for: whatever is done to the string or its characters
+// afterwards must miss.
 TEST(RecentTexts, AStringIsFoundOnlyOverTheCharactersItWasKeptFor)
 {
     struct TRow {
@@ -342,6 +343,11 @@ TEST(RecentTexts, AStringIsFoundOnlyOverTheCharactersItWasKeptFor)
         {"a copy sharing its characters", [](QString& kept, std::u16string&) { return QString(kept); }, true},
         {"changed in place", [](QString& kept, std::u16string&) { kept[0] = u'X'; return kept; }, false},
         {"shortened", [](QString& kept, std::u16string&) { kept.chop(1); return kept; }, false},
+        {"characters it does not own, unchanged",
+         [](QString&, std::u16string& raw) {
+             return QString::fromRawData(reinterpret_cast<const QChar*>(raw.data()), qsizetype(raw.size()));
+         },
+         true},
         {"characters it does not own, changed",
          [](QString&, std::u16string& raw) {
              raw[0] = u'X';
@@ -351,15 +357,18 @@ TEST(RecentTexts, AStringIsFoundOnlyOverTheCharactersItWasKeptFor)
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Name);
-        TRecentTexts<int> recent;
+        TRecentTexts<int> ownFront, rawFront;
         int value = 7;
         QString kept = QStringLiteral("Importo").toLower(); // characters of its own
         std::u16string raw = u"importo";
-        recent.Keep(kept, value);
-        recent.Keep(QString::fromRawData(reinterpret_cast<const QChar*>(raw.data()), qsizetype(raw.size())), value);
+        ownFront.Keep(kept, value);
+        rawFront.Keep(QString::fromRawData(reinterpret_cast<const QChar*>(raw.data()), qsizetype(raw.size())), value);
         const QString asked = row.After(kept, raw);
-        EXPECT_EQ(recent.Find(asked), row.Found ? &value : nullptr);
-        recent.Clear();
-        EXPECT_EQ(recent.Find(asked), nullptr) << "after Clear";
+        const int* found = ownFront.Find(asked) ? ownFront.Find(asked) : rawFront.Find(asked);
+        EXPECT_EQ(found, row.Found ? &value : nullptr);
+        ownFront.Clear();
+        rawFront.Clear();
+        EXPECT_EQ(ownFront.Find(asked), nullptr) << "after Clear";
+        EXPECT_EQ(rawFront.Find(asked), nullptr) << "after Clear";
     }
 }
