@@ -505,7 +505,40 @@ struct TPatternSection {
     int lastFracZero = 0; // fraction placeholders up to and including the last "0"
     bool thousands = false;
     bool scientific = false;
+    // Literal text, the integer placeholders, the point and its fraction placeholders, literal
+    // text, in this order (as most patterns are): the number's digits stand in one run between
+    // the two texts.
+    bool plain = false;
+    QString prefix, suffix;
 };
+
+// Whether the tokens read literal?, integer digits, (point, fraction digits)?, literal? with at
+// least one placeholder or the point; then the texts around the number are kept apart.
+void FindPlainLayout(TPatternSection& sec)
+{
+    const std::vector<TPatternToken>& t = sec.tokens;
+    size_t i = 0;
+    QString prefix, suffix;
+    if (i < t.size() && t[i].kind == TPatternToken::Literal)
+        prefix = t[i++].text;
+    const size_t numberStart = i;
+    while (i < t.size() && t[i].kind == TPatternToken::Digit && !t[i].inFraction)
+        ++i;
+    if (i < t.size() && t[i].kind == TPatternToken::Point) {
+        ++i;
+        while (i < t.size() && t[i].kind == TPatternToken::Digit && t[i].inFraction)
+            ++i;
+    }
+    if (i == numberStart)
+        return;
+    if (i < t.size() && t[i].kind == TPatternToken::Literal)
+        suffix = t[i++].text;
+    if (i != t.size())
+        return;
+    sec.plain = true;
+    sec.prefix = prefix;
+    sec.suffix = suffix;
+}
 
 TPatternSection ParseSection(QStringView s)
 {
@@ -564,6 +597,7 @@ TPatternSection ParseSection(QStringView s)
             literal(QString(c));
         }
     }
+    FindPlainLayout(sec);
     return sec;
 }
 
@@ -621,6 +655,24 @@ void FormatSection(const TPatternSection& sec, double value, const TFormatSettin
         fracStr.removeLast();
 
     const qsizetype len = intStr.size();
+    if (sec.plain) {
+        // The same text as the walk over the tokens below: every integer digit in order, then
+        // the point when fraction digits follow.
+        out.Add(sec.prefix);
+        for (qsizetype idx = 0; idx < len; ++idx) {
+            out.Add(char16_t(intStr[idx]));
+            const qsizetype left = len - 1 - idx;
+            if (sec.thousands && left > 0 && left % 3 == 0)
+                out.Add(fs.ThousandSeparator);
+        }
+        if (!fracStr.isEmpty()) {
+            out.Add(fs.DecimalSeparator);
+            for (const char c : fracStr)
+                out.Add(char16_t(c));
+        }
+        out.Add(sec.suffix);
+        return;
+    }
     auto emitIntDigit = [&](qsizetype idx) {
         out.Add(char16_t(intStr[idx]));
         const qsizetype left = len - 1 - idx;
