@@ -44,11 +44,10 @@ bool ParseKey(const QString& key, bool withLevel, TnbAggregateFunction& function
 }
 
 // A text value that is empty counts as 0 in every aggregate.
-Variant Aggregable(const Variant& value)
+const Variant& Aggregable(const Variant& value)
 {
-    if (value.IsText() && value.RawText().isEmpty())
-        return Variant(int32_t(0));
-    return value;
+    static const Variant zero(int32_t(0));
+    return value.IsText() && value.RawText().isEmpty() ? zero : value;
 }
 
 // Folds one value into an accumulator; n is the number of values folded in before (AVG).

@@ -109,7 +109,10 @@ QString GetFieldText(TnbReport& report, const QString& expression, bool formatte
         if (!formatted && view && !FormattedTextMayBreakLines(value, *view))
             return {};
         const QString text = view ? report.FormatValue(value, view->Format, view->FormatStr) : VarToPlainText(value);
-        if (HasLineBreak(text))
+        // An integer shown as text is digits and a sign, with no line break to look for.
+        const TVarType type = value.Type();
+        const bool digits = view && FormatCategory(view->Format) == fcText && (type == TVarType::Integer || type == TVarType::Int64);
+        if (!digits && HasLineBreak(text))
             if (auto* memo = dynamic_cast<TnbCustomMemoView*>(view))
                 memo->HasLineBreaks = 1;
         return text;
