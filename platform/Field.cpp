@@ -244,7 +244,7 @@ bool TFieldDefs::operator==(const TFieldDefs& other) const
 }
 
 TField::TField(TDataSet* dataSet, const QString& fieldName, TFieldType type, int size)
-    : FDataSet(dataSet), FFieldName(fieldName), FDataType(type), FSize(size)
+    : FDataSet(dataSet), FFieldName(fieldName), FDataType(type), FCategory(FieldCategory(type)), FSize(size)
 {
 }
 

@@ -88,7 +88,7 @@ public:
     TDataSet* DataSet() const { return FDataSet; }
     const QString& FieldName() const { return FFieldName; }
     TFieldType DataType() const { return FDataType; }
-    TFieldCategory Category() const { return FieldCategory(FDataType); }
+    TFieldCategory Category() const { return FCategory; }
     bool IsBlob() const { return IsBlobType(FDataType); }
     int Size() const { return FSize; }
     bool Required() const { return FRequired; }
@@ -131,6 +131,7 @@ private:
     TDataSet* FDataSet;
     QString FFieldName;
     TFieldType FDataType;
+    TFieldCategory FCategory; // of the type, asked for every value a report reads
     int FSize;
     bool FRequired = false;
     QString FDisplayLabel;
