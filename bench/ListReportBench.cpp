@@ -12,6 +12,10 @@
 // Arguments: the record count and the passes (1 single, 2 double). Counters:
 //   per_record_us    preparation time per record, in microseconds of this thread's processor
 //                    time (as every time here: colleagues' work on the machine stretches wall time)
+//   first_record_us  the same for the first preparation of this benchmark alone: the later ones
+//                    of several get back the memory the earlier ones gave up, which a machine
+//                    whose fresh memory is dear (a virtual machine backing it on first touch)
+//                    makes much cheaper
 //   floor_ratio      mean preparation time / floor time, both from this run and both the
 //                    processor time of this thread
 //   floor_ms         the floor: every page's text runs (font, colour, clip rectangle, advances)
@@ -342,6 +346,7 @@ void BM_ListReport(benchmark::State& state)
     auto list = std::make_unique<TListReport>(records);
     list->Report->TwoPass = twoPasses ? -1 : 0;
     double prepareSeconds = 0;
+    double firstSeconds = 0;
     double peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -351,7 +356,10 @@ void BM_ListReport(benchmark::State& state)
         state.ResumeTiming();
         const double start = ThreadSeconds();
         list->Report->PrepareReport();
-        prepareSeconds += ThreadSeconds() - start;
+        const double seconds = ThreadSeconds() - start;
+        if (prepareSeconds == 0)
+            firstSeconds = seconds;
+        prepareSeconds += seconds;
         if (Engine().PreparationFailed) {
             state.SkipWithError(Engine().PreparationError.toStdString().c_str());
             return;
@@ -375,6 +383,7 @@ void BM_ListReport(benchmark::State& state)
     state.counters["pages"] = pages.Count();
     state.counters["per_record_us"] = prepareSeconds / double(state.iterations()) / double(records) * 1e6;
     state.counters["floor_ms"] = floor * 1000.0;
+    state.counters["first_record_us"] = firstSeconds / double(records) * 1e6;
     state.counters["floor_ratio"] = prepareSeconds / double(state.iterations()) / floor;
     state.counters["metafile_MB"] = metafileBytes / MB;
     state.counters["dataset_MB"] = list->DatasetBytes / MB;
