@@ -21,6 +21,8 @@
 //   floor_ms         the floor: every page's text runs (font, colour, clip rectangle, advances)
 //                    recorded through a fresh metafile canvas per page, taken from the pages this
 //                    preparation produced (the least of a few tries)
+//   fresh_memory_ms  what taking as much fresh memory as the pages hold costs this machine (see
+//                    FreshMemorySeconds): part of every preparation, no part of the floor
 //   pages, metafile_MB  the output
 //   dataset_MB       what building the dataset added to the resident memory
 //   peak_MB          the process's resident high-water mark during the last preparation, less
@@ -56,6 +58,7 @@
 #include <QFile>
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <time.h>
 
 #include <algorithm>
@@ -311,6 +314,27 @@ std::vector<TFloorRun> PageTextRuns(const QByteArray& metafile)
 
 // Seconds to record every page's text runs; reading the runs out of the prepared pages is not
 // timed.
+// What it costs this machine to hand out as much memory as the pages hold, fresh: mapped and
+// written once, in huge pages where it gives them, as the page store takes it. Taken while the
+// pages are still held, so it is memory the process has not just given back. The floor reuses
+// one buffer and never pays this; a preparation that keeps its pages cannot avoid it.
+double FreshMemorySeconds(double bytes)
+{
+    constexpr size_t kHugePage = size_t(2) << 20;
+    const size_t size = (size_t(bytes) + kHugePage - 1) / kHugePage * kHugePage;
+    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return 0;
+    madvise(memory, size, MADV_HUGEPAGE);
+    const double start = ThreadSeconds();
+    auto* bytesAt = static_cast<volatile char*>(memory);
+    for (size_t at = 0; at < size; at += 4096)
+        bytesAt[at] = 1;
+    const double seconds = ThreadSeconds() - start;
+    munmap(memory, size);
+    return seconds;
+}
+
 double FloorSeconds(const TnbEMFPages& pages)
 {
     double spent = 0;
@@ -383,6 +407,7 @@ void BM_ListReport(benchmark::State& state)
     state.counters["pages"] = pages.Count();
     state.counters["per_record_us"] = prepareSeconds / double(state.iterations()) / double(records) * 1e6;
     state.counters["floor_ms"] = floor * 1000.0;
+    state.counters["fresh_memory_ms"] = FreshMemorySeconds(metafileBytes) * 1000.0;
     state.counters["first_record_us"] = firstSeconds / double(records) * 1e6;
     state.counters["floor_ratio"] = prepareSeconds / double(state.iterations()) / floor;
     state.counters["metafile_MB"] = metafileBytes / MB;
