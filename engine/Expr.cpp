@@ -506,21 +506,12 @@ constexpr size_t kMaxSingleReferences = 4096;
 
 const TnbSingleReference& TnbExpr::SingleReferenceOf(const QString& text)
 {
-    if (const TnbSingleReference* recent = FRecentReferences.Find(text))
-        return *recent;
-    auto at = FSingleReferences.find(text);
-    if (at == FSingleReferences.end()) {
+    return FSingleReferences.Get(text, FNesting == 1, kMaxSingleReferences, [&] {
         // Only a text whose parentheses balance is kept, so a kept one needs no check again.
         CheckParentheses(text);
-        if (FNesting == 1 && FSingleReferences.size() >= kMaxSingleReferences) {
-            FRecentReferences.Clear();
-            FSingleReferences.clear();
-        }
         TnbExprParser parser{*this, text, DefaultFormatSettings()};
-        at = FSingleReferences.try_emplace(text, parser.ReadSingleReference()).first;
-    }
-    FRecentReferences.Keep(text, at->second);
-    return at->second;
+        return parser.ReadSingleReference();
+    });
 }
 
 void TnbExpr::Evaluate(const QString& text, Variant& value)

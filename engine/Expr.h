@@ -78,6 +78,34 @@ private:
     std::array<TSet, kSets> FSets{};
 };
 
+// A cache by text behind the front above. Entries never move (a node container), and the front
+// is emptied with the cache, so a slot never points at a freed entry.
+template <class T> class TTextCache {
+public:
+    // The entry for text, made by make() when there is none. A full cache is emptied first, but
+    // only where mayClear says no caller up the stack holds an entry.
+    template <class Make> T& Get(const QString& text, bool mayClear, size_t limit, Make&& make)
+    {
+        if (T* recent = FRecent.Find(text))
+            return *recent;
+        auto at = FEntries.find(text);
+        if (at == FEntries.end()) {
+            T made = make();
+            if (mayClear && FEntries.size() >= limit) {
+                FRecent.Clear();
+                FEntries.clear();
+            }
+            at = FEntries.try_emplace(text, std::move(made)).first;
+        }
+        FRecent.Keep(text, at->second);
+        return at->second;
+    }
+
+private:
+    std::unordered_map<QString, T, TTextHash, TTextEqual> FEntries;
+    TRecentTexts<T> FRecent;
+};
+
 // The handler answers every name, bracketed reference and function call of an expression. It is
 // given the name as written, the argument texts of a call (nullptr for a name; an empty list for
 // a call with empty parentheses) and a value cleared to Empty; it stores the answer, or leaves
@@ -125,8 +153,7 @@ private:
     const TnbSingleReference& SingleReferenceOf(const QString& text);
 
     TnbExpressionHandler FHandler;
-    std::unordered_map<QString, TnbSingleReference, TTextHash, TTextEqual> FSingleReferences;
-    TRecentTexts<const TnbSingleReference> FRecentReferences;
+    TTextCache<TnbSingleReference> FSingleReferences;
     const void* FHandlerOwner = nullptr;
     uint8_t FErrorMode = 0;
     int FNesting = 0;

@@ -95,8 +95,7 @@ struct TNameInfo {
 // no resolution is running, so an info stays valid while a handler, an expression variable or a
 // nested resolution runs inside the one that holds it.
 constexpr size_t kMaxNameInfos = 4096;
-std::unordered_map<QString, TNameInfo, TTextHash, TTextEqual> gNameInfos;
-TRecentTexts<TNameInfo> gRecentNames;
+TTextCache<TNameInfo> gNameInfos;
 int gResolving = 0;
 
 class TResolvingScope {
@@ -109,18 +108,7 @@ public:
 
 TNameInfo& NameInfoOf(const QString& name)
 {
-    if (TNameInfo* recent = gRecentNames.Find(name))
-        return *recent;
-    auto at = gNameInfos.find(name);
-    if (at == gNameInfos.end()) {
-        if (gResolving == 1 && gNameInfos.size() >= kMaxNameInfos) {
-            gRecentNames.Clear();
-            gNameInfos.clear();
-        }
-        at = gNameInfos.try_emplace(name, name).first;
-    }
-    gRecentNames.Keep(name, at->second);
-    return at->second;
+    return gNameInfos.Get(name, gResolving == 1, kMaxNameInfos, [&] { return TNameInfo(name); });
 }
 
 // The system values: the last formatted value and the special variables a build knows.

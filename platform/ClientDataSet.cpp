@@ -227,7 +227,7 @@ void TClientDataSet::EmptyDataSet()
 
 QVariant TClientDataSet::InternalGetValue(int record, int column) const
 {
-    return FRecords.at(size_t(record)).at(size_t(column));
+    return *InternalValueAt(record, column);
 }
 
 const QVariant* TClientDataSet::InternalValueAt(int record, int column) const

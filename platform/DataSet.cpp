@@ -384,14 +384,10 @@ const QVariant TDataSet::kNoValue;
 
 QVariant TDataSet::GetFieldValue(const TField* field) const
 {
-    const int column = field->FFieldNo - 1;
-    if (!Active() || column < 0)
-        return QVariant();
-    if (FState == dsEdit || FState == dsInsert)
-        return FBuffer.at(size_t(column));
-    if (FCurrent < 0)
-        return QVariant();
-    return InternalGetValue(FCurrent, column);
+    if (const QVariant* stored = StoredFieldValue(*field))
+        return *stored;
+    // Only a table that makes its values stores none: a record is current and the column real.
+    return InternalGetValue(FCurrent, field->FFieldNo - 1);
 }
 
 void TDataSet::SetFieldValue(TField* field, const QVariant& value)

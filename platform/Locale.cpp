@@ -655,16 +655,18 @@ void FormatSection(const TPatternSection& sec, double value, const TFormatSettin
         fracStr.removeLast();
 
     const qsizetype len = intStr.size();
+    auto emitIntDigit = [&](qsizetype idx) {
+        out.Add(char16_t(intStr[idx]));
+        const qsizetype left = len - 1 - idx;
+        if (sec.thousands && left > 0 && left % 3 == 0)
+            out.Add(fs.ThousandSeparator);
+    };
     if (sec.plain) {
         // The same text as the walk over the tokens below: every integer digit in order, then
         // the point when fraction digits follow.
         out.Add(sec.prefix);
-        for (qsizetype idx = 0; idx < len; ++idx) {
-            out.Add(char16_t(intStr[idx]));
-            const qsizetype left = len - 1 - idx;
-            if (sec.thousands && left > 0 && left % 3 == 0)
-                out.Add(fs.ThousandSeparator);
-        }
+        for (qsizetype idx = 0; idx < len; ++idx)
+            emitIntDigit(idx);
         if (!fracStr.isEmpty()) {
             out.Add(fs.DecimalSeparator);
             for (const char c : fracStr)
@@ -673,12 +675,6 @@ void FormatSection(const TPatternSection& sec, double value, const TFormatSettin
         out.Add(sec.suffix);
         return;
     }
-    auto emitIntDigit = [&](qsizetype idx) {
-        out.Add(char16_t(intStr[idx]));
-        const qsizetype left = len - 1 - idx;
-        if (sec.thousands && left > 0 && left % 3 == 0)
-            out.Add(fs.ThousandSeparator);
-    };
     int intSeen = 0, fracSeen = 0;
     bool leadingDone = false;
     auto emitLeading = [&] {
