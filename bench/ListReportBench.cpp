@@ -312,8 +312,6 @@ std::vector<TFloorRun> PageTextRuns(const QByteArray& metafile)
     benchmark::DoNotOptimize(metafile.Data().size());
 }
 
-// Seconds to record every page's text runs; reading the runs out of the prepared pages is not
-// timed.
 // What it costs this machine to hand out as much memory as the pages hold, fresh: mapped and
 // written once, in huge pages where it gives them, as the page store takes it. Taken while the
 // pages are still held, so it is memory the process has not just given back. The floor reuses
@@ -335,6 +333,8 @@ double FreshMemorySeconds(double bytes)
     return seconds;
 }
 
+// Seconds to record every page's text runs; reading the runs out of the prepared pages is not
+// timed.
 double FloorSeconds(const TnbEMFPages& pages)
 {
     double spent = 0;

@@ -419,10 +419,7 @@ void TnbBand::ShiftStretchedObjects(int32_t& bottom)
         auto at = order.end();
         while (at != order.begin() && (at - 1)->View->Y > view->Y)
             --at;
-        if (at == order.end())
-            order.push_back(entry);
-        else
-            order.insert(at, entry);
+        order.insert(at, entry);
     }
     // Only a growing object pushes: each object looks at the growing ones before it.
     std::vector<size_t>& growers = FShiftGrowers;

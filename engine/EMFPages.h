@@ -34,7 +34,8 @@ public:
     // read from a stream have none.
     std::unique_ptr<TMetafileCanvas> Canvas;
 
-    // The metafile as it stands, also while its canvas is still open.
+    // The metafile as it stands, also while its canvas is still open; valid while the page lives
+    // (a stored page's bytes are a view).
     QByteArray MetafileData() const;
 };
 

@@ -606,7 +606,6 @@ void TnbMemoView::ApplyFont()
     c.Brush.Style = TBrushStyle::bsClear;
     // The canvas mostly holds this font's name already: the name is assigned only when it is
     // other storage, which spares counting references for every draw.
-    static_assert(sizeof(TFontDesc) == sizeof(QString) + 6 * sizeof(int32_t), "every field of a font is copied here");
     TFontDesc& f = c.Font;
     if (f.Name.constData() != Font.Name.constData() || f.Name.size() != Font.Name.size())
         f.Name = Font.Name;
@@ -616,6 +615,7 @@ void TnbMemoView::ApplyFont()
     f.Escapement = Font.Escapement;
     f.Orientation = Font.Orientation;
     f.Charset = Font.Charset;
+    Q_ASSERT(f == Font); // every field of a font is copied above
     const int screen = Engine().ScreenPixelsPerInch;
     if (Report && Report->Scaled && screen > 0 && Report->PixelsPerInch != screen) {
         const double scaled = std::nearbyint(Font.Height * (double(Report->PixelsPerInch) / double(screen)));

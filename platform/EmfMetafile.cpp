@@ -56,8 +56,19 @@ void TMetafile::TakeSizeFromHeader()
     FHeight = std::max(0, TEmfWriter::HimetricToPixels(FrameExtent(h, 28, 36)));
 }
 
+namespace {
+// Bytes that stand over memory they do not own (a view of another metafile's stored page, made by
+// fromRawData) are copied before a metafile keeps them: their owner may go first.
+void OwnBytes(QByteArray& bytes)
+{
+    if (!bytes.isEmpty() && !bytes.data_ptr().d_ptr())
+        bytes = QByteArray(bytes.constData(), bytes.size());
+}
+} // namespace
+
 void TMetafile::SetData(QByteArray bytes)
 {
+    OwnBytes(bytes);
     TEmfRecords validated(bytes); // throws before anything changes
     FData = std::move(bytes);
     FOwner.reset();
@@ -66,6 +77,7 @@ void TMetafile::SetData(QByteArray bytes)
 
 void TMetafile::AssignRecorded(QByteArray bytes)
 {
+    OwnBytes(bytes);
     FData = std::move(bytes);
     FOwner.reset();
     TakeSizeFromHeader();

@@ -27,7 +27,8 @@ public:
     int MMHeight() const;
 
     bool Empty() const { return FData.isEmpty(); }
-    // The complete metafile; empty when nothing was recorded or loaded.
+    // The complete metafile; empty when nothing was recorded or loaded. Bytes in the page store
+    // are a view, valid while this metafile (or a copy of it) lives.
     const QByteArray& Data() const { return FData; }
     // The bytes as stored: Data(), or an empty metafile of this size.
     QByteArray StoredData() const;

@@ -14,6 +14,7 @@ constexpr size_t kHugePage = size_t(2) << 20;
 constexpr size_t kBlockBytes = 4 * kHugePage;
 // Where each kept run of bytes starts, as the heap would align it.
 constexpr size_t kAlignment = 16;
+
 std::atomic<size_t> gBlocks{0};
 std::atomic<size_t> gMappedBytes{0};
 
@@ -36,8 +37,7 @@ public:
         auto* base = reinterpret_cast<uint8_t*>(RoundUp(reinterpret_cast<uintptr_t>(first), kHugePage));
         if (base > first)
             munmap(first, size_t(base - first));
-        if (base + size < first + size + kHugePage)
-            munmap(base + size, size_t(first + size + kHugePage - (base + size)));
+        munmap(base + size, size_t(first + kHugePage - base));
 #ifdef MADV_HUGEPAGE
         // A request, not a condition: where the system has no huge pages the block works the same.
         // A huge page is resident whole from its first byte, so the store holds about one huge

@@ -50,9 +50,15 @@ TEST(PageStore, KeptPagesHoldTheRecordedBytesForAsLongAsAnyCopyOfThemLives)
         EXPECT_EQ(kept[i].Width(), kSides[i]);
     }
 
-    // A copy of one page outlives every other page placed with it.
+    // A copy of one page outlives every other page placed with it, and so do bytes of a page
+    // given to another metafile.
     const TMetafile survivor = kept[2];
+    TMetafile checked, recorded;
+    checked.SetData(kept[4].Data());
+    recorded.AssignRecorded(kept[5].Data());
     kept.clear();
+    EXPECT_EQ(checked.Data(), expected[4].Data());
+    EXPECT_EQ(recorded.Data(), expected[5].Data());
     EXPECT_EQ(survivor.Data(), expected[2].Data());
     TMemoryStream saved;
     survivor.SaveToStream(saved);
