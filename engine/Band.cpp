@@ -45,6 +45,18 @@ void FireDrawedObject(TnbView* view)
         report->DoDrawedObject(view);
 }
 
+// Draws an object where it was placed, between the host's events for it. A host event failing
+// for this object names this object, not the one drawn before.
+void DrawBetweenEvents(TnbView* view)
+{
+    TnbEngineState& e = Engine();
+    e.ActiveView = view;
+    FireDrawObject(view);
+    if (e.OutputCanvas)
+        view->Draw(*e.OutputCanvas);
+    FireDrawedObject(view);
+}
+
 // Measuring a band again for the same record and page gives the same heights and leaves the same
 // state, unless someone outside can see or answer the measuring: the host's drawing, value,
 // function or dataset events, or a function library.
@@ -388,11 +400,7 @@ int32_t TnbBand::CalcStretchedHeight()
             continue;
         memo->DrawMode = dmMeasure;
         try {
-            e.ActiveView = memo;
-            FireDrawObject(memo);
-            if (e.OutputCanvas)
-                memo->Draw(*e.OutputCanvas);
-            FireDrawedObject(memo);
+            DrawBetweenEvents(memo);
         } catch (const std::exception& error) {
             RecordDrawingError(error);
         }
@@ -505,11 +513,7 @@ void TnbBand::DrawObject(TnbView* view, uint8_t drawMode)
         if (view->ObjectType == otMemo)
             if (auto* memo = LikelyCast<TnbCustomMemoView, TnbMemoView>(view))
                 memo->DrawMode = drawMode;
-        // A host event failing for this object names this object, not the one drawn before.
-        e.ActiveView = view;
-        FireDrawObject(view);
-        view->Draw(*e.OutputCanvas);
-        FireDrawedObject(view);
+        DrawBetweenEvents(view);
     } catch (const std::exception& error) {
         RecordDrawingError(error);
     }
@@ -538,10 +542,7 @@ void TnbBand::DrawCrossCell(TnbBand* row, int32_t x)
             view->ParentBand = row;
             if (auto* memo = dynamic_cast<TnbCustomMemoView*>(view))
                 memo->DrawMode = dmDraw;
-            e.ActiveView = view;
-            FireDrawObject(view);
-            view->Draw(*e.OutputCanvas);
-            FireDrawedObject(view);
+            DrawBetweenEvents(view);
         } catch (const std::exception& error) {
             RecordDrawingError(error);
             return;
