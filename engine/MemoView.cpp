@@ -175,15 +175,9 @@ template <class Value> QString JoinParts(const std::vector<TBracketPart>& parts,
 
 } // namespace
 
-QString JoinBrackets(const std::vector<TBracketPart>& parts,
-                     const std::function<QString(const QString& expression)>& value)
-{
-    return JoinParts(parts, value);
-}
-
 QString ExpandBrackets(const QString& line, const std::function<QString(const QString& expression)>& value)
 {
-    return JoinBrackets(SplitBrackets(line), value);
+    return JoinParts(SplitBrackets(line), value);
 }
 
 // ---- TnbCustomMemoView ----

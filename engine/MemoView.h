@@ -176,9 +176,6 @@ private:
 // The pieces of a line in order, by the rules of ExpandBrackets; a line without regions is one
 // piece of text.
 std::vector<TBracketPart> SplitBrackets(const QString& line);
-// The pieces joined, each expression replaced by value(expression), evaluated in order.
-QString JoinBrackets(const std::vector<TBracketPart>& parts,
-                     const std::function<QString(const QString& expression)>& value);
 
 // Expands the bracketed expressions of one source line: every region from "[" to the "]" that
 // closes it (nested brackets counted; an unclosed one runs to the end of the line) is replaced by
