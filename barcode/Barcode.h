@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Canvas.h"
-#include "platform/Component.h"
+#include "platform/gui/Canvas.h"
+#include "platform/core/Component.h"
 
 #include <QString>
 #include <QStringView>

@@ -3,7 +3,7 @@
 #include "barcode/Barcode.h"
 
 #include "barcode/Barcode_p.h"
-#include "platform/Exception.h"
+#include "platform/core/Exception.h"
 
 #include <array>
 #include <vector>

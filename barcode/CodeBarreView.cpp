@@ -2,11 +2,11 @@
 
 #include "barcode/Barcode.h"
 #include "engine/EngineState.h"
-#include "engine/Expr.h"
-#include "engine/Variant.h"
-#include "engine/ViewFactory.h"
-#include "platform/Exception.h"
-#include "platform/Streams.h"
+#include "engine/expr/Expr.h"
+#include "engine/expr/Variant.h"
+#include "engine/objects/ViewFactory.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Streams.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/View.h"
-#include "platform/Application.h"
-#include "platform/Component.h"
+#include "engine/objects/View.h"
+#include "platform/core/Application.h"
+#include "platform/core/Component.h"
 
 #include <array>
 #include <cstdint>

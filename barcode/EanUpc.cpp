@@ -3,8 +3,8 @@
 #include "barcode/Barcode.h"
 
 #include "barcode/Barcode_p.h"
-#include "platform/Exception.h"
-#include "platform/Locale.h"
+#include "platform/core/Exception.h"
+#include "platform/locale/Locale.h"
 
 #include <array>
 

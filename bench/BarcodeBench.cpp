@@ -2,8 +2,8 @@
 // directly on such a page.
 
 #include "barcode/Barcode.h"
-#include "platform/EmfCanvas.h"
-#include "platform/EmfMetafile.h"
+#include "platform/metafile/EmfCanvas.h"
+#include "platform/metafile/EmfMetafile.h"
 
 #include <benchmark/benchmark.h>
 

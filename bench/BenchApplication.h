@@ -3,11 +3,11 @@
 // What the benchmarks that prepare or draw reports share: a GUI application for the fonts the
 // metafile recorder measures with, and a window to own a report and its datasets.
 
-#include "engine/BandView.h"
-#include "engine/MemoView.h"
-#include "engine/Page.h"
+#include "engine/objects/BandView.h"
+#include "engine/objects/MemoView.h"
+#include "engine/template/Page.h"
 #include "engine/Report.h"
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 #include <QGuiApplication>
 

@@ -1,8 +1,8 @@
-#include "engine/DataLookup.h"
-#include "engine/Dataset.h"
-#include "engine/Expr.h"
-#include "platform/ClientDataSet.h"
-#include "platform/DataPacket.h"
+#include "engine/data/DataLookup.h"
+#include "engine/data/Dataset.h"
+#include "engine/expr/Expr.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataPacket.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,11 +8,11 @@
 // bytes, record by record, to a plain byte buffer. The ratio of the two is the canvas's cost.
 // BM_EmfPlayPage plays one such page into an A4 image at 100 %.
 
-#include "platform/EmfCanvas.h"
-#include "platform/EmfMetafile.h"
-#include "platform/EmfPlayer.h"
-#include "platform/EmfReader.h"
-#include "platform/TextMeasure.h"
+#include "platform/metafile/EmfCanvas.h"
+#include "platform/metafile/EmfMetafile.h"
+#include "platform/metafile/EmfPlayer.h"
+#include "platform/metafile/EmfReader.h"
+#include "platform/gui/TextMeasure.h"
 
 #include <QGuiApplication>
 #include <QImage>

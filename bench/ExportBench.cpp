@@ -11,14 +11,14 @@
 
 #include "BenchApplication.h"
 
-#include "engine/EMFPages.h"
-#include "engine/Export.h"
+#include "engine/output/EMFPages.h"
+#include "engine/output/Export.h"
 #include "engine/Globals.h"
 #include "engine/Report.h"
-#include "platform/EmfCanvas.h"
-#include "platform/EmfMetafile.h"
-#include "platform/EmfPlayer.h"
-#include "platform/EmfReader.h"
+#include "platform/metafile/EmfCanvas.h"
+#include "platform/metafile/EmfMetafile.h"
+#include "platform/metafile/EmfPlayer.h"
+#include "platform/metafile/EmfReader.h"
 
 #include <QTemporaryDir>
 

@@ -2,12 +2,12 @@
 // arithmetic, a built-in function call and formatting, against the cost of one handler call.
 // And the report's own resolution of a name, with and without report variables to search.
 #include "engine/EngineState.h"
-#include "engine/Expr.h"
-#include "engine/FormatValue.h"
-#include "engine/Functions.h"
+#include "engine/expr/Expr.h"
+#include "engine/expr/FormatValue.h"
+#include "engine/expr/Functions.h"
 #include "engine/Globals.h"
 #include "engine/Report.h"
-#include "engine/Values.h"
+#include "engine/data/Values.h"
 
 #include "bench/BenchApplication.h"
 

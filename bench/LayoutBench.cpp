@@ -4,18 +4,18 @@
 // output page. A second case runs the same records through a stretched band, which measures its
 // text objects before it paints them.
 
-#include "engine/Band.h"
-#include "engine/BandView.h"
-#include "engine/Dataset.h"
-#include "engine/EMFPages.h"
+#include "engine/layout/Band.h"
+#include "engine/objects/BandView.h"
+#include "engine/data/Dataset.h"
+#include "engine/output/EMFPages.h"
 #include "engine/EngineState.h"
 #include "engine/Globals.h"
-#include "engine/MemoView.h"
-#include "engine/Page.h"
-#include "engine/Pages.h"
+#include "engine/objects/MemoView.h"
+#include "engine/template/Page.h"
+#include "engine/template/Pages.h"
 #include "engine/Report.h"
-#include "platform/ClientDataSet.h"
-#include "platform/Component.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/core/Component.h"
 
 #include "bench/BenchApplication.h"
 

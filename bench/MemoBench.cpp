@@ -4,10 +4,10 @@
 
 #include "engine/EngineState.h"
 #include "engine/Globals.h"
-#include "engine/MemoView.h"
+#include "engine/objects/MemoView.h"
 #include "engine/Report.h"
-#include "platform/EmfCanvas.h"
-#include "platform/EmfMetafile.h"
+#include "platform/metafile/EmfCanvas.h"
+#include "platform/metafile/EmfMetafile.h"
 
 #include "bench/BenchApplication.h"
 

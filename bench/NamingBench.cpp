@@ -3,9 +3,9 @@
 
 #include "engine/EngineState.h"
 #include "engine/Globals.h"
-#include "engine/MemoView.h"
-#include "engine/Page.h"
-#include "engine/Pages.h"
+#include "engine/objects/MemoView.h"
+#include "engine/template/Page.h"
+#include "engine/template/Pages.h"
 #include "engine/Report.h"
 
 #include <benchmark/benchmark.h>

@@ -2,11 +2,11 @@
 // 200 %: a panel large enough for the whole page, and at 200 % also an ordinary 900 x 700 panel,
 // where the records outside its clip box are culled. The time is per painting of the panel.
 
-#include "engine/EMFPages.h"
+#include "engine/output/EMFPages.h"
 #include "engine/EngineState.h"
-#include "engine/Page.h"
+#include "engine/template/Page.h"
 #include "engine/Report.h"
-#include "platform/Canvas.h"
+#include "platform/gui/Canvas.h"
 #include "preview/PaintPanel.h"
 #include "preview/PreviewUnits.h"
 #include "preview/StandardPreview.h"

@@ -3,19 +3,19 @@
 // same detail band. Both are prepared in every iteration; the counters give the preparation time
 // per printed row of each (the subreport form also prints its 1,000 master rows) and their ratio.
 
-#include "engine/Band.h"
-#include "engine/BandView.h"
-#include "engine/Dataset.h"
-#include "engine/EMFPages.h"
+#include "engine/layout/Band.h"
+#include "engine/objects/BandView.h"
+#include "engine/data/Dataset.h"
+#include "engine/output/EMFPages.h"
 #include "engine/EngineState.h"
 #include "engine/Globals.h"
-#include "engine/MemoView.h"
-#include "engine/Page.h"
-#include "engine/Pages.h"
+#include "engine/objects/MemoView.h"
+#include "engine/template/Page.h"
+#include "engine/template/Pages.h"
 #include "engine/Report.h"
-#include "engine/SubReportView.h"
-#include "platform/ClientDataSet.h"
-#include "platform/Component.h"
+#include "engine/objects/SubReportView.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/core/Component.h"
 
 #include "bench/BenchApplication.h"
 

@@ -1,16 +1,16 @@
 // Loading and saving a template of 2,000 objects, against reading the same bytes from memory.
 
-#include "engine/Band.h"
-#include "engine/BandView.h"
+#include "engine/layout/Band.h"
+#include "engine/objects/BandView.h"
 #include "engine/EngineState.h"
 #include "engine/Globals.h"
-#include "engine/MemoView.h"
-#include "engine/Page.h"
-#include "engine/Pages.h"
-#include "engine/PictureView.h"
+#include "engine/objects/MemoView.h"
+#include "engine/template/Page.h"
+#include "engine/template/Pages.h"
+#include "engine/objects/PictureView.h"
 #include "engine/Report.h"
-#include "platform/Dialogs.h"
-#include "platform/Streams.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/core/Streams.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "demo/DataSetModel.h"
 
-#include "platform/Exception.h"
-#include "platform/Field.h"
+#include "platform/core/Exception.h"
+#include "platform/data/Field.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DataSet.h"
+#include "platform/data/DataSet.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>

@@ -3,10 +3,10 @@
 #include "barcode/CodeBarreView.h"
 #include "demo/DataSetModel.h"
 #include "engine/Report.h"
-#include "platform/ClientDataSet.h"
-#include "platform/Dialogs.h"
-#include "platform/Exception.h"
-#include "platform/Field.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/core/Exception.h"
+#include "platform/data/Field.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>

@@ -5,9 +5,9 @@
 #include "editors/FmtForm.h"
 #include "demo/MainWindow.h"
 #include "engine/Globals.h"
-#include "platform/Dialogs.h"
-#include "platform/Exception.h"
-#include "platform/QtPrinter.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/core/Exception.h"
+#include "platform/gui/QtPrinter.h"
 #include "preview/PreviewUnits.h"
 
 #include <QApplication>

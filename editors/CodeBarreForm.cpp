@@ -5,8 +5,8 @@
 #include "editors/ExprEditor.h"
 #include "editors/FieldsForm.h"
 #include "editors/VarForm.h"
-#include "engine/ViewFactory.h"
-#include "platform/Exception.h"
+#include "engine/objects/ViewFactory.h"
+#include "platform/core/Exception.h"
 
 #include <QCheckBox>
 #include <QClipboard>

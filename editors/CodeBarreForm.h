@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editors/ObjEditorForm.h"
-#include "platform/Application.h"
+#include "platform/core/Application.h"
 
 class QCheckBox;
 class QComboBox;

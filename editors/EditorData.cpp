@@ -1,12 +1,12 @@
 #include "editors/EditorData.h"
 
 #include "engine/Constants.h"
-#include "engine/DataLookup.h"
+#include "engine/data/DataLookup.h"
 #include "engine/EngineState.h"
 #include "engine/Report.h"
-#include "platform/DataSet.h"
-#include "platform/Exception.h"
-#include "platform/Field.h"
+#include "platform/data/DataSet.h"
+#include "platform/core/Exception.h"
+#include "platform/data/Field.h"
 
 #include <algorithm>
 

@@ -3,14 +3,14 @@
 #include "editors/EditorData.h"
 #include "editors/ObjEditorForm.h"
 #include "editors/ParamFct.h"
-#include "engine/DataLookup.h"
+#include "engine/data/DataLookup.h"
 #include "engine/EngineState.h"
-#include "engine/FunctionCatalogue.h"
-#include "engine/FunctionLibrary.h"
+#include "engine/expr/FunctionCatalogue.h"
+#include "engine/expr/FunctionLibrary.h"
 #include "engine/Report.h"
-#include "platform/Component.h"
-#include "platform/DataSet.h"
-#include "platform/Exception.h"
+#include "platform/core/Component.h"
+#include "platform/data/DataSet.h"
+#include "platform/core/Exception.h"
 
 #include <QComboBox>
 #include <QGroupBox>

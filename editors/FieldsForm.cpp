@@ -2,10 +2,10 @@
 
 #include "editors/EditorData.h"
 #include "editors/ObjEditorForm.h"
-#include "engine/DataLookup.h"
-#include "platform/DataSet.h"
-#include "platform/Dialogs.h"
-#include "platform/Exception.h"
+#include "engine/data/DataLookup.h"
+#include "platform/data/DataSet.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/core/Exception.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -1,12 +1,12 @@
 #include "editors/FmtForm.h"
 
 #include "editors/ObjEditorForm.h"
-#include "engine/FormatTables.h"
-#include "engine/FormatValue.h"
-#include "engine/MemoView.h"
-#include "platform/Dialogs.h"
-#include "platform/Locale.h"
-#include "platform/Win1252.h"
+#include "engine/expr/FormatTables.h"
+#include "engine/expr/FormatValue.h"
+#include "engine/objects/MemoView.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/locale/Locale.h"
+#include "platform/locale/Win1252.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/FormatValue.h"
-#include "platform/Application.h"
+#include "engine/expr/FormatValue.h"
+#include "platform/core/Application.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Variant.h"
-#include "platform/DateTime.h"
+#include "engine/expr/Variant.h"
+#include "platform/locale/DateTime.h"
 
 #include <array>
 #include <cstdint>

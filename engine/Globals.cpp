@@ -2,9 +2,9 @@
 
 #include "engine/Constants.h"
 #include "engine/EngineState.h"
-#include "engine/PrinterSettings.h"
-#include "engine/ProgressForm.h"
-#include "platform/Component.h"
+#include "engine/output/PrinterSettings.h"
+#include "engine/output/ProgressForm.h"
+#include "platform/core/Component.h"
 
 TnbGlobals& Globals()
 {

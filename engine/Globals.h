@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Application.h"
-#include "platform/StringList.h"
+#include "platform/core/Application.h"
+#include "platform/core/StringList.h"
 
 #include <QImage>
 #include <QStringList>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/Export.h"
-#include "engine/Variant.h"
-#include "engine/ViewNames.h"
-#include "platform/Component.h"
-#include "platform/DateTime.h"
-#include "platform/StringList.h"
+#include "engine/output/Export.h"
+#include "engine/expr/Variant.h"
+#include "engine/objects/ViewNames.h"
+#include "platform/core/Component.h"
+#include "platform/locale/DateTime.h"
+#include "platform/core/StringList.h"
 
 #include <QString>
 

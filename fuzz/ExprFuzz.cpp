@@ -4,9 +4,9 @@
 #include "fuzz/FuzzSupport.h"
 
 #include "engine/EngineState.h"
-#include "engine/Expr.h"
+#include "engine/expr/Expr.h"
 #include "engine/Report.h"
-#include "platform/Exception.h"
+#include "platform/core/Exception.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -4,11 +4,11 @@
 #include "fuzz/FuzzSupport.h"
 
 #include "engine/Report.h"
-#include "platform/ClientDataSet.h"
-#include "platform/Component.h"
-#include "platform/Exception.h"
-#include "platform/FormResource.h"
-#include "platform/Streams.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/core/Component.h"
+#include "platform/core/Exception.h"
+#include "platform/core/FormResource.h"
+#include "platform/core/Streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -2,10 +2,10 @@
 
 #include "barcode/CodeBarreView.h"
 #include "engine/Globals.h"
-#include "platform/Application.h"
-#include "platform/ClientDataSet.h"
-#include "platform/Component.h"
-#include "platform/Dialogs.h"
+#include "platform/core/Application.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/core/Component.h"
+#include "platform/gui/Dialogs.h"
 
 #include <QGuiApplication>
 

@@ -3,8 +3,8 @@
 
 #include "fuzz/FuzzSupport.h"
 
-#include "platform/EmfMetafile.h"
-#include "platform/EmfPlayer.h"
+#include "platform/metafile/EmfMetafile.h"
+#include "platform/metafile/EmfPlayer.h"
 
 #include <QPainter>
 

@@ -2,8 +2,8 @@
 
 #include "fuzz/FuzzSupport.h"
 
-#include "platform/DataPacket.h"
-#include "platform/Exception.h"
+#include "platform/data/DataPacket.h"
+#include "platform/core/Exception.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -4,8 +4,8 @@
 
 #include "fuzz/FuzzSupport.h"
 
-#include "engine/PictureGraphic.h"
-#include "platform/Exception.h"
+#include "engine/objects/PictureGraphic.h"
+#include "platform/core/Exception.h"
 
 #include <QPainter>
 

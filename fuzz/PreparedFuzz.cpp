@@ -3,10 +3,10 @@
 
 #include "fuzz/FuzzSupport.h"
 
-#include "engine/EMFPages.h"
+#include "engine/output/EMFPages.h"
 #include "engine/Report.h"
-#include "platform/EmfPlayer.h"
-#include "platform/Streams.h"
+#include "platform/metafile/EmfPlayer.h"
+#include "platform/core/Streams.h"
 
 #include <QPainter>
 

@@ -4,10 +4,10 @@
 
 #include "fuzz/FuzzSupport.h"
 
-#include "engine/EMFPages.h"
+#include "engine/output/EMFPages.h"
 #include "engine/EngineState.h"
 #include "engine/Report.h"
-#include "platform/Streams.h"
+#include "platform/core/Streams.h"
 
 #include <QElapsedTimer>
 

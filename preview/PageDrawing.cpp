@@ -1,13 +1,13 @@
 // The standard preview's page drawing, record by record, and its text search.
 
-#include "engine/EMFPages.h"
+#include "engine/output/EMFPages.h"
 #include "engine/Report.h"
-#include "platform/Application.h"
-#include "platform/Component.h"
-#include "platform/EmfPlayer.h"
-#include "platform/EmfReader.h"
-#include "platform/Numbers.h"
-#include "platform/Win1252.h"
+#include "platform/core/Application.h"
+#include "platform/core/Component.h"
+#include "platform/metafile/EmfPlayer.h"
+#include "platform/metafile/EmfReader.h"
+#include "platform/locale/Numbers.h"
+#include "platform/locale/Win1252.h"
 #include "preview/PaintPanel.h"
 #include "preview/StandardPreview.h"
 

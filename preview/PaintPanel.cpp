@@ -1,6 +1,6 @@
 #include "preview/PaintPanel.h"
 
-#include "platform/Numbers.h"
+#include "platform/locale/Numbers.h"
 #include "preview/PreviewCursors.h"
 #include "preview/StandardPreview.h"
 

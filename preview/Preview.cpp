@@ -1,9 +1,9 @@
 #include "preview/Preview.h"
 
-#include "engine/EMFPages.h"
+#include "engine/output/EMFPages.h"
 #include "engine/Globals.h"
 #include "engine/Report.h"
-#include "platform/Streams.h"
+#include "platform/core/Streams.h"
 
 #include <QEventLoop>
 #include <QHideEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Printing.h"
+#include "engine/output/Printing.h"
 
 #include <QWidget>
 

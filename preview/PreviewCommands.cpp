@@ -1,11 +1,11 @@
 // The standard preview's open, save, print and find commands.
 
-#include "engine/EMFPages.h"
-#include "engine/Export.h"
+#include "engine/output/EMFPages.h"
+#include "engine/output/Export.h"
 #include "engine/Report.h"
-#include "platform/Application.h"
-#include "platform/Dialogs.h"
-#include "platform/Printer.h"
+#include "platform/core/Application.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Printer.h"
 #include "preview/FindForm.h"
 #include "preview/StandardPreview.h"
 

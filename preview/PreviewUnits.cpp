@@ -1,7 +1,7 @@
 #include "preview/PreviewUnits.h"
 
 #include "engine/Globals.h"
-#include "engine/Printing.h"
+#include "engine/output/Printing.h"
 #include "preview/FindForm.h"
 #include "preview/PreviewCursors.h"
 #include "preview/ProgressWindow.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Application.h"
+#include "platform/core/Application.h"
 
 // The window library's units, started between the engine's in the documented order.
 TUnit UnitNB_Find();

@@ -1,7 +1,7 @@
 #include "preview/ProgressWindow.h"
 
-#include "platform/Application.h"
-#include "platform/Dialogs.h"
+#include "platform/core/Application.h"
+#include "platform/gui/Dialogs.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ProgressForm.h"
+#include "engine/output/ProgressForm.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Dialogs.h"
+#include "platform/gui/Dialogs.h"
 
 // The user-interface services on real windows: message boxes, beeps and file dialogs.
 class TWidgetUserInterface : public TUserInterface {

@@ -6,18 +6,18 @@
 
 #include "barcode/Barcode.h"
 #include "barcode/CodeBarreView.h"
-#include "engine/Band.h"
-#include "engine/BandView.h"
-#include "engine/Dataset.h"
+#include "engine/layout/Band.h"
+#include "engine/objects/BandView.h"
+#include "engine/data/Dataset.h"
 #include "engine/EngineState.h"
 #include "engine/Globals.h"
-#include "engine/MemoView.h"
-#include "engine/Page.h"
-#include "engine/Pages.h"
+#include "engine/objects/MemoView.h"
+#include "engine/template/Page.h"
+#include "engine/template/Pages.h"
 #include "engine/Report.h"
-#include "platform/ClientDataSet.h"
-#include "platform/Exception.h"
-#include "platform/Streams.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Streams.h"
 
 #include <QCoreApplication>
 #include <QDir>

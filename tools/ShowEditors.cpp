@@ -9,10 +9,10 @@
 #include "editors/ParamFct.h"
 #include "editors/VarForm.h"
 #include "engine/EngineState.h"
-#include "engine/FormatValue.h"
+#include "engine/expr/FormatValue.h"
 #include "engine/Globals.h"
 #include "engine/Report.h"
-#include "platform/ClientDataSet.h"
+#include "platform/data/ClientDataSet.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "engine/ComponentPath.h"
+#include "engine/data/ComponentPath.h"
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace {
 TComponent* FindContainer(const QString& ownerName)

@@ -1,14 +1,14 @@
-#include "engine/DataLookup.h"
+#include "engine/data/DataLookup.h"
 
-#include "engine/Band.h"
-#include "engine/Dataset.h"
+#include "engine/layout/Band.h"
+#include "engine/data/Dataset.h"
 #include "engine/EngineState.h"
 #include "engine/Preparation.h"
 #include "engine/Report.h"
-#include "engine/View.h"
-#include "platform/DataSet.h"
-#include "platform/Exception.h"
-#include "platform/LikelyCast.h"
+#include "engine/objects/View.h"
+#include "platform/data/DataSet.h"
+#include "platform/core/Exception.h"
+#include "platform/core/LikelyCast.h"
 
 namespace {
 constexpr qsizetype kMaxNamePart = 255;

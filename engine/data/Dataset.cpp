@@ -1,10 +1,10 @@
-#include "engine/Dataset.h"
+#include "engine/data/Dataset.h"
 
 #include "engine/EngineState.h"
 #include "engine/Preparation.h"
 #include "engine/Report.h"
-#include "platform/DataSet.h"
-#include "platform/Exception.h"
+#include "platform/data/DataSet.h"
+#include "platform/core/Exception.h"
 
 namespace {
 const QString kFilterError = QStringLiteral("Errore nell'espressione del filtro della banda.");

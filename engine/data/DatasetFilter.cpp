@@ -1,7 +1,7 @@
-#include "engine/DataLookup.h"
-#include "engine/Dataset.h"
-#include "engine/Expr.h"
-#include "engine/Variant.h"
+#include "engine/data/DataLookup.h"
+#include "engine/data/Dataset.h"
+#include "engine/expr/Expr.h"
+#include "engine/expr/Variant.h"
 
 bool FilterRejectsRecord(const QString& filter, TDataSet* dataSet)
 {

@@ -1,12 +1,12 @@
-#include "engine/Values.h"
+#include "engine/data/Values.h"
 
-#include "engine/DataLookup.h"
+#include "engine/data/DataLookup.h"
 #include "engine/EngineState.h"
 #include "engine/Preparation.h"
-#include "platform/DataSet.h"
-#include "platform/Exception.h"
-#include "platform/Streams.h"
-#include "platform/Win1252.h"
+#include "platform/data/DataSet.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Streams.h"
+#include "platform/locale/Win1252.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Persistent.h"
-#include "platform/StringList.h"
+#include "platform/core/Persistent.h"
+#include "platform/core/StringList.h"
 
 #include <QString>
 

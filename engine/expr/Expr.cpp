@@ -1,6 +1,6 @@
-#include "engine/Expr.h"
+#include "engine/expr/Expr.h"
 
-#include "platform/Locale.h"
+#include "platform/locale/Locale.h"
 
 #include <charconv>
 #include <cmath>

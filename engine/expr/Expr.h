@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Variant.h"
+#include "engine/expr/Variant.h"
 
 #include <QString>
 #include <QStringList>

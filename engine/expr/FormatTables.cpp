@@ -1,4 +1,4 @@
-#include "engine/FormatTables.h"
+#include "engine/expr/FormatTables.h"
 
 namespace FormatTables {
 const char* const CategoryNames[5] = {"Testo", "Numero", "Data", "Orario", "Logico"};

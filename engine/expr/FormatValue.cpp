@@ -1,8 +1,8 @@
-#include "engine/FormatValue.h"
+#include "engine/expr/FormatValue.h"
 
-#include "engine/FormatTables.h"
-#include "platform/Locale.h"
-#include "platform/Win1252.h"
+#include "engine/expr/FormatTables.h"
+#include "platform/locale/Locale.h"
+#include "platform/locale/Win1252.h"
 
 #include <cmath>
 

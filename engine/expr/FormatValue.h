@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Variant.h"
-#include "platform/FormatSettings.h"
+#include "engine/expr/Variant.h"
+#include "platform/locale/FormatSettings.h"
 
 #include <QString>
 

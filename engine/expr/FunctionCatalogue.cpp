@@ -1,4 +1,4 @@
-#include "engine/FunctionCatalogue.h"
+#include "engine/expr/FunctionCatalogue.h"
 
 // Each line: name, "=", category, " |", syntax, " |", description.
 const char* const FunctionCatalogue[FunctionCatalogueCount] = {

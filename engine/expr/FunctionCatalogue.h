@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/StringList.h"
+#include "platform/core/StringList.h"
 
 // The descriptions of the built-in functions that the expression editor shows, grouped by
 // category: one line per function (UTF-8), "NAME=category |syntax |description".

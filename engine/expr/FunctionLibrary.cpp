@@ -1,4 +1,4 @@
-#include "engine/FunctionLibrary.h"
+#include "engine/expr/FunctionLibrary.h"
 
 std::array<std::unique_ptr<TnbFunctionLibrary>, MaxFunctionLibraries> FunctionLibraries;
 int FunctionLibraryCount = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Variant.h"
-#include "platform/StringList.h"
+#include "engine/expr/Variant.h"
+#include "platform/core/StringList.h"
 
 #include <QString>
 

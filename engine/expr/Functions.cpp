@@ -1,8 +1,8 @@
-#include "engine/Functions.h"
+#include "engine/expr/Functions.h"
 
-#include "engine/Expr.h"
-#include "engine/NumberToLetter.h"
-#include "platform/Locale.h"
+#include "engine/expr/Expr.h"
+#include "engine/expr/NumberToLetter.h"
+#include "platform/locale/Locale.h"
 
 #include <cmath>
 

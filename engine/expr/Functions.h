@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Variant.h"
-#include "platform/FormatSettings.h"
-#include "platform/Numbers.h"
+#include "engine/expr/Variant.h"
+#include "platform/locale/FormatSettings.h"
+#include "platform/locale/Numbers.h"
 
 #include <QString>
 #include <QStringList>

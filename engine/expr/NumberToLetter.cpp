@@ -1,7 +1,7 @@
-#include "engine/NumberToLetter.h"
+#include "engine/expr/NumberToLetter.h"
 
-#include "platform/Exception.h"
-#include "platform/Locale.h"
+#include "platform/core/Exception.h"
+#include "platform/locale/Locale.h"
 
 namespace NumberWords {
 const char* const Units[20] = {"",        "uno",         "due",      "tre",         "quattro",

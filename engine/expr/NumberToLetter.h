@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/FormatSettings.h"
-#include "platform/Numbers.h"
+#include "platform/locale/FormatSettings.h"
+#include "platform/locale/Numbers.h"
 
 #include <QString>
 

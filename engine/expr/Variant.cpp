@@ -1,6 +1,6 @@
-#include "engine/Variant.h"
+#include "engine/expr/Variant.h"
 
-#include "platform/Locale.h"
+#include "platform/locale/Locale.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/DateTime.h"
-#include "platform/Exception.h"
-#include "platform/FormatSettings.h"
-#include "platform/Numbers.h"
+#include "platform/locale/DateTime.h"
+#include "platform/core/Exception.h"
+#include "platform/locale/FormatSettings.h"
+#include "platform/locale/Numbers.h"
 
 #include <QString>
 

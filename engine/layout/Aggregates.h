@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Functions.h"
-#include "engine/Variant.h"
+#include "engine/expr/Functions.h"
+#include "engine/expr/Variant.h"
 
 #include <QString>
 #include <QStringList>

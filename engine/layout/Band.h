@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Aggregates.h"
-#include "engine/Variant.h"
+#include "engine/layout/Aggregates.h"
+#include "engine/expr/Variant.h"
 
 #include <QString>
 

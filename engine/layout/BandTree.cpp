@@ -1,18 +1,18 @@
 // A design page's band tree: built from its band objects when a build prepares the page, freed
 // when the build ends, with the page geometry the layout reads.
 
-#include "engine/Band.h"
-#include "engine/BandView.h"
-#include "engine/DataLookup.h"
-#include "engine/Dataset.h"
+#include "engine/layout/Band.h"
+#include "engine/objects/BandView.h"
+#include "engine/data/DataLookup.h"
+#include "engine/data/Dataset.h"
 #include "engine/EngineState.h"
-#include "engine/Expr.h"
-#include "engine/MemoView.h"
-#include "engine/Page.h"
-#include "engine/Pages.h"
+#include "engine/expr/Expr.h"
+#include "engine/objects/MemoView.h"
+#include "engine/template/Page.h"
+#include "engine/template/Pages.h"
 #include "engine/Report.h"
-#include "engine/SubReportView.h"
-#include "engine/View.h"
+#include "engine/objects/SubReportView.h"
+#include "engine/objects/View.h"
 
 #include <QScopeGuard>
 

@@ -2,23 +2,23 @@
 // when (title, headers, the data loops of three levels with their groups, footers and breaks);
 // the bands print themselves.
 
-#include "engine/PageGeneration.h"
+#include "engine/layout/PageGeneration.h"
 
-#include "engine/Aggregates.h"
-#include "engine/Band.h"
-#include "engine/BandView.h"
-#include "engine/DataLookup.h"
-#include "engine/Dataset.h"
-#include "engine/EMFPages.h"
+#include "engine/layout/Aggregates.h"
+#include "engine/layout/Band.h"
+#include "engine/objects/BandView.h"
+#include "engine/data/DataLookup.h"
+#include "engine/data/Dataset.h"
+#include "engine/output/EMFPages.h"
 #include "engine/EngineState.h"
-#include "engine/Expr.h"
-#include "engine/Page.h"
-#include "engine/Pages.h"
+#include "engine/expr/Expr.h"
+#include "engine/template/Page.h"
+#include "engine/template/Pages.h"
 #include "engine/Report.h"
-#include "engine/View.h"
-#include "platform/Application.h"
-#include "platform/DataSet.h"
-#include "platform/Exception.h"
+#include "engine/objects/View.h"
+#include "platform/core/Application.h"
+#include "platform/data/DataSet.h"
+#include "platform/core/Exception.h"
 
 #include <QScopeGuard>
 

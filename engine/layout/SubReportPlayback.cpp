@@ -2,18 +2,18 @@
 // show and plays the recordings back side by side at the objects' places; a band that shares
 // cells with the cross-table strips prints its row of cells after its own objects.
 
-#include "engine/Band.h"
-#include "engine/Dataset.h"
-#include "engine/EMFPages.h"
+#include "engine/layout/Band.h"
+#include "engine/data/Dataset.h"
+#include "engine/output/EMFPages.h"
 #include "engine/EngineState.h"
-#include "engine/MemoView.h"
-#include "engine/Page.h"
-#include "engine/PageGeneration.h"
-#include "engine/Pages.h"
+#include "engine/objects/MemoView.h"
+#include "engine/template/Page.h"
+#include "engine/layout/PageGeneration.h"
+#include "engine/template/Pages.h"
 #include "engine/Preparation.h"
 #include "engine/Report.h"
-#include "engine/SubReportView.h"
-#include "engine/View.h"
+#include "engine/objects/SubReportView.h"
+#include "engine/objects/View.h"
 
 #include <QScopeGuard>
 

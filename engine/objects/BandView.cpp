@@ -1,11 +1,11 @@
-#include "engine/BandView.h"
+#include "engine/objects/BandView.h"
 
 #include "engine/Constants.h"
-#include "engine/Dataset.h"
+#include "engine/data/Dataset.h"
 #include "engine/EngineState.h"
 #include "engine/Globals.h"
-#include "engine/MemoView.h"
-#include "engine/Page.h"
+#include "engine/objects/MemoView.h"
+#include "engine/template/Page.h"
 #include "engine/Report.h"
 
 #include <QPainter>

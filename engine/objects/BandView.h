@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/View.h"
+#include "engine/objects/View.h"
 
 #include <cstdint>
 

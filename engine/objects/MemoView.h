@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Variant.h"
-#include "engine/View.h"
+#include "engine/expr/Variant.h"
+#include "engine/objects/View.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
-#include "engine/PictureGraphic.h"
+#include "engine/objects/PictureGraphic.h"
 
-#include "platform/EmfMetafile.h"
-#include "platform/EmfPlayer.h"
-#include "platform/Exception.h"
-#include "platform/Jpeg.h"
-#include "platform/Wmf.h"
+#include "platform/metafile/EmfMetafile.h"
+#include "platform/metafile/EmfPlayer.h"
+#include "platform/core/Exception.h"
+#include "platform/metafile/Jpeg.h"
+#include "platform/metafile/Wmf.h"
 
 #include <QPainter>
 

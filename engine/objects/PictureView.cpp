@@ -1,13 +1,13 @@
-#include "engine/PictureView.h"
+#include "engine/objects/PictureView.h"
 
 #include "engine/EngineState.h"
-#include "engine/FieldText.h"
+#include "engine/data/FieldText.h"
 #include "engine/Globals.h"
-#include "engine/Page.h"
+#include "engine/template/Page.h"
 #include "engine/Report.h"
-#include "platform/Exception.h"
-#include "platform/Field.h"
-#include "platform/Streams.h"
+#include "platform/core/Exception.h"
+#include "platform/data/Field.h"
+#include "platform/core/Streams.h"
 
 #include <QPainter>
 

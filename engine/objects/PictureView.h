@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/PictureGraphic.h"
-#include "engine/View.h"
+#include "engine/objects/PictureGraphic.h"
+#include "engine/objects/View.h"
 
 #include <QImage>
 

@@ -1,9 +1,9 @@
-#include "engine/SubReportView.h"
+#include "engine/objects/SubReportView.h"
 
-#include "engine/Pages.h"
+#include "engine/template/Pages.h"
 #include "engine/Report.h"
-#include "platform/Exception.h"
-#include "platform/Streams.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Streams.h"
 
 TnbSubReportView::TnbSubReportView(TnbReport* report) : TnbView(report, QStringLiteral("TnbSubReportView"))
 {

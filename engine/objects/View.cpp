@@ -1,16 +1,16 @@
-#include "engine/View.h"
+#include "engine/objects/View.h"
 
 #include "engine/EngineState.h"
-#include "engine/FormatValue.h"
+#include "engine/expr/FormatValue.h"
 #include "engine/Globals.h"
-#include "engine/Page.h"
-#include "engine/Pages.h"
+#include "engine/template/Page.h"
+#include "engine/template/Pages.h"
 #include "engine/Report.h"
-#include "engine/StringListBlock.h"
-#include "engine/TemplateStream.h"
-#include "platform/Component.h"
-#include "platform/Exception.h"
-#include "platform/Streams.h"
+#include "engine/template/StringListBlock.h"
+#include "engine/template/TemplateStream.h"
+#include "platform/core/Component.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Streams.h"
 
 TnbView::TnbView(TnbReport* report, const QString& className) : Report(report), Format(DefaultFormatWord())
 {

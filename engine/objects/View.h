@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Canvas.h"
-#include "platform/StringList.h"
+#include "platform/gui/Canvas.h"
+#include "platform/core/StringList.h"
 
 #include <QRect>
 #include <QRegion>

@@ -1,12 +1,12 @@
-#include "engine/ViewFactory.h"
+#include "engine/objects/ViewFactory.h"
 
-#include "engine/BandView.h"
+#include "engine/objects/BandView.h"
 #include "engine/EngineState.h"
-#include "engine/MemoView.h"
-#include "engine/PictureView.h"
-#include "engine/SubReportView.h"
-#include "platform/Dialogs.h"
-#include "platform/Exception.h"
+#include "engine/objects/MemoView.h"
+#include "engine/objects/PictureView.h"
+#include "engine/objects/SubReportView.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/core/Exception.h"
 
 std::array<TnbAddInObjectInfo, kMaxAddInObjects> AddInObjects;
 int AddInObjectCount = 0;

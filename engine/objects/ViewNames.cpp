@@ -1,10 +1,10 @@
-#include "engine/ViewNames.h"
+#include "engine/objects/ViewNames.h"
 
-#include "engine/Page.h"
-#include "engine/Pages.h"
+#include "engine/template/Page.h"
+#include "engine/template/Pages.h"
 #include "engine/Report.h"
-#include "engine/View.h"
-#include "platform/Component.h"
+#include "engine/objects/View.h"
+#include "platform/core/Component.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "engine/EMFPages.h"
+#include "engine/output/EMFPages.h"
 
 #include "engine/EngineState.h"
-#include "engine/Page.h"
-#include "engine/StringListBlock.h"
-#include "platform/EmfReader.h"
-#include "platform/Exception.h"
-#include "platform/Numbers.h"
-#include "platform/Streams.h"
-#include "platform/StringList.h"
+#include "engine/template/Page.h"
+#include "engine/template/StringListBlock.h"
+#include "platform/metafile/EmfReader.h"
+#include "platform/core/Exception.h"
+#include "platform/locale/Numbers.h"
+#include "platform/core/Streams.h"
+#include "platform/core/StringList.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/PrinterSettings.h"
-#include "platform/EmfCanvas.h"
-#include "platform/EmfMetafile.h"
+#include "engine/output/PrinterSettings.h"
+#include "platform/metafile/EmfCanvas.h"
+#include "platform/metafile/EmfMetafile.h"
 
 #include <QString>
 

@@ -1,14 +1,14 @@
-#include "engine/Export.h"
+#include "engine/output/Export.h"
 
-#include "engine/EMFPages.h"
+#include "engine/output/EMFPages.h"
 #include "engine/EngineState.h"
-#include "engine/ProgressForm.h"
+#include "engine/output/ProgressForm.h"
 #include "engine/Report.h"
-#include "platform/Application.h"
-#include "platform/Dialogs.h"
-#include "platform/EmfPlayer.h"
-#include "platform/Exception.h"
-#include "platform/Streams.h"
+#include "platform/core/Application.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/metafile/EmfPlayer.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Streams.h"
 
 #include <algorithm>
 #include <tuple>

@@ -1,8 +1,8 @@
-#include "engine/PrinterSettings.h"
+#include "engine/output/PrinterSettings.h"
 
 #include "engine/EngineState.h"
-#include "platform/Exception.h"
-#include "platform/Printer.h"
+#include "platform/core/Exception.h"
+#include "platform/gui/Printer.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/StringList.h"
+#include "platform/core/StringList.h"
 
 #include <QString>
 

@@ -1,17 +1,17 @@
-#include "engine/Printing.h"
+#include "engine/output/Printing.h"
 
-#include "engine/EMFPages.h"
+#include "engine/output/EMFPages.h"
 #include "engine/EngineState.h"
 #include "engine/Globals.h"
-#include "engine/PrinterSettings.h"
-#include "engine/ProgressForm.h"
+#include "engine/output/PrinterSettings.h"
+#include "engine/output/ProgressForm.h"
 #include "engine/Report.h"
-#include "platform/Application.h"
-#include "platform/Dialogs.h"
-#include "platform/EmfPlayer.h"
-#include "platform/Exception.h"
-#include "platform/Numbers.h"
-#include "platform/Printer.h"
+#include "platform/core/Application.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/metafile/EmfPlayer.h"
+#include "platform/core/Exception.h"
+#include "platform/locale/Numbers.h"
+#include "platform/gui/Printer.h"
 
 #include <QPainter>
 

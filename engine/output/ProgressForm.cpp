@@ -1,4 +1,4 @@
-#include "engine/ProgressForm.h"
+#include "engine/output/ProgressForm.h"
 
 #include "engine/Report.h"
 

@@ -1,8 +1,8 @@
-#include "engine/Page.h"
+#include "engine/template/Page.h"
 
-#include "engine/Band.h"
-#include "engine/View.h"
-#include "platform/Exception.h"
+#include "engine/layout/Band.h"
+#include "engine/objects/View.h"
+#include "platform/core/Exception.h"
 
 TnbPage::TnbPage(int paperSize, int paperWidth, int paperHeight, int orientation, TnbReport*)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/PrinterSettings.h"
+#include "engine/output/PrinterSettings.h"
 
 #include <array>
 #include <cstdint>

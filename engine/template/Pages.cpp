@@ -1,8 +1,8 @@
-#include "engine/Pages.h"
+#include "engine/template/Pages.h"
 
-#include "engine/Page.h"
-#include "engine/SubReportView.h"
-#include "platform/Exception.h"
+#include "engine/template/Page.h"
+#include "engine/objects/SubReportView.h"
+#include "platform/core/Exception.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "engine/StringListBlock.h"
+#include "engine/template/StringListBlock.h"
 
 #include "engine/EngineState.h"
-#include "platform/Exception.h"
-#include "platform/Streams.h"
-#include "platform/StringList.h"
-#include "platform/Win1252.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Streams.h"
+#include "platform/core/StringList.h"
+#include "platform/locale/Win1252.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "engine/TemplateStream.h"
+#include "engine/template/TemplateStream.h"
 
-#include "platform/Streams.h"
-#include "platform/Win1252.h"
+#include "platform/core/Streams.h"
+#include "platform/locale/Win1252.h"
 
 QString ReadShortString(TStream& stream)
 {

@@ -1,6 +1,6 @@
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
-#include "platform/Exception.h"
+#include "platform/core/Exception.h"
 
 #include <algorithm>
 

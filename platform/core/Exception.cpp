@@ -1,3 +1,3 @@
-#include "platform/Exception.h"
+#include "platform/core/Exception.h"
 
 Exception::Exception(QString message) : FMessage(std::move(message)), FUtf8(FMessage.toUtf8()) {}

@@ -1,8 +1,8 @@
-#include "platform/FormResource.h"
+#include "platform/core/FormResource.h"
 
-#include "platform/Component.h"
-#include "platform/Exception.h"
-#include "platform/Streams.h"
+#include "platform/core/Component.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Streams.h"
 
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Persistent.h"
+#include "platform/core/Persistent.h"
 
 #include <QString>
 

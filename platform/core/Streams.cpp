@@ -1,4 +1,4 @@
-#include "platform/Streams.h"
+#include "platform/core/Streams.h"
 
 #include <QSaveFile>
 

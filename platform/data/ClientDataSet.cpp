@@ -1,7 +1,7 @@
-#include "platform/ClientDataSet.h"
+#include "platform/data/ClientDataSet.h"
 
-#include "platform/Exception.h"
-#include "platform/Streams.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Streams.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/DataPacket.h"
-#include "platform/DataSet.h"
+#include "platform/data/DataPacket.h"
+#include "platform/data/DataSet.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
-#include "platform/DataPacket.h"
+#include "platform/data/DataPacket.h"
 
-#include "platform/Exception.h"
-#include "platform/Win1252.h"
+#include "platform/core/Exception.h"
+#include "platform/locale/Win1252.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Field.h"
+#include "platform/data/Field.h"
 
 #include <QByteArray>
 #include <QString>

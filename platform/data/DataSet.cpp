@@ -1,7 +1,7 @@
-#include "platform/DataSet.h"
+#include "platform/data/DataSet.h"
 
-#include "platform/Exception.h"
-#include "platform/Streams.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Streams.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Field.h"
+#include "platform/core/Component.h"
+#include "platform/data/Field.h"
 
 #include <QVariant>
 

@@ -1,8 +1,8 @@
-#include "platform/Field.h"
+#include "platform/data/Field.h"
 
-#include "platform/DataSet.h"
-#include "platform/Exception.h"
-#include "platform/FormatSettings.h"
+#include "platform/data/DataSet.h"
+#include "platform/core/Exception.h"
+#include "platform/locale/FormatSettings.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "platform/Canvas.h"
+#include "platform/gui/Canvas.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "platform/PainterCanvas.h"
+#include "platform/gui/PainterCanvas.h"
 
-#include "platform/TextMeasure.h"
+#include "platform/gui/TextMeasure.h"
 
 #include <QGlyphRun>
 #include <QPainter>

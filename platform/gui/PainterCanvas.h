@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Canvas.h"
-#include "platform/EmfFormat.h"
-#include "platform/EmfWriter.h"
+#include "platform/gui/Canvas.h"
+#include "platform/metafile/EmfFormat.h"
+#include "platform/metafile/EmfWriter.h"
 
 #include <QColor>
 #include <QImage>

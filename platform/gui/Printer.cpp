@@ -1,6 +1,6 @@
-#include "platform/Printer.h"
+#include "platform/gui/Printer.h"
 
-#include "platform/Exception.h"
+#include "platform/core/Exception.h"
 
 #include <QPageSize>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "platform/QtPrinter.h"
+#include "platform/gui/QtPrinter.h"
 
-#include "platform/Exception.h"
+#include "platform/core/Exception.h"
 
 #include <QFileInfo>
 #include <QPageLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Printer.h"
+#include "platform/gui/Printer.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "platform/TextMeasure.h"
+#include "platform/gui/TextMeasure.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/DateTime.h"
+#include "platform/locale/DateTime.h"
 
 #include <QFileInfo>
 

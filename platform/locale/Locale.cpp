@@ -1,6 +1,6 @@
-#include "platform/Locale.h"
+#include "platform/locale/Locale.h"
 
-#include "platform/Exception.h"
+#include "platform/core/Exception.h"
 
 #include <QDate>
 #include <QRegularExpression>

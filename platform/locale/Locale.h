@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/DateTime.h"
-#include "platform/FormatSettings.h"
-#include "platform/Numbers.h"
+#include "platform/locale/DateTime.h"
+#include "platform/locale/FormatSettings.h"
+#include "platform/locale/Numbers.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "platform/Numbers.h"
+#include "platform/locale/Numbers.h"
 
-#include "platform/Exception.h"
+#include "platform/core/Exception.h"
 
 #include <cmath>
 #include <limits>

@@ -1,10 +1,10 @@
-#include "platform/EmfCanvas.h"
+#include "platform/metafile/EmfCanvas.h"
 
-#include "platform/PageStore.h"
+#include "platform/metafile/PageStore.h"
 
-#include "platform/EmfMetafile.h"
-#include "platform/Exception.h"
-#include "platform/TextMeasure.h"
+#include "platform/metafile/EmfMetafile.h"
+#include "platform/core/Exception.h"
+#include "platform/gui/TextMeasure.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Canvas.h"
-#include "platform/EmfWriter.h"
+#include "platform/gui/Canvas.h"
+#include "platform/metafile/EmfWriter.h"
 
 #include <array>
 #include <memory>

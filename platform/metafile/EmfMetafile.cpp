@@ -1,9 +1,9 @@
-#include "platform/EmfMetafile.h"
+#include "platform/metafile/EmfMetafile.h"
 
-#include "platform/EmfReader.h"
-#include "platform/EmfWriter.h"
-#include "platform/PageStore.h"
-#include "platform/Streams.h"
+#include "platform/metafile/EmfReader.h"
+#include "platform/metafile/EmfWriter.h"
+#include "platform/metafile/PageStore.h"
+#include "platform/core/Streams.h"
 
 #include <algorithm>
 #include <limits>

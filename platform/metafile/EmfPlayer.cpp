@@ -1,7 +1,7 @@
-#include "platform/EmfPlayer.h"
+#include "platform/metafile/EmfPlayer.h"
 
-#include "platform/EmfMetafile.h"
-#include "platform/TextMeasure.h"
+#include "platform/metafile/EmfMetafile.h"
+#include "platform/gui/TextMeasure.h"
 
 #include <QPainter>
 #include <QVarLengthArray>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/EmfReader.h"
-#include "platform/PainterCanvas.h"
+#include "platform/metafile/EmfReader.h"
+#include "platform/gui/PainterCanvas.h"
 
 #include <QPainterPath>
 #include <QRectF>

@@ -1,6 +1,6 @@
-#include "platform/EmfReader.h"
+#include "platform/metafile/EmfReader.h"
 
-#include "platform/Win1252.h"
+#include "platform/locale/Win1252.h"
 
 #include <bit>
 #include <limits>

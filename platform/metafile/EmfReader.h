@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/EmfFormat.h"
-#include "platform/EmfWriter.h"
-#include "platform/Exception.h"
+#include "platform/metafile/EmfFormat.h"
+#include "platform/metafile/EmfWriter.h"
+#include "platform/core/Exception.h"
 
 #include <QByteArray>
 #include <QImage>

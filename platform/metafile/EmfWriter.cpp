@@ -1,6 +1,6 @@
-#include "platform/EmfWriter.h"
+#include "platform/metafile/EmfWriter.h"
 
-#include "platform/Exception.h"
+#include "platform/core/Exception.h"
 
 #include <QPainter>
 

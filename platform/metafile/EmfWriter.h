@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/EmfFormat.h"
+#include "platform/metafile/EmfFormat.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -69,7 +69,7 @@ struct TLogFont {
     bool operator==(const TLogFont&) const = default;
 };
 
-#include "platform/Canvas.h"
+#include "platform/gui/Canvas.h"
 
 namespace Emf {
 // How the canvas's state is stored in records. System colours and clNone have no meaning in a

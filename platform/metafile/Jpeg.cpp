@@ -1,6 +1,6 @@
-#include "platform/Jpeg.h"
+#include "platform/metafile/Jpeg.h"
 
-#include "platform/Exception.h"
+#include "platform/core/Exception.h"
 
 #include <csetjmp>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/PageStore.h"
+#include "platform/metafile/PageStore.h"
 
 #include <sys/mman.h>
 

@@ -1,7 +1,7 @@
-#include "platform/Wmf.h"
+#include "platform/metafile/Wmf.h"
 
-#include "platform/Exception.h"
-#include "platform/Win1252.h"
+#include "platform/core/Exception.h"
+#include "platform/locale/Win1252.h"
 
 #include <QFont>
 #include <QImage>

@@ -3,7 +3,7 @@
 #include "barcode/CodeBarreView.h"
 #include "engine/EngineState.h"
 #include "engine/Globals.h"
-#include "platform/Exception.h"
+#include "platform/core/Exception.h"
 
 #include "support/TemplateFixtures.h"
 

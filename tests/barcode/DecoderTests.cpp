@@ -3,10 +3,10 @@
 
 #include "RecordingCanvas.h"
 #include "barcode/Barcode.h"
-#include "platform/EmfCanvas.h"
-#include "platform/EmfMetafile.h"
-#include "platform/EmfPlayer.h"
-#include "platform/PainterCanvas.h"
+#include "platform/metafile/EmfCanvas.h"
+#include "platform/metafile/EmfMetafile.h"
+#include "platform/metafile/EmfPlayer.h"
+#include "platform/gui/PainterCanvas.h"
 
 #include <QDir>
 #include <QPainter>

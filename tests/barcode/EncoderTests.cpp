@@ -2,7 +2,7 @@
 
 #include "RecordingCanvas.h"
 #include "barcode/Barcode.h"
-#include "platform/Exception.h"
+#include "platform/core/Exception.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "RecordingCanvas.h"
 #include "barcode/Barcode.h"
-#include "platform/PainterCanvas.h"
+#include "platform/gui/PainterCanvas.h"
 
 #include <QPainter>
 

@@ -2,7 +2,7 @@
 
 // A canvas for the barcode tests that records what is painted.
 
-#include "platform/Canvas.h"
+#include "platform/gui/Canvas.h"
 
 #include <QImage>
 

@@ -1,14 +1,14 @@
 #include "barcode/CodeBarreView.h"
 #include "demo/DataSetModel.h"
 #include "demo/MainWindow.h"
-#include "engine/EMFPages.h"
+#include "engine/output/EMFPages.h"
 #include "engine/EngineState.h"
 #include "engine/Globals.h"
 #include "engine/Report.h"
-#include "platform/ClientDataSet.h"
-#include "platform/Dialogs.h"
-#include "platform/Exception.h"
-#include "platform/Field.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/core/Exception.h"
+#include "platform/data/Field.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,8 +3,8 @@
 #include "engine/EngineState.h"
 #include "engine/Globals.h"
 #include "engine/Report.h"
-#include "platform/ClientDataSet.h"
-#include "platform/Component.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/core/Component.h"
 
 #include <QApplication>
 #include <QComboBox>

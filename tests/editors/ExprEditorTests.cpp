@@ -2,7 +2,7 @@
 
 #include "editors/ExprEditor.h"
 #include "editors/ParamFct.h"
-#include "engine/FunctionLibrary.h"
+#include "engine/expr/FunctionLibrary.h"
 
 #include <QComboBox>
 #include <QLabel>

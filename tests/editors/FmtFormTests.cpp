@@ -1,12 +1,12 @@
 #include "EditorTestSupport.h"
 
 #include "editors/FmtForm.h"
-#include "engine/FormatTables.h"
-#include "engine/FormatValue.h"
-#include "engine/MemoView.h"
-#include "engine/Page.h"
-#include "engine/Pages.h"
-#include "platform/Dialogs.h"
+#include "engine/expr/FormatTables.h"
+#include "engine/expr/FormatValue.h"
+#include "engine/objects/MemoView.h"
+#include "engine/template/Page.h"
+#include "engine/template/Pages.h"
+#include "platform/gui/Dialogs.h"
 
 #include <QComboBox>
 #include <QLineEdit>

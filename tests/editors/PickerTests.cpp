@@ -2,9 +2,9 @@
 
 #include "editors/FieldsForm.h"
 #include "editors/VarForm.h"
-#include "platform/DataSet.h"
-#include "platform/Dialogs.h"
-#include "platform/Exception.h"
+#include "platform/data/DataSet.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/core/Exception.h"
 
 #include <QComboBox>
 #include <QListWidget>

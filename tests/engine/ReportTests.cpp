@@ -1,13 +1,13 @@
-#include "engine/Dataset.h"
-#include "engine/EMFPages.h"
+#include "engine/data/Dataset.h"
+#include "engine/output/EMFPages.h"
 #include "engine/EngineState.h"
 #include "engine/Globals.h"
-#include "engine/Page.h"
-#include "engine/Pages.h"
+#include "engine/template/Page.h"
+#include "engine/template/Pages.h"
 #include "engine/Report.h"
-#include "engine/Values.h"
-#include "platform/FormResource.h"
-#include "platform/Streams.h"
+#include "engine/data/Values.h"
+#include "platform/core/FormResource.h"
+#include "platform/core/Streams.h"
 
 #include <gtest/gtest.h>
 

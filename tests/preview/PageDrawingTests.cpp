@@ -2,7 +2,7 @@
 
 #include "PreviewTestSupport.h"
 
-#include "platform/EmfWriter.h"
+#include "platform/metafile/EmfWriter.h"
 
 #include <QElapsedTimer>
 #include <QPainter>

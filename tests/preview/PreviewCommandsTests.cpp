@@ -2,14 +2,14 @@
 
 #include "PreviewTestSupport.h"
 
-#include "engine/PrinterSettings.h"
-#include "platform/EmfMetafile.h"
-#include "platform/Exception.h"
-#include "platform/Printer.h"
-#include "platform/QtPrinter.h"
+#include "engine/output/PrinterSettings.h"
+#include "platform/metafile/EmfMetafile.h"
+#include "platform/core/Exception.h"
+#include "platform/gui/Printer.h"
+#include "platform/gui/QtPrinter.h"
 #include "preview/FindForm.h"
 #include "preview/WidgetUserInterface.h"
-#include "platform/EmfTestSupport.h"
+#include "platform/metafile/EmfTestSupport.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

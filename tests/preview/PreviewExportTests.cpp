@@ -2,10 +2,10 @@
 
 #include "PreviewTestSupport.h"
 
-#include "engine/Export.h"
-#include "platform/Streams.h"
+#include "engine/output/Export.h"
+#include "platform/core/Streams.h"
 #include "preview/ProgressWindow.h"
-#include "platform/EmfTestSupport.h"
+#include "platform/metafile/EmfTestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,9 @@
 #include "PreviewTestSupport.h"
 
 #include "engine/Globals.h"
-#include "engine/Pages.h"
-#include "engine/PrinterSettings.h"
-#include "platform/Printer.h"
+#include "engine/template/Pages.h"
+#include "engine/output/PrinterSettings.h"
+#include "platform/gui/Printer.h"
 #include "support/FakePage.h"
 
 #include <QLabel>

@@ -2,13 +2,13 @@
 
 // Prepared pages made in the test and preview windows that are shown, probed and freed safely.
 
-#include "engine/EMFPages.h"
+#include "engine/output/EMFPages.h"
 #include "engine/EngineState.h"
-#include "engine/Page.h"
+#include "engine/template/Page.h"
 #include "engine/Report.h"
-#include "platform/Canvas.h"
-#include "platform/Dialogs.h"
-#include "platform/FormatSettings.h"
+#include "platform/gui/Canvas.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/locale/FormatSettings.h"
 #include "preview/PaintPanel.h"
 #include "preview/PreviewUnits.h"
 #include "preview/StandardPreview.h"

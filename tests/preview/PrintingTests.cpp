@@ -3,10 +3,10 @@
 #include "PreviewTestSupport.h"
 
 #include "engine/Globals.h"
-#include "engine/PrinterSettings.h"
-#include "engine/ProgressForm.h"
-#include "platform/Exception.h"
-#include "platform/Printer.h"
+#include "engine/output/PrinterSettings.h"
+#include "engine/output/ProgressForm.h"
+#include "platform/core/Exception.h"
+#include "platform/gui/Printer.h"
 #include "preview/ProgressWindow.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "engine/Globals.h"
-#include "engine/Pages.h"
+#include "engine/template/Pages.h"
 #include "engine/Report.h"
 #include "preview/PreviewUnits.h"
-#include "platform/Exception.h"
+#include "platform/core/Exception.h"
 #include "preview/ProgressWindow.h"
 #include "support/FakePage.h"
 

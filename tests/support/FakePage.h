@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/EMFPages.h"
+#include "engine/output/EMFPages.h"
 #include "engine/EngineState.h"
-#include "engine/Page.h"
+#include "engine/template/Page.h"
 #include "engine/Report.h"
-#include "platform/EmfReader.h"
+#include "platform/metafile/EmfReader.h"
 
 #include <QStringList>
 

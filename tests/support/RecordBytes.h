@@ -3,7 +3,7 @@
 // Template record bytes written by hand, for the forms of older templates that no writer of
 // ours produces.
 
-#include "platform/Win1252.h"
+#include "platform/locale/Win1252.h"
 
 #include <QByteArray>
 #include <QString>

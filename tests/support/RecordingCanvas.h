@@ -4,8 +4,8 @@
 // measures the fixed-width test font kFixedFont (every character kFixedAdvance pixels wide, the
 // cell as tall as the character height) or any other font as the metafile recorder does.
 
-#include "platform/Canvas.h"
-#include "platform/TextMeasure.h"
+#include "platform/gui/Canvas.h"
+#include "platform/gui/TextMeasure.h"
 
 #include <QSize>
 #include <QString>

@@ -3,7 +3,7 @@
 // Writes template bytes field by field in the layout of a chosen version, so that tests can make
 // small fixtures of every version and damaged ones.
 
-#include "platform/Win1252.h"
+#include "platform/locale/Win1252.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,21 +3,21 @@
 // What the template tests share: a test add-in object class with a record of its own, and the
 // helpers that load and save templates through memory.
 
-#include "engine/Band.h"
-#include "engine/BandView.h"
-#include "engine/Dataset.h"
-#include "engine/MemoView.h"
-#include "engine/Page.h"
-#include "engine/Pages.h"
-#include "engine/PictureView.h"
+#include "engine/layout/Band.h"
+#include "engine/objects/BandView.h"
+#include "engine/data/Dataset.h"
+#include "engine/objects/MemoView.h"
+#include "engine/template/Page.h"
+#include "engine/template/Pages.h"
+#include "engine/objects/PictureView.h"
 #include "engine/Report.h"
-#include "engine/SubReportView.h"
-#include "engine/Values.h"
-#include "engine/View.h"
-#include "engine/ViewFactory.h"
-#include "platform/ClientDataSet.h"
-#include "platform/Component.h"
-#include "platform/Streams.h"
+#include "engine/objects/SubReportView.h"
+#include "engine/data/Values.h"
+#include "engine/objects/View.h"
+#include "engine/objects/ViewFactory.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/core/Component.h"
+#include "platform/core/Streams.h"
 
 #include <QBuffer>
 #include <QByteArray>

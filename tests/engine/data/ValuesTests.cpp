@@ -1,11 +1,11 @@
 #include "engine/EngineState.h"
 #include "engine/Globals.h"
 #include "engine/Report.h"
-#include "engine/Values.h"
-#include "platform/ClientDataSet.h"
-#include "platform/Exception.h"
-#include "platform/FormResource.h"
-#include "platform/Streams.h"
+#include "engine/data/Values.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/core/Exception.h"
+#include "platform/core/FormResource.h"
+#include "platform/core/Streams.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/Expr.h"
-#include "engine/Variant.h"
-#include "platform/DateTime.h"
-#include "platform/FormatSettings.h"
+#include "engine/expr/Expr.h"
+#include "engine/expr/Variant.h"
+#include "platform/locale/DateTime.h"
+#include "platform/locale/FormatSettings.h"
 
 #include <gtest/gtest.h>
 

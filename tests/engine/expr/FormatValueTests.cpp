@@ -1,7 +1,7 @@
 #include "ExprTestSupport.h"
 
-#include "engine/FormatTables.h"
-#include "engine/FormatValue.h"
+#include "engine/expr/FormatTables.h"
+#include "engine/expr/FormatValue.h"
 
 using namespace ExprTest;
 

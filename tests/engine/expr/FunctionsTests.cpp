@@ -1,9 +1,9 @@
 #include "ExprTestSupport.h"
 
-#include "engine/FunctionCatalogue.h"
-#include "engine/FunctionLibrary.h"
-#include "engine/Functions.h"
-#include "engine/NumberToLetter.h"
+#include "engine/expr/FunctionCatalogue.h"
+#include "engine/expr/FunctionLibrary.h"
+#include "engine/expr/Functions.h"
+#include "engine/expr/NumberToLetter.h"
 
 using namespace ExprTest;
 

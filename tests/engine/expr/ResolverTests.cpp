@@ -1,11 +1,11 @@
 #include "engine/EngineState.h"
-#include "engine/Expr.h"
+#include "engine/expr/Expr.h"
 #include "engine/Globals.h"
-#include "engine/Resolver.h"
+#include "engine/expr/Resolver.h"
 #include "engine/Report.h"
-#include "engine/Values.h"
-#include "platform/ClientDataSet.h"
-#include "platform/Field.h"
+#include "engine/data/Values.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>

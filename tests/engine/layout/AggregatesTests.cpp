@@ -3,8 +3,8 @@
 
 #include "LayoutFixture.h"
 
-#include "engine/Aggregates.h"
-#include "engine/Expr.h"
+#include "engine/layout/Aggregates.h"
+#include "engine/expr/Expr.h"
 #include "engine/Preparation.h"
 
 using namespace LayoutTest;

@@ -4,20 +4,20 @@
 // owns the report, client datasets and report datasets; one design page receives band objects
 // and text objects; the prepared pages are read back from their metafiles.
 
-#include "engine/Band.h"
-#include "engine/BandView.h"
-#include "engine/Dataset.h"
-#include "engine/EMFPages.h"
+#include "engine/layout/Band.h"
+#include "engine/objects/BandView.h"
+#include "engine/data/Dataset.h"
+#include "engine/output/EMFPages.h"
 #include "engine/EngineState.h"
 #include "engine/Globals.h"
-#include "engine/MemoView.h"
-#include "engine/Page.h"
-#include "engine/Pages.h"
+#include "engine/objects/MemoView.h"
+#include "engine/template/Page.h"
+#include "engine/template/Pages.h"
 #include "engine/Report.h"
-#include "engine/SubReportView.h"
-#include "platform/ClientDataSet.h"
-#include "platform/Component.h"
-#include "platform/EmfReader.h"
+#include "engine/objects/SubReportView.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/core/Component.h"
+#include "platform/metafile/EmfReader.h"
 
 #include <gtest/gtest.h>
 

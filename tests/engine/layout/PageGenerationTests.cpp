@@ -7,10 +7,10 @@
 
 #include "LayoutFixture.h"
 
-#include "engine/PictureView.h"
+#include "engine/objects/PictureView.h"
 #include "engine/Preparation.h"
 
-#include "platform/EmfTestSupport.h"
+#include "platform/metafile/EmfTestSupport.h"
 
 using namespace LayoutTest;
 

@@ -3,7 +3,7 @@
 // from Y 38 down to 1065 between X 38 and 755; a text object writes its text 2 pixels right of
 // and 1 pixel below its top left corner.
 
-#include "engine/LayoutFixture.h"
+#include "engine/layout/LayoutFixture.h"
 
 #include <functional>
 

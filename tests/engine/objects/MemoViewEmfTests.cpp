@@ -1,19 +1,19 @@
 // Text objects drawn with the real fonts on the metafile recorder: line breaks and placements
 // read back from the recorded text records, and the page judged by emf2svg-conv.
 
-#include "engine/Band.h"
+#include "engine/layout/Band.h"
 #include "engine/EngineState.h"
 #include "engine/Globals.h"
-#include "engine/MemoView.h"
-#include "engine/Page.h"
-#include "engine/Pages.h"
+#include "engine/objects/MemoView.h"
+#include "engine/template/Page.h"
+#include "engine/template/Pages.h"
 #include "engine/Report.h"
-#include "platform/EmfCanvas.h"
-#include "platform/EmfMetafile.h"
-#include "platform/EmfReader.h"
-#include "platform/TextMeasure.h"
+#include "platform/metafile/EmfCanvas.h"
+#include "platform/metafile/EmfMetafile.h"
+#include "platform/metafile/EmfReader.h"
+#include "platform/gui/TextMeasure.h"
 
-#include "platform/EmfTestSupport.h"
+#include "platform/metafile/EmfTestSupport.h"
 #include "support/RecordingCanvas.h"
 
 #include <gtest/gtest.h>

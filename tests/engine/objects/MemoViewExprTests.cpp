@@ -1,19 +1,19 @@
 // Text objects while a report is prepared: bracketed values, the highlight, BLOB text, the state
 // put back after a failing draw, and the designer's popup commands.
 
-#include "engine/Band.h"
+#include "engine/layout/Band.h"
 #include "engine/EngineState.h"
-#include "engine/Expr.h"
-#include "engine/FieldText.h"
+#include "engine/expr/Expr.h"
+#include "engine/data/FieldText.h"
 #include "engine/Globals.h"
-#include "engine/MemoView.h"
-#include "engine/Page.h"
-#include "engine/Pages.h"
+#include "engine/objects/MemoView.h"
+#include "engine/template/Page.h"
+#include "engine/template/Pages.h"
 #include "engine/Report.h"
-#include "engine/Values.h"
-#include "platform/ClientDataSet.h"
-#include "platform/Exception.h"
-#include "platform/FormatSettings.h"
+#include "engine/data/Values.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/core/Exception.h"
+#include "platform/locale/FormatSettings.h"
 
 #include "support/RecordingCanvas.h"
 

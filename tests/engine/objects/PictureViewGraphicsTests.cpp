@@ -1,9 +1,9 @@
-#include "engine/PictureGraphic.h"
-#include "platform/EmfCanvas.h"
-#include "platform/EmfMetafile.h"
-#include "platform/Exception.h"
-#include "platform/Jpeg.h"
-#include "platform/Wmf.h"
+#include "engine/objects/PictureGraphic.h"
+#include "platform/metafile/EmfCanvas.h"
+#include "platform/metafile/EmfMetafile.h"
+#include "platform/core/Exception.h"
+#include "platform/metafile/Jpeg.h"
+#include "platform/metafile/Wmf.h"
 
 #include "support/WmfBuilder.h"
 

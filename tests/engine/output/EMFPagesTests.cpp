@@ -1,10 +1,10 @@
-#include "engine/EMFPages.h"
+#include "engine/output/EMFPages.h"
 #include "engine/EngineState.h"
-#include "engine/Page.h"
-#include "engine/PrinterSettings.h"
-#include "platform/EmfReader.h"
-#include "platform/Exception.h"
-#include "platform/Streams.h"
+#include "engine/template/Page.h"
+#include "engine/output/PrinterSettings.h"
+#include "platform/metafile/EmfReader.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Streams.h"
 
 #include <QDir>
 #include <QFile>

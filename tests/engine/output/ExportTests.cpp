@@ -1,21 +1,21 @@
 // Export through a filter: what a filter is sent, in which order, and what happens to the file.
 
-#include "engine/EMFPages.h"
+#include "engine/output/EMFPages.h"
 #include "engine/EngineState.h"
-#include "engine/Export.h"
+#include "engine/output/Export.h"
 #include "engine/Globals.h"
-#include "engine/Page.h"
-#include "engine/Pages.h"
+#include "engine/template/Page.h"
+#include "engine/template/Pages.h"
 #include "engine/Preparation.h"
-#include "engine/ProgressForm.h"
+#include "engine/output/ProgressForm.h"
 #include "engine/Report.h"
-#include "platform/Dialogs.h"
-#include "platform/EmfWriter.h"
-#include "platform/Exception.h"
-#include "platform/Streams.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/metafile/EmfWriter.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Streams.h"
 
 #include "support/FakePage.h"
-#include "platform/EmfTestSupport.h"
+#include "platform/metafile/EmfTestSupport.h"
 
 #include <gtest/gtest.h>
 

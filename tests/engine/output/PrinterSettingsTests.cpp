@@ -1,6 +1,6 @@
 #include "engine/EngineState.h"
-#include "engine/PrinterSettings.h"
-#include "platform/Printer.h"
+#include "engine/output/PrinterSettings.h"
+#include "platform/gui/Printer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "engine/EngineState.h"
 #include "engine/Globals.h"
-#include "engine/Page.h"
-#include "engine/Pages.h"
+#include "engine/template/Page.h"
+#include "engine/template/Pages.h"
 #include "engine/Report.h"
-#include "engine/SubReportView.h"
-#include "platform/Exception.h"
+#include "engine/objects/SubReportView.h"
+#include "platform/core/Exception.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "engine/EngineState.h"
-#include "engine/StringListBlock.h"
-#include "engine/TemplateStream.h"
-#include "platform/Exception.h"
-#include "platform/Streams.h"
-#include "platform/StringList.h"
+#include "engine/template/StringListBlock.h"
+#include "engine/template/TemplateStream.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Streams.h"
+#include "platform/core/StringList.h"
 
 #include <gtest/gtest.h>
 

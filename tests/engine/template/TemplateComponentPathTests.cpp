@@ -1,5 +1,5 @@
-#include "engine/ComponentPath.h"
-#include "platform/Component.h"
+#include "engine/data/ComponentPath.h"
+#include "platform/core/Component.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "engine/EngineState.h"
 #include "engine/Globals.h"
-#include "engine/TemplateFile.h"
-#include "platform/Dialogs.h"
-#include "platform/Exception.h"
+#include "engine/template/TemplateFile.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/core/Exception.h"
 
 #include "support/TemplateBuilder.h"
 #include "support/TemplateFixtures.h"

@@ -1,9 +1,9 @@
 #include "engine/EngineState.h"
 #include "engine/Globals.h"
-#include "engine/TemplateFile.h"
-#include "platform/Application.h"
-#include "platform/Dialogs.h"
-#include "platform/Exception.h"
+#include "engine/template/TemplateFile.h"
+#include "platform/core/Application.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/core/Exception.h"
 
 #include "support/TemplateFixtures.h"
 

@@ -1,9 +1,9 @@
-#include "platform/Component.h"
-#include "platform/DateTime.h"
-#include "platform/FormResource.h"
-#include "platform/StringList.h"
-#include "platform/Streams.h"
-#include "platform/Win1252.h"
+#include "platform/core/Component.h"
+#include "platform/locale/DateTime.h"
+#include "platform/core/FormResource.h"
+#include "platform/core/StringList.h"
+#include "platform/core/Streams.h"
+#include "platform/locale/Win1252.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "platform/ClientDataSet.h"
-#include "platform/Exception.h"
-#include "platform/FormatSettings.h"
-#include "platform/Streams.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/core/Exception.h"
+#include "platform/locale/FormatSettings.h"
+#include "platform/core/Streams.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "platform/EmfCanvas.h"
-#include "platform/EmfMetafile.h"
-#include "platform/EmfPlayer.h"
-#include "platform/Exception.h"
-#include "platform/Printer.h"
-#include "platform/QtPrinter.h"
+#include "platform/metafile/EmfCanvas.h"
+#include "platform/metafile/EmfMetafile.h"
+#include "platform/metafile/EmfPlayer.h"
+#include "platform/core/Exception.h"
+#include "platform/gui/Printer.h"
+#include "platform/gui/QtPrinter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "platform/Exception.h"
-#include "platform/Locale.h"
+#include "platform/core/Exception.h"
+#include "platform/locale/Locale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "EmfTestSupport.h"
 
-#include "platform/EmfCanvas.h"
-#include "platform/EmfMetafile.h"
-#include "platform/EmfPlayer.h"
-#include "platform/PainterCanvas.h"
-#include "platform/TextMeasure.h"
+#include "platform/metafile/EmfCanvas.h"
+#include "platform/metafile/EmfMetafile.h"
+#include "platform/metafile/EmfPlayer.h"
+#include "platform/gui/PainterCanvas.h"
+#include "platform/gui/TextMeasure.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,9 +1,9 @@
 #include "EmfTestSupport.h"
 
-#include "platform/EmfCanvas.h"
-#include "platform/EmfMetafile.h"
-#include "platform/EmfReader.h"
-#include "platform/Streams.h"
+#include "platform/metafile/EmfCanvas.h"
+#include "platform/metafile/EmfMetafile.h"
+#include "platform/metafile/EmfReader.h"
+#include "platform/core/Streams.h"
 
 #include <gtest/gtest.h>
 

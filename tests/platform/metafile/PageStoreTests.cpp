@@ -1,7 +1,7 @@
-#include "platform/EmfCanvas.h"
-#include "platform/EmfMetafile.h"
-#include "platform/PageStore.h"
-#include "platform/Streams.h"
+#include "platform/metafile/EmfCanvas.h"
+#include "platform/metafile/EmfMetafile.h"
+#include "platform/metafile/PageStore.h"
+#include "platform/core/Streams.h"
 
 #include <QImage>
 
