@@ -1,5 +1,6 @@
 #include "engine/data/DataLookup.h"
 
+// A bare field name is looked up in the dataset of the band whose object is being drawn.
 #include "engine/layout/Band.h"
 #include "engine/data/Dataset.h"
 #include "engine/EngineState.h"

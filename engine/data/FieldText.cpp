@@ -4,6 +4,7 @@
 #include "engine/EngineState.h"
 #include "engine/expr/Expr.h"
 #include "engine/expr/FormatValue.h"
+// The text of a field is made for the object that shows it, under that object's format.
 #include "engine/objects/MemoView.h"
 #include "engine/Preparation.h"
 #include "engine/Report.h"

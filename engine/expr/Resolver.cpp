@@ -1,5 +1,7 @@
 #include "engine/expr/Resolver.h"
 
+// The resolver is where expressions meet the build: it reads the running band's aggregates,
+// the report's variables and fields, and the page being laid out.
 #include "engine/layout/Aggregates.h"
 #include "engine/layout/Band.h"
 #include "engine/Constants.h"

@@ -1,5 +1,6 @@
 #include "engine/objects/MemoView.h"
 
+// A text object is drawn inside its band during a build: it reads the band and its totals.
 #include "engine/layout/Aggregates.h"
 #include "engine/layout/Band.h"
 #include "engine/data/DataLookup.h"

@@ -3,6 +3,7 @@
 #include "engine/EngineState.h"
 #include "engine/expr/FormatValue.h"
 #include "engine/Globals.h"
+// Objects read and write their own records of the template, on their design page.
 #include "engine/template/Page.h"
 #include "engine/template/Pages.h"
 #include "engine/Report.h"

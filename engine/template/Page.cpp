@@ -1,5 +1,6 @@
 #include "engine/template/Page.h"
 
+// A design page holds its bands while a build runs on it.
 #include "engine/layout/Band.h"
 #include "engine/objects/View.h"
 #include "platform/core/Exception.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+// The paper of a design page is measured by the printer settings the output uses.
 #include "engine/output/PrinterSettings.h"
 
 #include <array>
