@@ -193,11 +193,41 @@ void TGdiPainter::Polygon(std::span<const QPointF> points)
         FPainter->drawPolygon(polygon, rule);
     }
     QPen pen;
-    if (PreparePen(pen)) {
+    if (PreparePen(pen) && !OutlineOnePixel(pen, {polygon})) {
         FPainter->setPen(pen);
         FPainter->setBrush(Qt::NoBrush);
         FPainter->drawPolygon(polygon.translated(0.5, 0.5), rule);
     }
+}
+
+// A solid pen of one pixel outlines a figure on every pixel its edges pass through, both ends
+// of each edge included, as the platform does. Stroking the outline as a path would not: an
+// edge's stroke starts half a pixel after its first point, and a figure with no inside (a bar
+// one pixel wide) would lose its first row. Each edge is filled as the square-capped band
+// around it, which stays exact when the page is scaled for printing.
+bool TGdiPainter::OutlineOnePixel(const QPen& pen, const QList<QPolygonF>& figures)
+{
+    if (pen.style() != Qt::SolidLine || Pen.Width != 1)
+        return false;
+    QPainterPathStroker stroker;
+    stroker.setWidth(1);
+    stroker.setCapStyle(Qt::SquareCap);
+    QPainterPath outline;
+    outline.setFillRule(Qt::WindingFill);
+    for (const QPolygonF& figure : figures) {
+        for (qsizetype i = 0; i < figure.size(); ++i) {
+            const QPointF from = figure[i], to = figure[(i + 1) % figure.size()];
+            if (from == to) {
+                outline.addRect(QRectF(from, QSizeF(1, 1)));
+                continue;
+            }
+            QPainterPath edge(from + QPointF(0.5, 0.5));
+            edge.lineTo(to + QPointF(0.5, 0.5));
+            outline.addPath(stroker.createStroke(edge));
+        }
+    }
+    FPainter->fillPath(outline, pen.color());
+    return true;
 }
 
 void TGdiPainter::Polyline(std::span<const QPointF> points)
@@ -218,6 +248,7 @@ void TGdiPainter::PolyPolygon(std::span<const QPointF> points, std::span<const u
         return;
     QPainterPath path;
     path.setFillRule(PolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    QList<QPolygonF> figures;
     size_t at = 0;
     for (uint32_t n : counts) {
         if (n == 0 || at + n > points.size())
@@ -226,6 +257,7 @@ void TGdiPainter::PolyPolygon(std::span<const QPointF> points, std::span<const u
         std::copy(points.begin() + qsizetype(at), points.begin() + qsizetype(at + n), polygon.begin());
         path.addPolygon(polygon);
         path.closeSubpath();
+        figures.append(polygon);
         at += n;
     }
     Apply();
@@ -233,7 +265,7 @@ void TGdiPainter::PolyPolygon(std::span<const QPointF> points, std::span<const u
     if (PrepareBrush(brush))
         FPainter->fillPath(path, brush);
     QPen pen;
-    if (PreparePen(pen))
+    if (PreparePen(pen) && !OutlineOnePixel(pen, figures))
         FPainter->strokePath(path.translated(0.5, 0.5), pen);
 }
 

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 #include <QRegion>
 #include <QTransform>
@@ -117,6 +118,8 @@ private:
     void DrawTextDecoration(const QRawFont& font, double startX, double width, double baseline);
     bool PreparePen(QPen& pen) const;
     bool PrepareBrush(QBrush& brush) const;
+    // Outlines the closed figures with a solid one-pixel pen; false for any other pen.
+    bool OutlineOnePixel(const QPen& pen, const QList<QPolygonF>& figures);
 
     QPainter* FPainter;
     QTransform FBase;

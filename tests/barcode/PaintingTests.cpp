@@ -4,6 +4,10 @@
 #include "RecordingCanvas.h"
 #include "barcode/Barcode.h"
 #include "platform/gui/PainterCanvas.h"
+#include "platform/gui/Printer.h"
+#include "platform/metafile/EmfCanvas.h"
+#include "platform/metafile/EmfMetafile.h"
+#include "platform/metafile/EmfPlayer.h"
 
 #include <QPainter>
 
@@ -101,34 +105,113 @@ TEST(BarcodePainting, CoversItsWholeRectangleWithoutGaps)
     }
 }
 
-TEST(BarcodePainting, PixelsOfTheImage)
+namespace {
+
+// Where the painted bars are looked at: on screen, in a page recorded and played back, and on a
+// printer's sheet at three device pixels per page pixel.
+enum class TSurface { Screen, PlayedBack, Printed };
+
+QImage PaintOn(TSurface surface, TBarcode& barcode, QSize page)
 {
-    // EAN-8 at module 2: the guard "505" is bar, space, bar of 2 pixels each.
-    TBarcode barcode;
-    barcode.SetTyp(bcCodeEAN8);
-    barcode.SetText(QStringLiteral("1234567"));
-    barcode.SetChecksum(true);
-    barcode.SetModul(2);
-    barcode.SetLeft(4);
-    barcode.SetTop(3);
-    barcode.SetHeight(10);
-    QImage image(barcode.Width() + 8, 20, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
+    if (surface == TSurface::Screen) {
+        QImage image(page, QImage::Format_RGB32);
+        image.fill(Qt::white);
         QPainter painter(&image);
         TPainterCanvas canvas(painter);
         barcode.DrawBarcode(canvas);
+        return image;
     }
-    const auto black = [&](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
-    EXPECT_FALSE(black(3, 8));
-    EXPECT_TRUE(black(4, 8));
-    EXPECT_TRUE(black(5, 8));
-    EXPECT_FALSE(black(6, 8));
-    EXPECT_FALSE(black(7, 8));
-    EXPECT_TRUE(black(8, 3)) << "top row included";
-    EXPECT_TRUE(black(9, 13)) << "Top + Height included";
-    EXPECT_FALSE(black(8, 2));
-    EXPECT_FALSE(black(8, 14));
-    EXPECT_TRUE(black(4 + barcode.Width() - 1, 8)) << "the end guard's last bar";
-    EXPECT_FALSE(black(4 + barcode.Width(), 8));
+    TMetafile metafile;
+    metafile.SetWidth(page.width());
+    metafile.SetHeight(page.height());
+    {
+        TMetafileCanvas canvas(metafile);
+        barcode.DrawBarcode(canvas);
+    }
+    if (surface == TSurface::PlayedBack) {
+        QImage image(page, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        PlayMetafile(metafile, painter, QRectF(QPointF(0, 0), page));
+        return image;
+    }
+    TRecordingPrinter printer;
+    printer.Resolution = 288;
+    printer.Mode.PaperSize = DMPAPER_USER;
+    printer.Mode.PaperWidth = 2000; // 20 cm, wider than any page below
+    printer.Mode.PaperLength = 200;
+    printer.BeginDoc();
+    PlayMetafile(metafile, *printer.Canvas(), QRectF(QPointF(0, 0), page * 3));
+    printer.EndDoc();
+    return printer.PrintedPages.at(0).copy(QRect(QPoint(0, 0), page * 3));
+}
+
+} // namespace
+
+// Every element covers exactly the pixels its polygon gives, both ends included, at every
+// module and on every surface; the space between the rows of a short bar and the top stays
+// unpainted.
+TEST(BarcodePainting, PixelsOfTheImage)
+{
+    struct Row {
+        const char* Name;
+        TBarcodeType Typ;
+        const char* Text;
+        int Modul;
+        double Ratio;
+    };
+    const Row rows[] = {
+        {"EAN-8, module 1", bcCodeEAN8, "1234567", 1, 2.0},
+        {"EAN-8, module 2", bcCodeEAN8, "1234567", 2, 2.0},
+        {"PostNet half bars, module 1", bcCodePostNet, "1", 1, 2.0},
+        {"PostNet half bars, module 2", bcCodePostNet, "1", 2, 2.0},
+        {"Code 39, module 1, ratio 3", bcCode39, "AB", 1, 3.0},
+        {"Code 128, module 3, ratio 2.5", bcCode128B, "Ab", 3, 2.5},
+    };
+    const std::pair<TSurface, const char*> surfaces[] = {
+        {TSurface::Screen, "on screen"}, {TSurface::PlayedBack, "played back"}, {TSurface::Printed, "printed"}};
+    const TColor bar = 0x000000, space = 0x00FFFF;
+    for (const Row& row : rows) {
+        TBarcode barcode;
+        barcode.SetTyp(row.Typ);
+        barcode.SetText(QString::fromLatin1(row.Text));
+        barcode.SetChecksum(true);
+        barcode.SetModul(row.Modul);
+        barcode.SetRatio(row.Ratio);
+        barcode.SetLeft(4);
+        barcode.SetTop(3);
+        barcode.SetHeight(12);
+        barcode.SetColorBar(bar);
+        barcode.SetColor(space);
+        TRecordingCanvas recorded;
+        barcode.DrawBarcode(recorded);
+        const QSize page(barcode.Width() + 8, 20);
+        // What the polygons give, a pixel of the page for each.
+        QImage expected(page, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        for (const auto& polygon : recorded.Polygons) {
+            const TElementBox box = BoxOf(polygon);
+            for (int y = box.Top; y <= box.Bottom; ++y)
+                for (int x = box.Left; x <= box.Right; ++x)
+                    expected.setPixel(x, y, ColorOfRef(box.Color).rgb());
+        }
+        if (row.Typ == bcCodePostNet) {
+            ASSERT_EQ(BoxOf(recorded.Polygons[2]).Top, 3 + 8) << "a half bar of height 12 covers rows 8 to 12";
+        }
+        for (const auto& [surface, where] : surfaces) {
+            SCOPED_TRACE(testing::Message() << row.Name << ", " << where);
+            const QImage image = PaintOn(surface, barcode, page);
+            const int scale = surface == TSurface::Printed ? 3 : 1;
+            ASSERT_EQ(image.size(), page * scale);
+            int wrong = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QRgb want = expected.pixel(x / scale, y / scale);
+                    if (image.pixel(x, y) != want && ++wrong <= 3)
+                        ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << image.pixel(x, y)
+                                      << ", not " << want;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
 }
