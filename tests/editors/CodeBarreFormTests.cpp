@@ -7,6 +7,7 @@
 #include "editors/FieldsForm.h"
 #include "editors/VarForm.h"
 #include "engine/objects/MemoView.h"
+#include "engine/objects/PictureView.h"
 #include "engine/objects/ViewFactory.h"
 #include "platform/core/Exception.h"
 
@@ -196,11 +197,25 @@ TEST_F(TCodeBarreFormTest, InsertButtonsPasteAtTheCaretThroughTheClipboard)
     }
 }
 
-TEST_F(TCodeBarreFormTest, OtherObjectsAreRefused)
+TEST_F(TCodeBarreFormTest, OtherObjectsAreRefusedWithThePlatformsCastError)
 {
     TnbMemoView memo(Data.Report);
     TCodeBarreForm form;
-    EXPECT_THROW(form.EditView(&memo), EInvalidCast);
+    TnbCodeBarreView barcode(Data.Report);
+    TnbPictureView picture(Data.Report);
+    const auto refusal = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const EInvalidCast& e) {
+            return e.Message();
+        }
+        return QStringLiteral("no error");
+    };
+    // The dialog and the objects refuse a text object with one and the same text.
+    const QString edited = refusal([&] { form.EditView(&memo); });
+    EXPECT_EQ(edited, "Conversione di classe non valida");
+    EXPECT_EQ(refusal([&] { barcode.Assign(memo); }), edited);
+    EXPECT_EQ(refusal([&] { picture.Assign(memo); }), edited);
 }
 
 TEST(TCodeBarreEditorUnit, FillsTheBarcodeEntryOfTheAddInTable)
