@@ -24,17 +24,50 @@
 
 namespace {
 
-// Runs a navigator command; a refused move or post is told to the user, not thrown into Qt.
+// Runs a command of the window; a refused move or post, or a report that cannot be prepared, is
+// told to the user in the engine's error box, not thrown into Qt's event loop.
 void Guarded(const std::function<void()>& command)
 {
     try {
         command();
     } catch (const Exception& e) {
         MessageBox(e.Message(), QStringLiteral("Errore"), MB_ICONERROR);
+    } catch (const std::exception& e) {
+        MessageBox(QString::fromUtf8(e.what()), QStringLiteral("Errore"), MB_ICONERROR);
     }
 }
 
+// A record is deleted only when the user says so.
+void DeleteAsked(TClientDataSet& dataSet)
+{
+    if (dataSet.IsEmpty())
+        return;
+    if (MessageBox(QStringLiteral("Eliminare il record?"), QStringLiteral("Conferma"), MB_YESNO | MB_ICONQUESTION) ==
+        mrYes)
+        dataSet.Delete();
+}
+
 } // namespace
+
+QWidget* TDBGrid::OpenEditor() const
+{
+    // The grid edits only its current cell: the navigator and the keys open the editor there.
+    return state() == EditingState ? indexWidget(currentIndex()) : nullptr;
+}
+
+void TDBGrid::CommitEditor()
+{
+    if (QWidget* editor = OpenEditor()) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void TDBGrid::DiscardEditor()
+{
+    if (QWidget* editor = OpenEditor())
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
 
 TFormMainComponents::TFormMainComponents()
 {
@@ -102,7 +135,7 @@ void TFormMain::CreateControls()
     layout->addWidget(DBNavigator);
 
     Model = new TDataSetModel(DataSource, this);
-    DBGrid = new QTableView(this);
+    DBGrid = new TDBGrid(this);
     DBGrid->setModel(Model);
     DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -142,6 +175,7 @@ void TFormMain::CreateNavigator()
         const char* Text;
         const char* Hint;
         std::function<void(TFormMain&, TClientDataSet&)> Run;
+        bool Discards = false; // drops what the grid's cell editor holds instead of writing it
     };
     const Command commands[] = {
         {"|<", "Primo record", [](TFormMain&, TClientDataSet& d) { d.First(); }},
@@ -149,17 +183,23 @@ void TFormMain::CreateNavigator()
         {">", "Record successivo", [](TFormMain&, TClientDataSet& d) { d.Next(); }},
         {">|", "Ultimo record", [](TFormMain&, TClientDataSet& d) { d.Last(); }},
         {"+", "Inserisci record", [](TFormMain& w, TClientDataSet& d) { d.Insert(); w.EditCurrentRow(); }},
-        {"-", "Elimina record", [](TFormMain&, TClientDataSet& d) { if (!d.IsEmpty()) d.Delete(); }},
+        {"-", "Elimina record", [](TFormMain&, TClientDataSet& d) { DeleteAsked(d); }},
         {"\u25B2", "Modifica record", [](TFormMain& w, TClientDataSet& d) { d.Edit(); w.EditCurrentRow(); }},
         {"\u2713", "Registra modifiche", [](TFormMain&, TClientDataSet& d) { d.CheckBrowseMode(); }},
-        {"\u2715", "Annulla modifiche", [](TFormMain&, TClientDataSet& d) { d.Cancel(); }},
+        {"\u2715", "Annulla modifiche", [](TFormMain&, TClientDataSet& d) { d.Cancel(); }, true},
         {"\u21BB", "Aggiorna dati", [](TFormMain&, TClientDataSet& d) { d.Refresh(); }},
     };
     for (const Command& c : commands) {
         QAction* action = DBNavigator->addAction(QString::fromUtf8(c.Text));
         action->setToolTip(QString::fromUtf8(c.Hint));
         auto run = c.Run;
-        connect(action, &QAction::triggered, this, [this, run] {
+        const bool discards = c.Discards;
+        connect(action, &QAction::triggered, this, [this, run, discards] {
+            // The navigator's buttons take no focus, so the cell editor is still open.
+            if (discards)
+                DBGrid->DiscardEditor();
+            else
+                Guarded([this] { DBGrid->CommitEditor(); });
             Guarded([&] {
                 if (ClientDataSet->Active())
                     run(*this, *ClientDataSet);
@@ -203,13 +243,16 @@ void TFormMain::OpenDataSet()
     SizeColumns();
 }
 
-void TFormMain::ButtonClick() { nbReport->ShowReport(); }
+void TFormMain::ButtonClick()
+{
+    Guarded([this] { nbReport->ShowReport(); });
+}
 
 void TFormMain::closeEvent(QCloseEvent* event)
 {
     // A value still in the grid's editor goes into its record first; closing then posts the
     // record and writes the records back to their file.
-    DBGrid->setCurrentIndex(QModelIndex());
+    Guarded([this] { DBGrid->CommitEditor(); });
     Guarded([this] { ClientDataSet->Close(); });
     event->accept();
 }

@@ -2,10 +2,10 @@
 
 #include "platform/core/Component.h"
 
+#include <QTableView>
 #include <QWidget>
 
 class QPushButton;
-class QTableView;
 class QToolBar;
 class TClientDataSet;
 class TDataSetModel;
@@ -21,6 +21,20 @@ public:
     TFormMainComponents();
     ~TFormMainComponents() override;
     QString ClassName() const override { return QStringLiteral("TFormMain"); }
+};
+
+// The customer grid. A navigator command acts on the record, not on the cell editor the user may
+// have left open in it, so the navigator ends that editor first, as leaving the cell would.
+class TDBGrid : public QTableView {
+public:
+    using QTableView::QTableView;
+    // Writes the open cell editor's text into its record and closes the editor.
+    void CommitEditor();
+    // Closes the open cell editor; what was typed in it is dropped.
+    void DiscardEditor();
+
+private:
+    QWidget* OpenEditor() const;
 };
 
 // The demonstration's main window: the customer table in a grid with a record navigator, and
@@ -39,11 +53,13 @@ public:
     TnbReport* nbReport = nullptr;
     TnbCodeBarreObject* nbCodeBarreObject = nullptr;
 
-    QTableView* DBGrid = nullptr;
+    TDBGrid* DBGrid = nullptr;
     QToolBar* DBNavigator = nullptr;
     QPushButton* Button = nullptr;
     TDataSetModel* Model = nullptr;
 
+    // Shows the report; an error, even one before the preparation starts (the template gone),
+    // is shown in a message box and the window stays.
     void ButtonClick();
 
 protected:

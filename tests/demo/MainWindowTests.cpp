@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
@@ -51,12 +52,15 @@ protected:
             << name;
     }
 
-    // Clicks the navigator's button with this hint.
-    static void Navigate(TFormMain& window, const QString& hint)
+    // Clicks the navigator's button with this hint with the mouse: it takes no focus, so a cell
+    // editor stays open.
+    static void Click(TFormMain& window, const QString& hint)
     {
         for (QAction* action : window.DBNavigator->actions())
             if (action->toolTip() == hint) {
-                action->trigger();
+                QWidget* button = window.DBNavigator->widgetForAction(action);
+                ASSERT_NE(button, nullptr);
+                QTest::mouseClick(button, Qt::LeftButton);
                 return;
             }
         ADD_FAILURE() << "no button " << hint.toStdString();
@@ -140,12 +144,14 @@ TEST_F(DemoWindow, MissingTemplateStopsTheWindow)
     EXPECT_THROW(TFormMain window, Exception);
 }
 
-TEST_F(DemoWindow, TheNavigatorInsertsEditsAndRefreshesRecords)
+TEST_F(DemoWindow, TheNavigatorKeepsWhatIsTypedInTheOpenCellAndStaysOnTheRecord)
 {
     CopyFromSources("BarCodeDemo.nbf");
     CopyFromSources("Clienti.xml");
     TFormMain window;
     window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QStringList hints;
     for (QAction* action : window.DBNavigator->actions())
         hints << action->toolTip();
@@ -154,48 +160,123 @@ TEST_F(DemoWindow, TheNavigatorInsertsEditsAndRefreshesRecords)
                                   "Annulla modifiche", "Aggiorna dati"}));
     TClientDataSet& table = *window.ClientDataSet;
     QAbstractItemModel* model = window.DBGrid->model();
-    const int count = table.RecordCount();
     struct Row {
         const char* Name;
-        const char* Open;  // the navigator's button that opens the record
-        const char* Close; // the one that ends it
-        const char* Typed;
-        int Added; // records afterwards
-        bool Kept; // the typed surname is the second record's afterwards
+        const char* Open;  // the navigator's button that opens the record; none: F2 on the cell
+        const char* Typed; // into the surname's cell
+        const char* Press; // with the cell editor still open
+        bool Added;        // the record typed in is a new one
+        bool Stored;       // the typed surname is the record's afterwards
+        int Current;       // the current record afterwards; 0: the last
     };
     const Row rows[] = {
-        {"inserting opens an empty record, posted by its button", "Inserisci record", "Registra modifiche",
-         "Lauretta", 1, true},
-        {"an insertion cancelled adds nothing", "Inserisci record", "Annulla modifiche", "Nessuno", 0, false},
-        {"editing keeps the record open until it is posted", "Modifica record", "Registra modifiche", "Rossetti",
-         0, true},
-        {"an edit cancelled keeps the old value", "Modifica record", "Annulla modifiche", "Scartato", 0, false},
+        {"a new record posted", "Inserisci record", "Lauretta", "Registra modifiche", true, true, 2},
+        {"a new record posted by moving on", "Inserisci record", "Ultimo", "Primo record", true, true, 1},
+        {"a new record cancelled", "Inserisci record", "Nessuno", "Annulla modifiche", true, false, 2},
+        {"an edit posted by the next record", "Modifica record", "Rossini", "Record successivo", false, true, 3},
+        {"an edit posted by the previous record", "Modifica record", "Gialli", "Record precedente", false, true, 1},
+        {"an edit posted by a refresh", "Modifica record", "Verdi", "Aggiorna dati", false, true, 2},
+        {"an edit posted", "Modifica record", "Colombini", "Registra modifiche", false, true, 2},
+        {"an edit cancelled", "Modifica record", "Scartato", "Annulla modifiche", false, false, 2},
+        {"a cell typed in and the last record", nullptr, "Bruni", "Ultimo record", false, true, 0},
+        {"a cell typed in and cancelled", nullptr, "Neri", "Annulla modifiche", false, false, 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
+        window.DBGrid->setFocus();
         window.DBGrid->setCurrentIndex(model->index(1, 0));
         ASSERT_EQ(table.RecNo(), 2);
         const QString before = Cell(window, 1, 0);
         const int records = table.RecordCount();
-        Navigate(window, row.Open);
-        ASSERT_NE(table.State(), dsBrowse);
-        EXPECT_EQ(model->rowCount(), records + (table.State() == dsInsert ? 1 : 0)) << "the open record has its row";
-        EXPECT_EQ(window.DBGrid->currentIndex().row(), 1);
+        if (row.Open) {
+            Click(window, row.Open);
+            ASSERT_NE(table.State(), dsBrowse);
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        }
         QLineEdit* editor = OpenEditor(window);
-        ASSERT_NE(editor, nullptr) << "the grid edits the open record";
-        EXPECT_EQ(editor->text(), table.State() == dsInsert ? QString() : before);
-        editor->setText(QString::fromUtf8(row.Typed));
-        window.DBGrid->setCurrentIndex(model->index(1, 1)); // the next cell of the same record
-        EXPECT_NE(table.State(), dsBrowse) << "still open";
-        Navigate(window, row.Close);
+        ASSERT_NE(editor, nullptr) << "the grid edits the record";
+        ASSERT_EQ(QApplication::focusWidget(), editor);
+        EXPECT_EQ(editor->text(), row.Added ? QString() : before);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(row.Typed));
+        Click(window, row.Press);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(OpenEditor(window), nullptr);
         EXPECT_EQ(table.State(), dsBrowse);
-        EXPECT_EQ(table.RecordCount(), records + row.Added);
+        EXPECT_EQ(table.RecordCount(), records + (row.Added && row.Stored ? 1 : 0));
         EXPECT_EQ(model->rowCount(), table.RecordCount());
-        EXPECT_EQ(Cell(window, 1, 0), row.Kept ? QString::fromUtf8(row.Typed) : before);
+        EXPECT_EQ(Cell(window, 1, 0), row.Stored ? QString::fromUtf8(row.Typed) : before);
+        const int current = row.Current ? row.Current : table.RecordCount();
+        EXPECT_EQ(table.RecNo(), current);
+        EXPECT_EQ(window.DBGrid->currentIndex().row(), current - 1) << "the grid shows the current record";
+        if (current < table.RecordCount()) {
+            Click(window, "Record successivo");
+            EXPECT_EQ(table.RecNo(), current + 1) << "the next record is the one after";
+        }
     }
-    EXPECT_EQ(table.RecordCount(), count + 1);
-    Navigate(window, "Aggiorna dati");
-    EXPECT_EQ(model->rowCount(), count + 1);
+    EXPECT_TRUE(Ui.Ui.Messages.empty());
+}
+
+TEST_F(DemoWindow, DeletingARecordAsksFirst)
+{
+    CopyFromSources("BarCodeDemo.nbf");
+    CopyFromSources("Clienti.xml");
+    int left = 0;
+    {
+        TFormMain window;
+        window.show();
+        TClientDataSet& table = *window.ClientDataSet;
+        struct Row {
+            const char* Name;
+            int Answer;
+            bool Deleted;
+        };
+        const Row rows[] = {{"No keeps the record", mrNo, false}, {"Yes deletes it", mrYes, true}};
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.Name);
+            window.DBGrid->setCurrentIndex(window.DBGrid->model()->index(1, 0));
+            const QString surname = Cell(window, 1, 0);
+            const int records = table.RecordCount();
+            Ui.Ui.Messages.clear();
+            Ui.Ui.Answer = row.Answer;
+            Click(window, "Elimina record");
+            ASSERT_EQ(Ui.Ui.Messages.size(), 1u);
+            EXPECT_EQ(Ui.Ui.Messages[0].Text, "Eliminare il record?");
+            EXPECT_EQ(Ui.Ui.Messages[0].Caption, "Conferma");
+            EXPECT_EQ(Ui.Ui.Messages[0].Flags, MB_YESNO | MB_ICONQUESTION);
+            EXPECT_EQ(table.RecordCount(), records - (row.Deleted ? 1 : 0));
+            EXPECT_EQ(Cell(window, 1, 0) == surname, !row.Deleted);
+        }
+        left = table.RecordCount();
+        EXPECT_TRUE(window.close());
+    }
+    TClientDataSet stored;
+    stored.LoadFromFile(Folder.filePath("Clienti.xml"));
+    EXPECT_EQ(stored.RecordCount(), left);
+}
+
+TEST_F(DemoWindow, AReportThatCannotBePreparedIsShownAndTheWindowStays)
+{
+    CopyFromSources("BarCodeDemo.nbf");
+    CopyFromSources("Clienti.xml");
+    TFormMain window;
+    window.show();
+    // The template goes while the window is open.
+    const QString name = Folder.filePath("BarCodeDemo.nbf");
+    ASSERT_TRUE(QFile::rename(name, name + ".via"));
+    QTest::mouseClick(window.Button, Qt::LeftButton);
+    ASSERT_EQ(Ui.Ui.Messages.size(), 1u);
+    EXPECT_EQ(Ui.Ui.Messages[0].Caption, "Errore");
+    EXPECT_EQ(Ui.Ui.Messages[0].Flags, MB_ICONERROR);
+    EXPECT_TRUE(Ui.Ui.Messages[0].Text.contains("BarCodeDemo")) << Ui.Ui.Messages[0].Text.toStdString();
+    EXPECT_TRUE(window.isVisible());
+    // Back again, the report prepares.
+    ASSERT_TRUE(QFile::rename(name + ".via", name));
+    QTest::mouseClick(window.Button, Qt::LeftButton);
+    EXPECT_EQ(Ui.Ui.Messages.size(), 1u);
+    EXPECT_TRUE(window.nbReport->PrepareReport()) << Engine().PreparationError.toStdString();
 }
 
 TEST_F(DemoWindow, NamesShowWholeAndAnEditOpenAtCloseIsStored)
