@@ -304,7 +304,10 @@ void TnbPage::BuildBands()
     ColumnWidth = (RightX() - LeftX()) / ColumnCount;
 
     // Binding: field lookups in a dataset's filter read the band kind of a stand-in text object.
+    // The band being bound is the current one, so an error names it and not the stand-in, which
+    // lies in no band of the template.
     e.ActivePage = this;
+    TnbBand* const savedBand = e.ActiveBand;
     auto standIn = std::make_unique<TnbMemoView>(nullptr);
     e.ActiveView = standIn.get();
     auto clearView = qScopeGuard([&] {
@@ -317,9 +320,11 @@ void TnbPage::BuildBands()
         if (e.PreparationFailed)
             break;
         standIn->BandKind = uint8_t(binding.Type);
+        e.ActiveBand = binding.Band;
         binding.Band->BindDataSet(binding.View->FormatStr);
     }
     e.ActiveView = nullptr;
+    e.ActiveBand = savedBand;
 }
 
 void TnbPage::PrepareMemos()

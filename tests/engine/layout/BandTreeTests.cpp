@@ -237,3 +237,33 @@ TEST_F(TBandTreeTest, AComponentOfADatasetsNameThatIsNoDatasetIsATypeError)
     EXPECT_THROW(Page->BeginPreparation(), EInvalidCast);
     Page->EndPreparation();
 }
+
+TEST_F(TBandTreeTest, ABindingErrorNamesTheBandAndNoObjectOutsideTheTemplate)
+{
+    // Each row: the dataset of a detail band; the end of the error text.
+    struct Row {
+        const char* Name;
+        const char* DataSet;
+        const char* ErrorEnd;
+    };
+    const Row rows[] = {
+        {"NoSuchDataset", "dsMancante", "\rNon è stato trovato il nbDataset: dsMancante\rBanda: Dati dettagli\rPagina: 1"},
+        {"DatasetWithoutATable", "dsSenzaTabella", "\rDataset non assegnato: dsSenzaTabella\rBanda: Dati dettagli\rPagina: 1"},
+    };
+    MakeDataSet("dsSenzaTabella", nullptr);
+    AddMemo(50, 100, 100, 18, "testo", "Testo");
+    TnbBandView* band = AddBand(btDetailData, 100, 20);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        band->FormatStr = QString::fromUtf8(row.DataSet);
+        Engine().PreparationFailed = false;
+        Engine().PreparationError.clear();
+        Engine().ActiveBand = nullptr;
+        Page->BeginPreparation();
+        ASSERT_TRUE(Engine().PreparationFailed);
+        EXPECT_TRUE(Engine().PreparationError.endsWith(QString::fromUtf8(row.ErrorEnd)))
+            << Engine().PreparationError.toStdString();
+        EXPECT_FALSE(Engine().PreparationError.contains("Oggetto")) << Engine().PreparationError.toStdString();
+        Page->EndPreparation();
+    }
+}
