@@ -65,7 +65,7 @@ TDataSet* CurrentBandDataSet()
     if (dataBand < 0)
         return nullptr;
     // Every bare field name asks this.
-    auto* dbDataSet = LikelyCast<TnbDBDataSet, TnbDBDataSet>(gBandDataSetLookup(e.ActivePage, dataBand));
+    auto* dbDataSet = LikelyCast<TnbDBDataSet, TnbDBDataSet>(gBandDataSetLookup(e.ActivePage, e.ActiveView, dataBand));
     return dbDataSet ? dbDataSet->GetDataSet() : nullptr;
 }
 

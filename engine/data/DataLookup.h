@@ -8,6 +8,7 @@ class TDataSet;
 class TField;
 class TnbDataset;
 class TnbPage;
+class TnbView;
 
 // Names of platform datasets and fields as expressions, variables and the editors write them: a
 // dataset by its component name on the report's owner window, or window "." component; a field
@@ -37,9 +38,10 @@ int32_t GetRecordCount(TDataSet* dataSet);
 // The type of the data band whose dataset serves a band of the given type; -1 for none.
 int DataBandTypeFor(int bandType);
 
-// How the lookup reaches the dataset of the first band of a type on a design page; the band
-// layer installs it, since bands live there. Without it no band gives a dataset.
-using TBandDataSetLookup = TnbDataset* (*)(TnbPage* page, int bandType);
+// How the lookup reaches the dataset of the data band of a type that serves a view on a design
+// page (the first band of that type, unless the view belongs to a later list of its chain); the
+// band layer installs it, since bands live there. Without it no band gives a dataset.
+using TBandDataSetLookup = TnbDataset* (*)(TnbPage* page, const TnbView* view, int bandType);
 void SetBandDataSetLookup(TBandDataSetLookup lookup);
 
 // While it lives, bare field names belong to this dataset: a filter is evaluated on its own

@@ -111,6 +111,15 @@ TnbBand* PageBand(int bandType)
     return page ? page->Bands[size_t(bandType)] : nullptr;
 }
 
+// The data band whose totals a band of a data level reads: in a chain of lists the band's own
+// list, else the head of the level's chain.
+TnbBand* TotalsBand(const TnbBand* active, int dataType)
+{
+    if (active && active->ListBand && active->ListBand->BandType == dataType)
+        return active->ListBand;
+    return PageBand(dataType);
+}
+
 void RejectStatistic(const QString& upperName)
 {
     SetPreparationError(QStringLiteral("Non è possibile inserire in una banda non abilitata la funzione statistica : ") +
@@ -152,11 +161,11 @@ void CountAggregated(const QString& upperName, Variant& value)
         case btMasterData:
         case btMasterFooter:
         case btColumnFooter:
-        case btGroupFooter: source = PageBand(btMasterData); break;
+        case btGroupFooter: source = TotalsBand(active, btMasterData); break;
         case btDetailData:
-        case btDetailFooter: source = PageBand(btDetailData); break;
+        case btDetailFooter: source = TotalsBand(active, btDetailData); break;
         case btSubDetailData:
-        case btSubDetailFooter: source = PageBand(btSubDetailData); break;
+        case btSubDetailFooter: source = TotalsBand(active, btSubDetailData); break;
         case btTableFooter:
             source = PageBand(btTableData);
             resets = true;
@@ -241,11 +250,11 @@ void ReadAggregate(TnbAggregateFunction function, const QString& argument, Varia
     } else if (active) {
         const int t = active->BandType;
         if (t <= btMasterFooter || (t >= btColumnHeader && t <= btGroupFooter))
-            band = PageBand(btMasterData);
+            band = TotalsBand(active, btMasterData);
         else if (t <= btDetailFooter)
-            band = PageBand(btDetailData);
+            band = TotalsBand(active, btDetailData);
         else if (t <= btSubDetailFooter)
-            band = PageBand(btSubDetailData);
+            band = TotalsBand(active, btSubDetailData);
         else if (t >= btTableHeader && t <= btTableFooter)
             band = PageBand(btTableData);
         else

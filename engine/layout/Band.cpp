@@ -14,6 +14,7 @@
 #include "engine/objects/View.h"
 #include "platform/core/Exception.h"
 #include "platform/core/LikelyCast.h"
+#include "platform/data/DataSet.h"
 
 #include <QScopeGuard>
 
@@ -227,18 +228,60 @@ bool TnbBand::HasSharedObjects() const
 TnbBand* TnbBand::DataBandOfFooter() const
 {
     switch (BandType) {
-    case btGroupFooter:
-    case btMasterFooter: return Page->Bands[btMasterData];
-    case btDetailFooter: return Page->Bands[btDetailData];
-    case btSubDetailFooter: return Page->Bands[btSubDetailData];
+    case btGroupFooter: return Page->Bands[btMasterData];
+    case btMasterFooter:
+    case btDetailFooter:
+    case btSubDetailFooter: return ListBand ? ListBand : Page->Bands[size_t(BandType - 1)];
     default: return nullptr;
     }
+}
+
+bool TnbBand::StandsPastLastRecord() const
+{
+    if (!DataSet->Eof())
+        return true;
+    // At its end the run stands on its last record, unless what ended it (a range, a filter,
+    // the host) had already moved the table on to a record the run never reached.
+    const auto* db = dynamic_cast<const TnbDBDataSet*>(DataSet);
+    const TDataSet* table = db ? db->AssignedDataSet() : nullptr;
+    return table && LastRecNo >= 1 && table->RecNo() != LastRecNo;
+}
+
+TnbBand* TnbBand::StepBackFooterData()
+{
+    TnbBand* data = DataBandOfFooter();
+    if (!data || !data->DataSet || !data->StandsPastLastRecord())
+        return nullptr;
+    data->DataSet->Prior();
+    NotifyDataSetWork(data, dsoPrior);
+    return data;
+}
+
+void TnbBand::StepForwardFooterData(TnbBand* stepped)
+{
+    if (!stepped || !stepped->DataSet)
+        return;
+    stepped->DataSet->Next();
+    NotifyDataSetWork(stepped, dsoNext);
+}
+
+bool TnbBand::TakesRequestedPage() const
+{
+    return Page->NewPageRequested() && !Objects.empty() && !FillerMode && !(View && View->Visible == 0) &&
+           !IsFurnitureType(BandType) && !Page->IsSubReportPage;
 }
 
 bool TnbBand::Draw()
 {
     gTestedBand = nullptr;
     const bool events = View && !Objects.empty();
+    // A new page asked for after an earlier band is complete before this band's events fire; a
+    // footer's page footers then see the record the footer shows, as at any break it causes.
+    TnbBand* stepped = nullptr;
+    if (TakesRequestedPage()) {
+        stepped = StepBackFooterData();
+        Page->StartRequestedPage();
+    }
     if (events)
         FireDrawObject(View);
     bool answer = false;
@@ -248,72 +291,65 @@ bool TnbBand::Draw()
         PaintFillerRow();
         answer = true;
     } else {
-        if (BandType == btColumnHeader)
-            Page->ColumnTopY = Page->CursorY;
-        if (BandType == btColumnFooter)
-            Page->ColumnFooterPrinted = true;
-        if (BandType == btPageFooter)
-            Y = Page->BottomLimitY;
-        if (!Objects.empty()) {
-            // Footers show the last record of the data they close.
-            TnbBand* stepped = nullptr;
-            if (TnbBand* data = DataBandOfFooter(); data && data->DataSet && !data->DataSet->Eof()) {
-                data->DataSet->Prior();
-                NotifyDataSetWork(data, dsoPrior);
-                stepped = data;
-            }
-            auto stepForward = [stepped] {
-                if (!stepped || !stepped->DataSet)
-                    return;
-                stepped->DataSet->Next();
-                NotifyDataSetWork(stepped, dsoNext);
-            };
-            if (!IsFurnitureType(BandType) && !Page->IsSubReportPage) {
-                // A report footer asked to start a new page begins one, unless its page holds
-                // nothing yet.
-                if (BandType == btReportFooter && NewPage)
-                    Page->RequestNewPage();
-                Page->StartRequestedPage();
-            }
-            // The column footer's room is kept free below every other band, so it is never
-            // tested itself.
-            const bool tested = IsPlacedType(BandType) && BandType != btColumnFooter && !MaySplit;
-            if (tested && Page->IsSubReportPage) {
-                // The playback moves on, not the page; the room of a column footer counts too.
-                // At the top of a fresh column or page asking again would never end: the band
-                // prints there, cut at the page's bottom.
-                const bool movesOn = !Page->PlaybackFresh && FitOrBreak(Page->CursorY, BreakTestHeight(), true);
-                gTestedBand = nullptr; // a playback page measures again
-                if (movesOn) {
-                    stepForward();
-                    if (events)
-                        FireDrawedObject(View);
-                    return true;
-                }
-            } else if (tested && Page->CursorY + BreakTestHeight() > Page->BottomLimitY) {
-                answer = true;
-                gTestedBand = nullptr; // measured for the page it does not fit on
-                FitOrBreak(0, 10000, false);
-            }
-            Page->PlaybackFresh = false;
-            Done = 1;
-            if (IsDataBand() && Next && !Next->DataSet) {
-                for (TnbBand* b = this; b; b = b->Next)
-                    b->PlaceAndDraw();
-            } else {
-                PlaceAndDraw();
-                gTestedBand = nullptr;
-                if (!IsDataBand() && BandType != btGroupHeader && BandType != btReportFooter && NewPage)
-                    Page->RequestNewPage();
-            }
-            if (Done == 0)
-                answer = true;
-            stepForward();
-        }
+        answer = PrintAtCursor(stepped);
     }
+    StepForwardFooterData(stepped);
     if (events)
         FireDrawedObject(View);
     return answer;
+}
+
+bool TnbBand::PrintAtCursor(TnbBand*& stepped)
+{
+    if (BandType == btColumnHeader)
+        Page->ColumnTopY = Page->CursorY;
+    if (BandType == btColumnFooter)
+        Page->ColumnFooterPrinted = true;
+    if (BandType == btPageFooter)
+        Y = Page->BottomLimitY;
+    if (Objects.empty())
+        return false;
+    // Footers show the last record of the data they close.
+    if (!stepped)
+        stepped = StepBackFooterData();
+    bool broke = false;
+    if (!TestRoom(broke))
+        return true;
+    Page->PlaybackFresh = false;
+    Done = 1;
+    if (IsDataBand() && Next && !Next->DataSet) {
+        for (TnbBand* b = this; b; b = b->Next)
+            b->PlaceAndDraw();
+    } else {
+        PlaceAndDraw();
+        gTestedBand = nullptr;
+        // A forced new page follows the band: it starts when something prints after it.
+        if (!IsDataBand() && BandType != btGroupHeader && NewPage)
+            Page->RequestNewPage();
+    }
+    return broke || Done == 0;
+}
+
+bool TnbBand::TestRoom(bool& broke)
+{
+    // The column footer's room is kept free below every other band, so it is never tested itself.
+    const bool tested = IsPlacedType(BandType) && BandType != btColumnFooter && !MaySplit;
+    if (!tested)
+        return true;
+    if (Page->IsSubReportPage) {
+        // The playback moves on, not the page; the room of a column footer counts too. At the
+        // top of a fresh column or page asking again would never end: the band prints there,
+        // cut at the page's bottom.
+        const bool movesOn = !Page->PlaybackFresh && FitOrBreak(Page->CursorY, BreakTestHeight(), true);
+        gTestedBand = nullptr; // a playback page measures again
+        return !movesOn;
+    }
+    if (Page->CursorY + BreakTestHeight() > Page->BottomLimitY) {
+        broke = true;
+        gTestedBand = nullptr; // measured for the page it does not fit on
+        FitOrBreak(0, 10000, false);
+    }
+    return true;
 }
 
 void TnbBand::PaintFillerRow()
@@ -489,7 +525,12 @@ void TnbBand::DrawObject(TnbView* view, uint8_t drawMode)
     e.ActivePage = Page;
     e.ActiveBand = this;
     // Subreport objects are played, never drawn, during a build.
-    if (view->ParentBand != this || e.SuppressDrawing || view->ObjectType == otSubReport || !e.OutputCanvas)
+    if (view->ParentBand != this || view->ObjectType == otSubReport || !e.OutputCanvas)
+        return;
+    // The counting pass paints nothing; a text painted in parts still moves on to its next line
+    // there, so that it counts the pages the final pass prints.
+    const bool counting = e.SuppressDrawing;
+    if (counting && (drawMode != dmPaintPart || view->ObjectType != otMemo))
         return;
     if (FCutRoom >= 0 && BandType != btNone) {
         if (view->Y >= FCutRoom)
@@ -513,7 +554,13 @@ void TnbBand::DrawObject(TnbView* view, uint8_t drawMode)
         if (view->ObjectType == otMemo)
             if (auto* memo = LikelyCast<TnbCustomMemoView, TnbMemoView>(view))
                 memo->DrawMode = drawMode;
-        DrawBetweenEvents(view);
+        if (counting) {
+            // Nothing is painted, so the host sees no paint.
+            e.ActiveView = view;
+            view->Draw(*e.OutputCanvas);
+        } else {
+            DrawBetweenEvents(view);
+        }
     } catch (const std::exception& error) {
         RecordDrawingError(error);
     }

@@ -117,6 +117,12 @@ public:
     uint8_t FillEmptyRows = 0;
     std::vector<TnbView*> Objects; // not owned: ordinary objects, shared cells, then subreports
     TnbDataset* DataSet = nullptr;
+    // In a chain of lists (data bands of one level run one after the other, each over its own
+    // dataset): the data band whose list this header, data or footer band belongs to. Its
+    // bare field names and totals are that band's; none where the head of the chain serves.
+    TnbBand* ListBand = nullptr;
+    // The record of the platform table the data loop last left for the next one.
+    int32_t LastRecNo = -1;
     int32_t RecordsAggregated = 0;
     int32_t Resets = 0;
     int32_t MaxRecords = 0;
@@ -144,7 +150,19 @@ private:
     std::vector<TShiftEntry> FShiftOrder;
     std::vector<size_t> FShiftGrowers; // where the stretched text objects stand in FShiftOrder
 
+    // The data band whose records a footer shows; it steps back to the last record the data
+    // printed while the footer prints, when it stands past it.
     TnbBand* DataBandOfFooter() const;
+    bool StandsPastLastRecord() const;
+    TnbBand* StepBackFooterData();
+    void StepForwardFooterData(TnbBand* stepped);
+    // A new page an earlier band asked for starts before this band prints something.
+    bool TakesRequestedPage() const;
+    // Draw of a band that is neither hidden nor a filler row: true when it must be tried again.
+    bool PrintAtCursor(TnbBand*& stepped);
+    // The room test before the band prints: forces a break (broke) when it does not fit; false
+    // when a subreport page's playback moves on instead of printing it.
+    bool TestRoom(bool& broke);
     // Starts and plays the band's subreports from object first on.
     void RunSubReports(size_t first);
     // After the band's subreports: unless they moved to another output page, the cursor also

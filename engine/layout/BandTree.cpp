@@ -22,13 +22,33 @@
 
 namespace {
 
-// Bare field names find the dataset of the first band of a type on the page being printed.
-TnbDataset* PageBandDataSet(TnbPage* page, int bandType)
+// The band that holds a view: its parent band, or the band built from a band object.
+const TnbBand* HolderOf(const TnbPage& page, const TnbView& view)
+{
+    if (view.ParentBand)
+        return view.ParentBand;
+    if (view.ObjectType != otBand || view.BandKind >= kBandTypeCount)
+        return nullptr;
+    for (const TnbBand* b = page.Bands[view.BandKind]; b; b = b->Next)
+        if (b->View == &view)
+            return b;
+    return nullptr;
+}
+
+// Bare field names find the dataset of the first band of a type on the page being printed, or,
+// in a chain of lists, that of the list the view belongs to.
+TnbDataset* PageBandDataSet(TnbPage* page, const TnbView* view, int bandType)
 {
     if (!page || bandType < 0 || bandType >= kBandTypeCount)
         return nullptr;
     const TnbBand* band = page->Bands[size_t(bandType)];
-    return band ? band->DataSet : nullptr;
+    if (!band)
+        return nullptr;
+    if (band->Next && view)
+        if (const TnbBand* holder = HolderOf(*page, *view))
+            if (const TnbBand* list = holder->ListBand; list && list->BandType == bandType && list->Page == page)
+                band = list;
+    return band->DataSet;
 }
 
 TnbBandView* AsBandView(TnbView* view)
@@ -131,6 +151,7 @@ void TnbPage::BeginPreparation()
     BuildBands();
     if (Engine().PreparationFailed)
         return;
+    LinkLists();
     PrepareMemos();
     Prepared = true;
     ColumnNo = 1;
@@ -327,6 +348,42 @@ void TnbPage::BuildBands()
     e.ActiveBand = savedBand;
 }
 
+TnbBand* TnbPage::AggregateOwnerOf(const TnbView& view) const
+{
+    const int type = AggregateOwnerType(view.BandKind);
+    // In a chain of lists, each list owns the totals of its own bands.
+    if (const TnbBand* holder = view.ParentBand; holder && holder->ListBand && holder->ListBand->BandType == type)
+        return holder->ListBand;
+    return Bands[size_t(type)];
+}
+
+void TnbPage::LinkLists()
+{
+    for (const int dataType : {btMasterData, btDetailData, btSubDetailData}) {
+        // The lists are the bands with datasets at the head of the chain; the generation stops at
+        // the first band without one, which prints with the list above it.
+        std::vector<TnbBand*> lists;
+        for (TnbBand* b = Bands[size_t(dataType)]; b && b->DataSet; b = b->Next)
+            lists.push_back(b);
+        if (lists.size() < 2)
+            continue; // the head serves every band of the level
+        for (TnbBand* b = lists.back(); b; b = b->Next)
+            b->ListBand = lists.back();
+        for (TnbBand* list : lists) {
+            list->ListBand = list;
+            // The headers printed above the list and the footers printed below it, as the data
+            // loop chooses them.
+            const int32_t above = list->Prev ? list->Prev->Y : 0;
+            for (TnbBand* header = Bands[size_t(dataType - 1)]; header; header = header->Next)
+                if (header->Y > above && header->Y < list->Y)
+                    header->ListBand = list;
+            for (TnbBand* footer = Bands[size_t(dataType + 1)]; footer; footer = footer->Next)
+                if (footer->Y > list->Y && (!list->Next || footer->Y < list->Next->Y))
+                    footer->ListBand = list;
+        }
+    }
+}
+
 void TnbPage::PrepareMemos()
 {
     if (Prepared)
@@ -345,7 +402,7 @@ void TnbPage::PrepareMemos()
             continue;
         e.ActiveView = memo;
         e.ActiveBand = memo->ParentBand;
-        e.AggregateOwner = Bands[size_t(AggregateOwnerType(view->BandKind))];
+        e.AggregateOwner = AggregateOwnerOf(*memo);
         const bool suppressed = e.SuppressDrawing;
         e.SuppressDrawing = false;
         memo->HasTableAggregate = 0;

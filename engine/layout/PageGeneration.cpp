@@ -17,8 +17,9 @@
 #include "engine/Report.h"
 #include "engine/objects/View.h"
 #include "platform/core/Application.h"
-#include "platform/data/DataSet.h"
 #include "platform/core/Exception.h"
+#include "platform/core/LikelyCast.h"
+#include "platform/data/DataSet.h"
 
 #include <QScopeGuard>
 
@@ -515,10 +516,15 @@ void TnbPage::StartRequestedPage()
 
 void TnbPage::MoveDataSet(TnbBand* band, TnbDataSetOperation operation, bool fold)
 {
-    if (operation == dsoFirst)
+    if (operation == dsoFirst) {
         band->DataSet->First();
-    else
+    } else {
+        // A footer printed when the run has ended shows this record unless the table moved on.
+        if (auto* db = LikelyCast<TnbDBDataSet, TnbDBDataSet>(band->DataSet))
+            if (const TDataSet* table = db->AssignedDataSet())
+                band->LastRecNo = table->RecNo();
         band->DataSet->Next();
+    }
     NotifyDataSetWork(band, operation);
     if (fold)
         FoldRecord(band, operation);

@@ -534,8 +534,7 @@ void TnbMemoView::Draw(TCanvas& canvas)
         if (mode != dmMeasure) {
             PaintBackground();
             PaintFrame();
-            if (!e.SuppressDrawing)
-                DrawLines();
+            DrawLines();
         }
     } else if (mode != dmMeasure) {
         const int32_t savedDY = DY;
@@ -717,13 +716,15 @@ void TnbMemoView::LayoutLines()
 
 void TnbMemoView::DrawLines()
 {
-    TnbEngineState& e = Engine();
-    if (e.SuppressDrawing)
+    // The counting pass paints nothing; a part of a split text still ends on the line where the
+    // paint would, so that the next part starts where it will in the final pass.
+    const bool paints = !Engine().SuppressDrawing;
+    if (!paints && DrawMode != dmPaintPart)
         return;
     TCanvas& c = *Canvas;
     // A draw that laid the lines out knows their extent; a paint after a measuring draw takes
     // the extent that draw recorded.
-    const int32_t extent = DrawMode == dmDraw ? e.MeasuredExtent : TextExtent;
+    const int32_t extent = DrawMode == dmDraw ? Engine().MeasuredExtent : TextExtent;
     ApplyFont();
     const TClip clip{InnerRect.Left + 1, InnerRect.Top, InnerRect.Right - 2, InnerRect.Bottom - 1};
 
@@ -758,10 +759,11 @@ void TnbMemoView::DrawLines()
                 FirstLine = i;
                 break;
             }
-            PaintHorizontalLine(DisplayLines[i], y, h, clip);
+            if (paints)
+                PaintHorizontalLine(DisplayLines[i], y, h, clip);
             y += h;
         }
-    } else {
+    } else if (paints) {
         const TFontDesc unturned = c.Font;
         auto deselect = qScopeGuard([&] { c.Font = unturned; });
         c.Font = CreateRotatedFont(unturned);

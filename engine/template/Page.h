@@ -73,6 +73,9 @@ public:
     // and datasets; then the scan that registers every text object's aggregates.
     void BuildBands();
     void PrepareMemos();
+    // Links the bands of a chain of lists (data bands of one level, each over its own dataset,
+    // run one after the other) to the list each belongs to.
+    void LinkLists();
 
     // Where bands may print, from the margins (a margin of 0 is the printable area's edge).
     // BottomY leaves the page footer's height free while the page footer band has objects.
@@ -131,8 +134,11 @@ public:
     // A band asked for a new output page after it: it starts when something is about to print on it.
     void RequestNewPage();
     void StartRequestedPage();
+    bool NewPageRequested() const { return FNewPageRequested; }
 
 private:
+    // The band whose store holds the totals of a text object.
+    TnbBand* AggregateOwnerOf(const TnbView& view) const;
     void FreeBands();
     void DiscardBands();
     bool IsShownBySubReport() const;

@@ -61,7 +61,7 @@ protected:
         Master.SetDataSet(Clienti);
         Detail.SetDataSet(Ordini);
         Current = this;
-        SetBandDataSetLookup([](TnbPage*, int bandType) -> TnbDataset* {
+        SetBandDataSetLookup([](TnbPage*, const TnbView*, int bandType) -> TnbDataset* {
             if (bandType == btMasterData)
                 return &Current->Master;
             if (bandType == btDetailData)

@@ -447,7 +447,7 @@ TEST_F(TFilterTest, BareNamesInAFilterAreItsOwnDatasets)
     TnbDBDataSet band;
     band.SetDataSet(&other);
     master = &band;
-    SetBandDataSetLookup([](TnbPage*, int) -> TnbDataset* { return master; });
+    SetBandDataSetLookup([](TnbPage*, const TnbView*, int) -> TnbDataset* { return master; });
     TnbReport report;
     TnbView view(&report);
     view.BandKind = btMasterData;

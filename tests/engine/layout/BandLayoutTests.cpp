@@ -71,6 +71,48 @@ TnbMemoView* Band(TBandLayoutTest& t, int type, int y, int height, const QString
     return Text(t, y, text);
 }
 
+// The master records' names, then a master footer showing the name of the record it stands on.
+void RecordsAndFooter(TBandLayoutTest& t)
+{
+    Band(t, btMasterData, 100, 20, "[SNome]");
+    Band(t, btMasterFooter, 140, 20, "F [SNome]");
+}
+
+// A page that ends at 222, with a page footer "page/pages" at 202 and two passes.
+void ShortNumberedPages(TBandLayoutTest& t)
+{
+    t.Report->TwoPass = -1;
+    t.Page->Margins[3] = 900;
+    Band(t, btPageFooter, 1000, 20, "[PAGE#]/[TOTALPAGES]");
+}
+
+// Lines L1..Ln of a text object, one per line.
+QString NumberedLines(int count)
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines << QStringLiteral("L%1").arg(i);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+// Two lists one after the other, each its own master data band over its own dataset, with its
+// own header and footer: A holds a1..a3 (V 1, 2, 3), B holds b1, b2 (V 10, 20). Qualified, the
+// texts name their dataset.
+void TwoLists(TBandLayoutTest& t, bool qualified)
+{
+    t.MakeDataSet("dsA", t.MakeTable("A", {"SNome", "V"}, {{"a1", 1}, {"a2", 2}, {"a3", 3}}));
+    t.MakeDataSet("dsB", t.MakeTable("B", {"SNome", "V"}, {{"b1", 10}, {"b2", 20}}));
+    int y = 60;
+    for (const QString& list : {QStringLiteral("A"), QStringLiteral("B")}) {
+        const QString prefix = qualified ? list + u'.' : QString();
+        Band(t, btMasterHeader, y, 20, u'H' + list);
+        Band(t, btMasterData, y + 40, 20, QStringLiteral("[%1SNome] [LINE#] [SUM(%1V)]").arg(prefix), 0,
+             QStringLiteral("ds") + list);
+        Band(t, btMasterFooter, y + 80, 20, QStringLiteral("F%1 [SUM(%2V)] [COUNT()]").arg(list, prefix));
+        y += 120;
+    }
+}
+
 const LayoutCase kCases[] = {
     // ---- layouts that were right already ----
     {"PlainListOverThreePages",
@@ -190,14 +232,28 @@ const LayoutCase kCases[] = {
      "L14@68, L15@83, L16@98, L17@113, L18@128, L19@143, L20@158, stretto@182, largo@182"},
 
     // ---- new pages ----
-    {"AReportFooterWithNewPageBeginsANewPage",
+    // The new page follows the report footer, and nothing follows it: the footer prints where it
+    // falls, and no page is started after it.
+    {"AReportFooterWithNewPagePrintsWhereItFalls",
      [](TBandLayoutTest& t) {
          t.Rows(2);
          Band(t, btMasterData, 100, 20, "[SNome]");
          Band(t, btReportFooter, 200, 20, "Fine", boForceNewPage);
          Band(t, btPageFooter, 1000, 20, "Piede");
      },
-     "r1@38, r2@58, Piede@1045 | Fine@38, Piede@1045"},
+     "r1@38, r2@58, Fine@78, Piede@1045"},
+    // What prints after it, a design page appended to this one, takes the new page.
+    {"AReportFooterWithNewPageSeparatesAnAppendedDesignPage",
+     [](TBandLayoutTest& t) {
+         t.Rows(2);
+         Band(t, btMasterData, 100, 20, "[SNome]");
+         Band(t, btReportFooter, 200, 20, "Fine", boForceNewPage);
+         TnbPage* second = t.Report->Pages->Add();
+         second->AppendToPrevious = -1;
+         t.AddBand(second, btReportTitle, 10, 20);
+         t.AddMemo(second, 50, 10, 300, 18, "B");
+     },
+     "r1@38, r2@58, Fine@78 | B@38"},
     {"AReportFooterWithNewPageStaysOnAPageOfFurnitureAlone",
      [](TBandLayoutTest& t) {
          t.Rows(0);
@@ -272,6 +328,124 @@ const LayoutCase kCases[] = {
          Band(t, btMasterFooter, 300, 50, "Piede");
      },
      "r1@38, r3@128, r5@218, Piede@938"},
+
+    // ---- footers show the last record their data band printed ----
+    {"AFooterAtTheEndOfTheTableShowsItsLastRecord",
+     [](TBandLayoutTest& t) {
+         t.Rows(3);
+         RecordsAndFooter(t);
+     },
+     "r1@38, r2@58, r3@78, F r3@98"},
+    // The detail's table ends with z9, a record of no master: each detail footer shows the last
+    // detail of its own master.
+    {"ADetailFooterUnderAFilterShowsTheLastDetailOfItsMaster",
+     [](TBandLayoutTest& t) {
+         t.MakeDataSet("dsM", t.MakeTable("M", {"Id", "SM"}, {{1, "m1"}, {2, "m2"}}));
+         auto* ds = t.MakeDataSet("dsD", t.MakeTable("D", {"MId", "SD"}, {{1, "d1a"}, {1, "d1b"}, {2, "d2a"}, {9, "z9"}}));
+         ds->Filter = QStringLiteral("MId = M.Id");
+         ds->Filtered = true;
+         Band(t, btMasterData, 100, 20, "[SM]", 0, "dsM");
+         Band(t, btDetailData, 130, 20, "[SD]", 0, "dsD");
+         Band(t, btDetailFooter, 160, 20, "F [SD]");
+     },
+     "m1@38, d1a@58, d1b@78, F d1b@98, m2@118, d2a@138, F d2a@158"},
+    {"AMasterFooterAfterACountedRangeShowsTheRangesLastRecord",
+     [](TBandLayoutTest& t) {
+         TnbDBDataSet* ds = t.Rows(6);
+         ds->RangeEnd = reCount;
+         ds->RangeEndCount = 3;
+         RecordsAndFooter(t);
+     },
+     "r1@38, r2@58, r3@78, F r3@98"},
+    {"AMasterFooterAfterARangeOfTheCurrentRecordShowsThatRecord",
+     [](TBandLayoutTest& t) {
+         TnbDBDataSet* ds = t.Rows(8);
+         ds->AssignedDataSet()->SetRecNo(5);
+         ds->RangeBegin = rbCurrent;
+         ds->RangeEnd = reCurrent;
+         RecordsAndFooter(t);
+     },
+     "r5@38, F r5@58"},
+    // r8, the table's last record, does not pass.
+    {"AMasterFooterUnderAFilterShowsTheLastRecordThatPassed",
+     [](TBandLayoutTest& t) {
+         TnbDBDataSet* ds = t.Rows(8);
+         ds->Filter = QStringLiteral("V mod 2 = 1");
+         ds->Filtered = true;
+         RecordsAndFooter(t);
+     },
+     "r1@38, r3@58, r5@78, r7@98, F r7@118"},
+    // r7, the table's last record, passes: the footer shows it without a step back.
+    {"AMasterFooterUnderAFilterWhoseLastRecordPassesShowsIt",
+     [](TBandLayoutTest& t) {
+         TnbDBDataSet* ds = t.Rows(7);
+         ds->Filter = QStringLiteral("V mod 2 = 1");
+         ds->Filtered = true;
+         RecordsAndFooter(t);
+     },
+     "r1@38, r3@58, r5@78, r7@98, F r7@118"},
+    {"TheLastGroupFooterOfACountedRangeShowsTheRangesLastRecord",
+     [](TBandLayoutTest& t) {
+         TnbDBDataSet* ds = t.Rows(6, {1, 1, 2, 2, 3, 3});
+         ds->RangeEnd = reCount;
+         ds->RangeEndCount = 4;
+         Band(t, btGroupHeader, 60, 20, "G[G]", 0, "G");
+         Band(t, btMasterData, 100, 20, "[SNome]");
+         Band(t, btGroupFooter, 140, 20, "FG [SNome]");
+     },
+     "G1@38, r1@58, r2@78, FG r2@98, G2@118, r3@138, r4@158, FG r4@178"},
+    {"AMasterFooterAfterTheHostEndedTheDataShowsTheLastRecord",
+     [](TBandLayoutTest& t) {
+         TnbDBDataSet* ds = t.Rows(5);
+         ds->OnCheckEOF = [ds](TComponent*, bool& eof) { eof = eof || ds->RecordNo >= 2; };
+         RecordsAndFooter(t);
+     },
+     "r1@38, r2@58, F r2@78"},
+
+    // ---- page x of y: the counting pass lays out the pages the final one prints ----
+    {"PageNumbersWithoutASplitBand",
+     [](TBandLayoutTest& t) {
+         t.Rows(5);
+         ShortNumberedPages(t);
+         Band(t, btMasterData, 100, 60, "[SNome]");
+     },
+     "r1@38, r2@98, 1/3@202 | r3@38, r4@98, 2/3@202 | r5@38, 3/3@202"},
+    {"PageNumbersWithATitleThatSplits",
+     [](TBandLayoutTest& t) {
+         ShortNumberedPages(t);
+         t.AddBand(btReportTitle, 10, 20, {}, boStretched | boMaySplit);
+         t.AddMemo(50, 10, 300, 18, NumberedLines(25))->Flags = flStretched;
+         Band(t, btReportFooter, 100, 20, "Fine");
+     },
+     "L1@38, L2@53, L3@68, L4@83, L5@98, L6@113, L7@128, L8@143, L9@158, L10@173, 1/3@202 | L11@38, L12@53, "
+     "L13@68, L14@83, L15@98, L16@113, L17@128, L18@143, L19@158, L20@173, 2/3@202 | L21@38, L22@53, L23@68, "
+     "L24@83, L25@98, Fine@116, 3/3@202"},
+    {"PageNumbersWithGroupedRecordsThatSplit",
+     [](TBandLayoutTest& t) {
+         t.Rows(6, {1, 1, 2, 2, 3, 3});
+         ShortNumberedPages(t);
+         Band(t, btGroupHeader, 60, 20, "G[G]", 0, "G");
+         t.AddBand(btMasterData, 100, 20, "dsRighe", boStretched | boMaySplit);
+         t.AddMemo(50, 100, 300, 18, "[SNome]\r\nb\r\nc\r\nd\r\ne\r\nf")->Flags = flStretched;
+     },
+     "G1@38, r1@58, b@73, c@88, d@103, e@118, f@133, r2@152, b@167, c@182, 1/4@202 | d@38, e@53, f@68, G2@86, "
+     "r3@106, b@121, c@136, d@151, e@166, f@181, 2/4@202 | r4@38, b@53, c@68, d@83, e@98, f@113, G3@130, r5@150, "
+     "b@165, c@180, 3/4@202 | d@38, e@53, f@68, r6@86, b@101, c@116, d@131, e@146, f@161, 4/4@202"},
+
+    // ---- lists one after the other ----
+    {"TwoListsShowTheirOwnRecordsAndTotals", [](TBandLayoutTest& t) { TwoLists(t, false); },
+     "HA@38, a1 1 1@58, a2 2 3@78, a3 3 6@98, FA 6 3@118, HB@138, b1 1 10@158, b2 2 30@178, FB 30 2@198"},
+    {"TwoListsNamingTheirDatasetsShowTheirOwnTotals", [](TBandLayoutTest& t) { TwoLists(t, true); },
+     "HA@38, a1 1 1@58, a2 2 3@78, a3 3 6@98, FA 6 3@118, HB@138, b1 1 10@158, b2 2 30@178, FB 30 2@198"},
+    // A band without a dataset of its own prints with the list above it and shows its records.
+    {"ABandWithoutADatasetShowsTheRecordsOfItsList",
+     [](TBandLayoutTest& t) {
+         t.Rows(2);
+         Band(t, btMasterData, 100, 20, "[SNome] [SUM(V)]");
+         t.AddBand(btMasterData, 130, 20);
+         Text(t, 130, "bis [SNome] [SUM(V)]");
+     },
+     "r1 1@38, bis r1 1@58, r2 3@78, bis r2 3@98"},
 
     // ---- line numbers ----
     // r2 closes group 1 and prints nothing (its detail is empty): group 2 still counts from 1.

@@ -210,6 +210,67 @@ TEST_F(TLayoutTest, NewPageAfterTitleAfterEachRecordAndBeforeEachGroup)
     }
 }
 
+TEST_F(TLayoutTest, AForcedNewPageIsCompleteBeforeTheNextBandsEventsFire)
+{
+    // The host logs the draw events of the band objects: "D:" before the band, "d:" after it,
+    // with the output page the band begins on. The page a band asks for starts when the next band
+    // prints: the old page's footer and the new page's header come before that band's events.
+    struct Row {
+        const char* Name;
+        int Band; // the band with NewPage: 0 none, 1 title, 2 group header, 3 data
+        const char* Log;
+        const char* Pages;
+    };
+    const Row rows[] = {
+        {"NoNewPage", 0,
+         "D:bT(1) d:bT D:bPH(1) d:bPH D:bG(1) d:bG D:bData(1) d:bData D:bG(1) d:bG D:bData(1) d:bData D:bPF(1) d:bPF",
+         "T H G1 r1 G2 r2 P1"},
+        {"TitleWithNewPage", 1,
+         "D:bT(1) d:bT D:bPH(1) d:bPH D:bPF(1) d:bPF D:bPH(2) d:bPH D:bG(2) d:bG D:bData(2) d:bData D:bG(2) d:bG "
+         "D:bData(2) d:bData D:bPF(2) d:bPF",
+         "T H P1 | H G1 r1 G2 r2 P2"},
+        {"GroupHeaderWithNewPage", 2,
+         "D:bT(1) d:bT D:bPH(1) d:bPH D:bG(1) d:bG D:bData(1) d:bData D:bPF(1) d:bPF D:bPH(2) d:bPH D:bG(2) d:bG "
+         "D:bData(2) d:bData D:bPF(2) d:bPF",
+         "T H G1 r1 P1 | H G2 r2 P2"},
+        {"DataBandWithNewPage", 3,
+         "D:bT(1) d:bT D:bPH(1) d:bPH D:bG(1) d:bG D:bData(1) d:bData D:bG(1) d:bG D:bPF(1) d:bPF D:bPH(2) d:bPH "
+         "D:bData(2) d:bData D:bPF(2) d:bPF",
+         "T H G1 r1 G2 P1 | H r2 P2"},
+    };
+    MakeDataSet("dsRighe", MakeTable("Righe", {"G", "SNome"}, {{1, "r1"}, {2, "r2"}}));
+    TnbBandView* bands[4] = {};
+    const auto add = [&](int type, int y, const QString& name, const QString& text, const QString& dataSet = {}) {
+        TnbBandView* band = AddBand(type, y, 20, dataSet);
+        band->Name = name;
+        AddMemo(50, y, 200, 18, text);
+        return band;
+    };
+    bands[1] = add(btReportTitle, 10, "bT", "T");
+    add(btPageHeader, 40, "bPH", "H");
+    bands[2] = add(btGroupHeader, 70, "bG", "G[G]", "G");
+    bands[3] = add(btMasterData, 100, "bData", "[SNome]", "dsRighe");
+    add(btPageFooter, 1000, "bPF", "P[PAGE#]");
+    QStringList log;
+    Report->OnDrawObject = [&](TnbView* view) {
+        if (view->ObjectType == otBand)
+            log << QStringLiteral("D:%1(%2)").arg(view->Name).arg(Report->EMFPages->Count());
+    };
+    Report->OnDrawedObject = [&](TnbView* view) {
+        if (view->ObjectType == otBand)
+            log << QStringLiteral("d:") + view->Name;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        for (int i = 1; i <= 3; ++i)
+            bands[i]->Flags = i == row.Band ? boForceNewPage : 0;
+        log.clear();
+        Prepare();
+        EXPECT_EQ(log.join(u' '), QString::fromLatin1(row.Log));
+        EXPECT_EQ(AllTexts(), QString::fromLatin1(row.Pages));
+    }
+}
+
 TEST_F(TLayoutTest, GroupFootersShowTheLastRecordOfTheirGroup)
 {
     auto* table = MakeTable("Righe", {"G", "SNome"}, {{1, "r1"}, {1, "r2"}, {2, "r3"}});
