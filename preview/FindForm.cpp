@@ -51,6 +51,9 @@ TFindForm::TFindForm()
     FindText = new QComboBox(this);
     FindText->setEditable(true);
     FindText->setInsertPolicy(QComboBox::NoInsert);
+    // The history is offered in the list, never completed into the text: the search runs with
+    // exactly what was typed, in the letters it was typed in.
+    FindText->setCompleter(nullptr);
     FindText->setGeometry(8, 24, 302, 21);
     FindLabel->setBuddy(FindText);
 
@@ -83,10 +86,12 @@ TFindForm::TFindForm()
     CancelBtn->setGeometry(234, 136, 75, 25);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    // Only the user's edits count as a change of the text, not the text the dialog is loaded with.
+    // Only the user's changes count, typed or a line chosen from the list, not the text the
+    // dialog is loaded with.
     connect(FindText->lineEdit(), &QLineEdit::textEdited, this, [this] { FindTextChange(); });
-    // The text box's completion would take the first Enter on a remembered text for itself.
-    FindText->lineEdit()->installEventFilter(this);
+    connect(FindText, &QComboBox::activated, this, [this] { FindTextChange(); });
+    // Keys reach the combo box, which would hand Enter to its line edit; one Enter confirms.
+    FindText->installEventFilter(this);
     FitCaptions();
 }
 
@@ -114,7 +119,7 @@ void TFindForm::FitCaptions()
 
 bool TFindForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == FindText->lineEdit() && event->type() == QEvent::KeyPress) {
+    if (watched == FindText && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             OKBtn->click();
@@ -172,6 +177,9 @@ void TFindForm::LoadState(const OldData& state)
     FindPrevious->setEnabled(state.PreviousEnabled);
     FindText->clear();
     FindText->addItems(state.History);
+    // The line that is the text, if any, is the current one: confirming the text as it stands
+    // is then no choice of another line.
+    FindText->setCurrentIndex(FindText->findText(state.Text, Qt::MatchFixedString | Qt::MatchCaseSensitive));
     FindText->setEditText(state.Text);
 }
 

@@ -96,6 +96,8 @@ void TStandardPreview::FormCreate()
     ZoomBtn = new QComboBox(StatusBar);
     ZoomBtn->setEditable(true);
     ZoomBtn->setInsertPolicy(QComboBox::NoInsert);
+    // A typed zoom is applied as typed: completing "20" to the listed "200%" would apply another.
+    ZoomBtn->setCompleter(nullptr);
     ZoomBtn->setMaxVisibleItems(9);
     ZoomBtn->setFocusPolicy(Qt::ClickFocus); // no tab stop
     ZoomBtn->setGeometry(11, 1, 75, 22);

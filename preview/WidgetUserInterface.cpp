@@ -57,12 +57,6 @@ private:
     TSaveNameRule FFinalName;
 };
 
-QString WithExtension(QString name, const QString& defaultExt)
-{
-    if (!name.isEmpty() && !defaultExt.isEmpty() && !name.section(u'/', -1).contains(u'.'))
-        name += u'.' + defaultExt;
-    return name;
-}
 } // namespace
 
 int TWidgetUserInterface::MessageBox(const QString& text, const QString& caption, int flags)
@@ -109,8 +103,17 @@ QString TWidgetUserInterface::SaveFileName(const QString& filter, const QString&
 
 QString TWidgetUserInterface::OpenFileName(const QString& title, const QString& filter, const QString& defaultExt)
 {
-    const QString name = QFileDialog::getOpenFileName(nullptr, title, QString(), QtFilters(filter).join(";;"));
-    return WithExtension(name, defaultExt);
+    // Qt's own dialog, which gives a typed name without an extension the default one before it
+    // looks for the file: "dodici" opens "dodici.nbp".
+    QFileDialog dialog(nullptr, title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(QtFilters(filter));
+    dialog.setDefaultSuffix(defaultExt);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
 }
 
 QString TWidgetUserInterface::SaveFileName(const QString& title, const QString& filter, const QString& defaultExt,

@@ -84,6 +84,9 @@ protected:
             auto* form = qobject_cast<TFindForm*>(QApplication::activeModalWidget());
             if (!form || !form->isVisible())
                 return;
+            // Keys go where the window system sends them: wait until the dialog is the active window.
+            if (QApplication::activeWindow() != form)
+                return;
             timer->stop();
             timer->deleteLater();
             seen.Caption = form->windowTitle();
@@ -418,6 +421,68 @@ TEST_F(TPreviewCommandsTest, EditingTheTextAndCancellingTheDialog)
     EXPECT_FALSE(again.Found);
 }
 
+TEST_F(TPreviewCommandsTest, TheSearchRunsWithTheTextAsTyped)
+{
+    AddTextPage({"Greco", "Totale parziale"});
+    TStandardPreview& p = Show();
+    struct Row {
+        const char* Name;
+        QStringList History;
+        bool MatchCase;
+        QString Typed;
+        bool Enter; // else the OK button
+        bool Found; // else the message
+        QStringList HistoryAfter;
+    };
+    const Row rows[] = {
+        {.Name = "case matters: GRECO is not Greco (Enter)", .History = {"Greco"}, .MatchCase = true,
+         .Typed = "GRECO", .Enter = true, .Found = false, .HistoryAfter = {"Greco"}},
+        {.Name = "case matters: GRECO is not Greco (OK)", .History = {"Greco"}, .MatchCase = true,
+         .Typed = "GRECO", .Enter = false, .Found = false, .HistoryAfter = {"Greco"}},
+        {.Name = "any case: greco finds Greco and is listed once", .History = {"Greco"}, .MatchCase = false,
+         .Typed = "greco", .Enter = true, .Found = true, .HistoryAfter = {"Greco"}},
+        {.Name = "Tot is not completed to a remembered line (Enter)", .History = {"Totale parziale"},
+         .MatchCase = false, .Typed = "Tot", .Enter = true, .Found = true,
+         .HistoryAfter = {"Totale parziale", "Tot"}},
+        {.Name = "Tot is not completed to a remembered line (OK)", .History = {"Totale parziale"},
+         .MatchCase = false, .Typed = "Tot", .Enter = false, .Found = true,
+         .HistoryAfter = {"Totale parziale", "Tot"}},
+        {.Name = "a new text is listed", .History = {}, .MatchCase = false, .Typed = "parziale", .Enter = true,
+         .Found = true, .HistoryAfter = {"parziale"}},
+        {.Name = "a text not on the page", .History = {"Greco"}, .MatchCase = false, .Typed = "Grecia",
+         .Enter = true, .Found = false, .HistoryAfter = {"Greco"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        InitFindState();
+        SavedFindState().History = row.History;
+        SavedFindState().MatchCase = row.MatchCase;
+        Recorded().Messages.clear();
+        p.SearchText.clear();
+        RunFind([&](TFindForm& form) {
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_EQ(focused, form.FindText) << "the dialog opens with the text box focused";
+            QTest::keyClicks(focused, row.Typed);
+            if (row.Enter)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            else
+                QTest::mouseClick(form.OKBtn, Qt::LeftButton);
+        });
+        EXPECT_EQ(p.SearchText, row.Typed) << "one Enter or OK searches the text as typed";
+        if (row.Found) {
+            EXPECT_TRUE(Recorded().Messages.empty());
+        } else {
+            EXPECT_EQ(Recorded().Messages.size(), 1u);
+            if (!Recorded().Messages.empty()) {
+                EXPECT_EQ(Recorded().Messages[0].Text,
+                          "Non è stato trovato nessun elemento che soddisfi la richiesta.");
+            }
+        }
+        EXPECT_EQ(SavedFindState().Text, row.Typed) << "the next dialog shows what was typed";
+        EXPECT_EQ(SavedFindState().History, row.HistoryAfter);
+    }
+}
+
 TEST_F(TPreviewCommandsTest, OneEnterConfirmsTheRememberedText)
 {
     AddTextPage({"Totale", "Totale"});
@@ -429,10 +494,49 @@ TEST_F(TPreviewCommandsTest, OneEnterConfirmsTheRememberedText)
         QObject::connect(&form, &QDialog::accepted, [&] { accepted = true; });
         QTest::mouseClick(form.FindNext, Qt::LeftButton);
         form.FindText->setFocus();
-        QTest::keyClick(form.FindText->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     });
     EXPECT_TRUE(accepted);
     EXPECT_EQ(p.LastHit, 2) << "the search ran on the first Enter";
+}
+
+TEST_F(TPreviewCommandsTest, ChoosingARememberedLineIsAnEditOfTheText)
+{
+    // Two hits of each text: a step past "alfa" must not carry its hit count over to "beta".
+    AddTextPage({"alfa", "alfa", "beta", "beta"});
+    TStandardPreview& p = Show();
+    struct Row {
+        const char* Name;
+        std::function<void(TFindForm&)> Choose;
+    };
+    const Row rows[] = {
+        {"the list dropped down and a line clicked", [](TFindForm& form) { ChooseLine(form.FindText, "beta"); }},
+        {"the line above chosen with the Up key",
+         [](TFindForm&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        InitFindState();
+        RunFind(Search("beta"));
+        RunFind(Search("alfa"));
+        RunFind(Search("", &TFindForm::FindNext));
+        ASSERT_EQ(p.LastHit, 2) << "the remembered \"alfa\", confirmed as it stands, is no change of the text";
+        ASSERT_EQ(SavedFindState().History, QStringList({"beta", "alfa"}));
+        bool stepsOff = false, firstPage = false;
+        Recorded().Messages.clear();
+        RunFind([&](TFindForm& form) {
+            row.Choose(form);
+            EXPECT_EQ(form.FindText->currentText(), QStringLiteral("beta"));
+            stepsOff = !form.FindNext->isEnabled() && !form.FindPrevious->isEnabled();
+            firstPage = form.FindFirstPage->isChecked();
+            QTest::mouseClick(form.OKBtn, Qt::LeftButton);
+        });
+        EXPECT_TRUE(stepsOff) << "\"Successivo\" and \"Precedente\" are off after a change of the text";
+        EXPECT_TRUE(firstPage);
+        EXPECT_TRUE(Recorded().Messages.empty()) << "the first \"beta\" is found";
+        EXPECT_EQ(p.SearchText, QStringLiteral("beta"));
+        EXPECT_EQ(p.LastHit, 1);
+    }
 }
 
 TEST_F(TPreviewCommandsTest, EveryCaptionOfTheFindDialogAndTheZoomListShowsWhole)
@@ -504,6 +608,55 @@ TEST_F(TPreviewCommandsTest, TheSaveDialogAsksAboutTheFileActuallyWritten)
     EXPECT_TRUE(name.isEmpty()) << "cancelled after No, not " << name.toStdString() << " " << filterIndex;
     EXPECT_TRUE(prompt.contains("esistente.emf")) << prompt.toStdString();
     EXPECT_EQ(dialogSuffixAfterNo, "esistente.emf");
+}
+
+TEST_F(TPreviewCommandsTest, TheOpenDialogAddsTheDefaultExtensionBeforeLookingForTheFile)
+{
+    const QString folder = EmfTest::OutputPath("apri");
+    QDir().mkpath(folder);
+    {
+        TnbReport saved;
+        for (int i = 0; i < 12; ++i)
+            AddPage(saved);
+        saved.SavePreparedReport(folder + "/dodici.nbp");
+    }
+    AddPage(*Report);
+    TStandardPreview& p = Show();
+    TWidgetUserInterface ui;
+    TUserInterface* recording = SetUserInterface(&ui);
+    QString refusal;
+    // Types "dodici" into the focused name box and presses Enter, as the user does.
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            refusal = box->text();
+            box->done(QMessageBox::Ok);
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (!refusal.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        if (dialog->property("typed").toBool() || QApplication::activeWindow() != dialog)
+            return;
+        dialog->setProperty("typed", true);
+        dialog->setDirectory(folder);
+        QLineEdit* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        name->setFocus();
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClicks(focused, "dodici");
+        // Enter from the event loop: a refusal's message box then leaves this check running.
+        QTimer::singleShot(0, focused, [focused] { QTest::keyClick(focused, Qt::Key_Return); });
+    });
+    timer.start(10);
+    QTest::keyClick(&p, Qt::Key_F10);
+    SetUserInterface(recording);
+    EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+    EXPECT_EQ(Report->EMFPages->Count(), 12) << "dodici.nbp is open";
+    EXPECT_EQ(p.LabelPage->text(), "1 di 12");
 }
 
 TEST_F(TPreviewCommandsTest, QtsOwnDialogTextsAreItalian)

@@ -14,9 +14,13 @@
 #include "preview/StandardPreview.h"
 #include "support/QtPrinters.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +60,22 @@ inline void Pump()
 {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Opens a combo box's list with a click on its arrow and clicks a line, as the user does: the
+// list takes no click before a double-click interval has passed since it opened.
+inline void ChooseLine(QComboBox* box, const QString& line)
+{
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(box->width() - 6, box->height() / 2));
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(list->isVisible()) << "the arrow drops the list down";
+    const QModelIndex index = box->model()->index(box->findText(line), 0);
+    ASSERT_TRUE(index.isValid()) << line.toStdString();
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QPoint at = list->visualRect(index).center();
+    QTest::mouseMove(list->viewport(), at);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    Pump();
 }
 
 inline int CountPixels(const QImage& image, const QRect& area, const std::function<bool(QRgb)>& test)

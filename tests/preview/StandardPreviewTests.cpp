@@ -4,6 +4,7 @@
 
 #include "preview/ClickPanel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,14 +22,18 @@ protected:
         for (int i = 0; i < count; ++i)
             AddPage(*Report);
     }
-    // Types into the zoom box as the user does, then Enter.
+    // Clicks into the zoom box, clears it and types, then Enter: every key goes to the widget
+    // that has the focus, as the window system delivers it.
     void TypeZoom(const QString& text)
     {
-        Preview->ZoomBtn->setFocus();
-        Preview->ZoomBtn->lineEdit()->selectAll();
-        QTest::keyClick(Preview->ZoomBtn, Qt::Key_Backspace);
-        QTest::keyClicks(Preview->ZoomBtn, text);
-        QTest::keyClick(Preview->ZoomBtn, Qt::Key_Return);
+        QTest::mouseClick(Preview->ZoomBtn->lineEdit(), Qt::LeftButton);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_EQ(focused, Preview->ZoomBtn) << "keys reach the combo box, not its line edit";
+        QTest::keyClick(focused, Qt::Key_End);
+        QTest::keyClick(focused, Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClick(focused, Qt::Key_Backspace);
+        QTest::keyClicks(focused, text);
+        QTest::keyClick(focused, Qt::Key_Return);
         Pump();
     }
 };
@@ -82,37 +87,48 @@ TEST_F(TStandardPreviewTest, ZoomModesAndTypedZoomsShowInTheBox)
     // A panel 834 pixels wide holds an A4 page at (834 - 20) / 794.
     TStandardPreview& p = Show(834, 600);
     struct Row {
+        const char* Name;
         std::function<void()> Act;
-        double Zoom;          // 0: unchanged
+        double Zoom; // 0: unchanged
         const char* BoxText;
         uint8_t Mode;
-        int Beeps;
+        bool Beep;
     };
+    const double width = 814.0 / 794 * 100;
     const Row rows[] = {
-        /* 1 */ {[&] { p.PageWidth(); }, 814.0 / 794 * 100, "102,5%", 1, 0},
-        /* 2 */ {[&] { TypeZoom("12,5"); }, 12.5, "12,5%", 0, 0},
-        /* 3 */ {[&] { TypeZoom("150"); }, 150, "150%", 0, 0},
-        /* 4 */ {[&] { TypeZoom("75%"); }, 75, "75%", 0, 0},
-        /* 5 refused with a beep */ {[&] { TypeZoom("%"); }, 0, "75%", 0, 1},
-        /* 6 */ {[&] { TypeZoom("0"); }, 0, "75%", 0, 2},
-        /* 7 letters never reach the box */ {[&] { TypeZoom("abc"); }, 0, "75%", 0, 3},
-        /* 8 */ {[&] { p.OnePage(); }, (600.0 - 20) / 1123 * 100, nullptr, 2, 3},
-        /* 9 two pages fit the width */ {[&] { p.TwoPages(); }, 814.0 / (2 * 794) * 100, nullptr, 3, 3},
-        /* 10 a listed line */ {[&] { p.ZoomItemClick("200%"); Pump(); }, 200, "200%", 0, 3},
-        /* 11 a mode by its name */ {[&] { p.ZoomItemClick("Larghezza"); }, 814.0 / 794 * 100, "102,5%", 1, 3},
+        {"page width", [&] { p.PageWidth(); }, width, "102,5%", 1, false},
+        {"typed 12,5", [&] { TypeZoom("12,5"); }, 12.5, "12,5%", 0, false},
+        {"typed 150", [&] { TypeZoom("150"); }, 150, "150%", 0, false},
+        {"typed 75%", [&] { TypeZoom("75%"); }, 75, "75%", 0, false},
+        // Each of these begins a listed line: the box must not complete it to that line.
+        {"typed 20, not the listed 200%", [&] { TypeZoom("20"); }, 20, "20%", 0, false},
+        {"typed 10, not the listed 100%", [&] { TypeZoom("10"); }, 10, "10%", 0, false},
+        {"typed 7, not the listed 75%", [&] { TypeZoom("7"); }, 7, "7%", 0, false},
+        {"typed 15, not the listed 150%", [&] { TypeZoom("15"); }, 15, "15%", 0, false},
+        {"% alone is refused with a beep", [&] { TypeZoom("%"); }, 0, "15%", 0, true},
+        {"0 is refused", [&] { TypeZoom("0"); }, 0, "15%", 0, true},
+        {"letters never reach the box", [&] { TypeZoom("abc"); }, 0, "15%", 0, true},
+        {"one page", [&] { p.OnePage(); }, (600.0 - 20) / 1123 * 100, nullptr, 2, false},
+        {"two pages fit the width", [&] { p.TwoPages(); }, 814.0 / (2 * 794) * 100, nullptr, 3, false},
+        {"a line of the context menu", [&] { p.ZoomItemClick("200%"); Pump(); }, 200, "200%", 0, false},
+        {"a line chosen in the box's list", [&] { ChooseLine(p.ZoomBtn, "50%"); }, 50, "50%", 0, false},
+        {"a mode by its name in the menu", [&] { p.ZoomItemClick("Larghezza"); }, width, "102,5%", 1, false},
+        {"a mode chosen in the box's list", [&] { ChooseLine(p.ZoomBtn, "Una pagina"); }, (600.0 - 20) / 1123 * 100,
+         nullptr, 2, false},
     };
-    for (size_t i = 0; i < std::size(rows); ++i) {
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
         const double before = p.Zoom;
-        rows[i].Act();
+        const int beeps = Recorded().Beeps;
+        row.Act();
         Pump();
-        const double expected = rows[i].Zoom == 0 ? before : rows[i].Zoom;
-        EXPECT_NEAR(p.Zoom, expected, 1e-9) << "row " << i + 1;
-        EXPECT_EQ(p.ZoomMode, rows[i].Mode) << "row " << i + 1;
-        EXPECT_EQ(Recorded().Beeps, rows[i].Beeps) << "row " << i + 1;
-        if (rows[i].BoxText) {
-            EXPECT_EQ(p.ZoomBtn->currentText(), rows[i].BoxText) << "row " << i + 1;
+        EXPECT_NEAR(p.Zoom, row.Zoom == 0 ? before : row.Zoom, 1e-9);
+        EXPECT_EQ(p.ZoomMode, row.Mode);
+        EXPECT_EQ(Recorded().Beeps - beeps, row.Beep ? 1 : 0);
+        if (row.BoxText) {
+            EXPECT_EQ(p.ZoomBtn->currentText(), QString::fromUtf8(row.BoxText));
         }
-        EXPECT_FALSE(p.ZoomBoxActive()) << "row " << i + 1 << ": applying takes the focus from the box";
+        EXPECT_FALSE(p.ZoomBoxActive()) << "applying takes the focus from the box";
     }
 }
 
