@@ -291,6 +291,11 @@ namespace {
 // (or with a transform that is not finite or flattens the glyph to nothing) the engine cannot
 // render the glyph and the run is left out. No page or zoom comes near it.
 constexpr double kMaxDeviceGlyphSize = 16384;
+// Beyond this ratio between the two axis scales a glyph is drawn from its outline: Qt hands a
+// stretched glyph of small area to FreeType to rasterise, which fails for a very wide and flat
+// one (x 800 against y 4), and Qt's glyph cache then copies from a bitmap that is not there.
+// Printers with unequal resolutions (600 by 1200) stay well inside it.
+constexpr double kMaxGlyphAspect = 8;
 
 bool GlyphsDrawable(const QTransform& t, int pixelSize)
 {
@@ -300,6 +305,23 @@ bool GlyphsDrawable(const QTransform& t, int pixelSize)
     return std::isfinite(sx) && std::isfinite(sy) && std::isfinite(t.dx()) && std::isfinite(t.dy())
         && std::isfinite(det) && det != 0 && pixelSize * sx <= kMaxDeviceGlyphSize
         && pixelSize * sy <= kMaxDeviceGlyphSize;
+}
+
+// Called only for a drawable transform, whose scales are finite and not zero.
+bool GlyphsStretched(const QTransform& t)
+{
+    const double sx = std::hypot(t.m11(), t.m12());
+    const double sy = std::hypot(t.m21(), t.m22());
+    return std::max(sx, sy) > kMaxGlyphAspect * std::min(sx, sy);
+}
+
+void FillGlyphOutlines(QPainter& painter, const QRawFont& font, const quint32* glyphs, const QPointF* positions,
+                       int count, const QColor& color)
+{
+    QPainterPath outlines;
+    for (int i = 0; i < count; ++i)
+        outlines.addPath(font.pathForGlyph(glyphs[i]).translated(positions[i]));
+    painter.fillPath(outlines, color);
 }
 } // namespace
 
@@ -375,11 +397,16 @@ void TGdiPainter::TextOut(QPointF reference, QStringView text, const int32_t* ad
             if (QChar::isHighSurrogate(text[i].unicode()) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode()))
                 ++i;
         }
-        QGlyphRun run;
-        run.setRawFont(m.RawFont());
-        run.setRawData(glyphs.constData(), positions.constData(), g);
-        FPainter->setPen(ColorOfRef(TextColor));
-        FPainter->drawGlyphRun(QPointF(0, 0), run);
+        if (GlyphsStretched(glyphTransform)) {
+            FillGlyphOutlines(*FPainter, m.RawFont(), glyphs.constData(), positions.constData(), g,
+                              ColorOfRef(TextColor));
+        } else {
+            QGlyphRun run;
+            run.setRawFont(m.RawFont());
+            run.setRawData(glyphs.constData(), positions.constData(), g);
+            FPainter->setPen(ColorOfRef(TextColor));
+            FPainter->drawGlyphRun(QPointF(0, 0), run);
+        }
         DrawTextDecoration(m.RawFont(), startX, total, baseline);
     }
     if (clipped)
@@ -644,13 +671,14 @@ int TPainterCanvas::SaveDC()
 
 void TPainterCanvas::RestoreDC(int saved)
 {
-    const int depth = int(FSaved.size());
-    const int levels = saved < 0 ? -saved : depth - saved + 1;
+    const int64_t depth = int64_t(FSaved.size());
+    // In 64 bits: the most negative level has no 32-bit counterpart.
+    const int64_t levels = saved < 0 ? -int64_t(saved) : depth - saved + 1;
     if (saved == 0 || levels < 1 || levels > depth)
         return;
     const Saved s = FSaved[size_t(depth - levels)];
     FSaved.resize(size_t(depth - levels));
-    FDevice.Restore(levels);
+    FDevice.Restore(int(levels));
     Font = s.Font;
     Pen = s.Pen;
     Brush = s.Brush;

@@ -523,8 +523,9 @@ void TEmfPlayer::PlayRecord(const TEmfRecord& r)
         FSavedMappings.push_back(FMapping);
         break;
     case EMR_RESTOREDC: {
-        const int levels = -r.I32(8);
-        if (FDevice.Restore(levels)) {
+        // In 64 bits: the most negative relative level has no 32-bit counterpart.
+        const int64_t levels = -int64_t(r.I32(8));
+        if (levels <= int64_t(FSavedMappings.size()) && FDevice.Restore(int(levels))) {
             FMapping = FSavedMappings[FSavedMappings.size() - size_t(levels)];
             FSavedMappings.resize(FSavedMappings.size() - size_t(levels));
             UpdateTransform();

@@ -212,6 +212,14 @@ TEST(DamagedFiles, EachGivesItsErrorOrABoundedResultAndKeepsWhatWasLoaded)
         {"pic-1.bin", ReadPictureWithBoundsMended, "picture", QString(), -1},
         {"pic-2.bin", ReadPicture, "picture", device, -1},
         {"pic-3.bin", ReadPicture, "picture", device, -1},
+        // Text drawn very wide and flat (x scale 64 or 800 against y 0.08 or 1) is drawn from
+        // its outlines, which Qt's glyph cache cannot take.
+        {"emf-4.bin", ReadMetafile, "metafile", QString(), -1},
+        {"emf-5.bin", ReadMetafile, "metafile", QString(), -1},
+        {"nbp-4.bin", ReadPrepared, "prepared", QString(), -1},
+        // A RESTOREDC of -2147483648 restores nothing.
+        {"emf-6.bin", ReadMetafile, "metafile", QString(), -1},
+        {"pic-4.bin", ReadPicture, "picture", QString(), -1},
     };
     for (const TDamagedRow& row : rows) {
         SCOPED_TRACE(row.File);

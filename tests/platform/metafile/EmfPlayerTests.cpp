@@ -339,6 +339,7 @@ TEST(EmfPlayer, TextNoGlyphCanBeRenderedForIsLeftOutAndTheRestDrawn)
         const char* Name;
         QTransform Transform;
         bool Drawn;
+        int FontHeight = -13;
     };
     const Row rows[] = {
         {"plain", QTransform(), true},
@@ -346,6 +347,12 @@ TEST(EmfPlayer, TextNoGlyphCanBeRenderedForIsLeftOutAndTheRestDrawn)
         {"flattened to nothing", QTransform::fromScale(1, 0), false},
         {"not finite", QTransform::fromScale(std::numeric_limits<double>::infinity(), 1), false},
         {"a glyph taller than any page", QTransform::fromScale(2000, 2000), false},
+        // Far wider than high, as a damaged reference device or world transform makes text:
+        // filled from the glyphs' outlines (the T's bar crosses the image), never rasterised
+        // by the font engine, which fails on such a glyph.
+        {"twenty times wider than high", QTransform::fromScale(20, 1), true},
+        {"eight hundred times wider than high", QTransform(800, 0, 0, 1, -2000, 0), true},
+        {"64 times wider and 0.08 as high, in a larger font", QTransform(64, 0, 0, 0.08, -500, 0), true, -27},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -355,6 +362,7 @@ TEST(EmfPlayer, TextNoGlyphCanBeRenderedForIsLeftOutAndTheRestDrawn)
             QPainter painter(&image);
             painter.setWorldTransform(row.Transform);
             TPainterCanvas canvas(painter);
+            canvas.Font.Height = row.FontHeight;
             canvas.TextOut(2, 2, QStringLiteral("Testo"));
         }
         bool inked = false;
