@@ -9,11 +9,11 @@
 #include "engine/Report.h"
 #include "platform/core/Streams.h"
 
-#include <QElapsedTimer>
+#include <QTimer>
 
 namespace {
 constexpr int kPageCap = 50;
-constexpr qint64 kTimeLimitMs = 3000;
+constexpr int kTimeLimitMs = 3000;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -26,12 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!report.LoadFromStream(stream))
         return 0;
     Engine().OutputPageLimit = kPageCap;
-    QElapsedTimer clock;
-    clock.start();
     report.OnProgress = [&](int page) {
-        if (page > kPageCap || clock.elapsed() > kTimeLimitMs)
+        if (page > kPageCap)
             report.Terminated = true;
     };
+    // The build lets pending events run between records, so the time limit holds also while
+    // no page is started.
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [&] { report.Terminated = true; });
+    limit.start(kTimeLimitMs);
     report.PrepareReport();
     ResetEngineState();
     return 0;

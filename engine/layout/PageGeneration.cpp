@@ -30,6 +30,40 @@ constexpr int kFooterTypes[3] = {btMasterFooter, btDetailFooter, btSubDetailFoot
 // The progress window stays alive with events twenty times a second; pumping them for every
 // record would cost more than printing it.
 constexpr int kRecordMessagesInterval = 50;
+// How many records a data level may go through in a row without printing anything before the
+// build stops: far more than any report skips, yet reached in about a second by a run that
+// never ends (a report dataset with no end, a detail that keeps rewinding its master).
+constexpr int64_t kMaxSilentRecords = 1'000'000;
+
+// Counts the records of one data level's loop since a band was last printed, and stops the build
+// with an error when the count passes the bound: nothing else would end a build that shows no
+// progress window. A level over a host table may skip every record of the table on top of it.
+class TSilentRecords {
+public:
+    explicit TSilentRecords(TnbDataset& dataSet, uint64_t output) : FDataSet(dataSet), FOutput(output)
+    {
+        FLimit = kMaxSilentRecords;
+        if (auto* db = dynamic_cast<TnbDBDataSet*>(&dataSet); db && db->AssignedDataSet())
+            FLimit += std::max(0, db->AssignedDataSet()->RecordCount());
+    }
+    void Count(uint64_t output)
+    {
+        if (output != FOutput) {
+            FOutput = output;
+            FSilent = 0;
+        } else if (++FSilent > FLimit) {
+            throw Exception(QStringLiteral("Il nbDataset %1 ha scorso più di %2 record senza stampare nulla")
+                                .arg(FDataSet.Name())
+                                .arg(FLimit));
+        }
+    }
+
+private:
+    TnbDataset& FDataSet;
+    uint64_t FOutput;
+    int64_t FSilent = 0;
+    int64_t FLimit;
+};
 
 // The band object of the active report that names the band's dataset, for OnDataSetWork.
 TnbView* FindWorkView(const TnbReport& report, const TnbBand& band)
@@ -63,6 +97,32 @@ bool NoFurtherRecordInRun(TnbDBDataSet& db)
     while (!table->Eof() && db.Filtered && FilterRejectsRecord(db.Filter, table))
         table->Next();
     return table->Eof();
+}
+
+TDataSet* HostTable(const TnbDataset* dataSet)
+{
+    const auto* db = dynamic_cast<const TnbDBDataSet*>(dataSet);
+    return db ? db->AssignedDataSet() : nullptr;
+}
+
+// A detail level whose dataset walks the host table of a level above it moves that level's
+// record whenever it starts its own run: the level above never gets past its first records.
+void RefuseDetailOverMasterTable(const TnbPage& page, int depth)
+{
+    for (int level = 2; level <= depth; ++level)
+        for (TnbBand* detail = page.Bands[size_t(kDataTypes[level - 1])]; detail && detail->DataSet; detail = detail->Next)
+            for (int above = 1; above < level; ++above)
+                for (TnbBand* master = page.Bands[size_t(kDataTypes[above - 1])]; master && master->DataSet;
+                     master = master->Next) {
+                    TDataSet* table = HostTable(detail->DataSet);
+                    if (!table || table != HostTable(master->DataSet))
+                        continue;
+                    Engine().ActiveBand = detail;
+                    Engine().ActiveView = nullptr; // no object of the band is at fault
+                    throw Exception(QStringLiteral("Il nbDataset %1 di un livello di dettaglio scorre la stessa tabella (%2) "
+                                                   "del nbDataset %3 del livello superiore")
+                                        .arg(detail->DataSet->Name(), table->Name(), master->DataSet->Name()));
+                }
 }
 
 } // namespace
@@ -164,6 +224,7 @@ void TnbPage::GenerateOutput()
         if (HasObjects(Bands[size_t(kDataTypes[level - 1])]))
             FDataDepth = level;
     FHasGroups = HasObjects(Bands[btGroupHeader]);
+    RefuseDetailOverMasterTable(*this, FDataDepth);
 
     // A cross-table row printed above the master data finds the master dataset on a record.
     TnbBand* master = Bands[btMasterData];
@@ -225,10 +286,12 @@ void TnbPage::RunDataLevel(int level)
         const int flushesAtStart = FFlushCount;
         LevelHeaders(p, false);
         bool footersPrinted = false;
+        TSilentRecords silence(*dataSet, FBandsOutput);
         while (!dataSet->Eof()) {
             Application::ProcessMessagesEvery(kRecordMessagesInterval);
             if (BuildTerminated())
                 break;
+            silence.Count(FBandsOutput);
             const size_t recordStart = FHeaderQueue.size();
             QueueBand(p);
             bool counts = true;
@@ -405,6 +468,8 @@ bool TnbPage::OutputBand(TnbBand* band)
 {
     if (!band)
         return false;
+    if (!band->Objects.empty())
+        ++FBandsOutput;
     if (RecordingMode) {
         RecordAction(band, akDraw);
         return false;

@@ -155,6 +155,7 @@ private:
     void PrintFillerRows(TnbBand* band, int32_t room);
 
     std::vector<TnbBand*> FHeaderQueue; // bands waiting for a record of the deepest level
+    uint64_t FBandsOutput = 0;          // bands with objects printed or recorded, to tell a silent record loop
     int FFlushCount = 0;                // how often the queue was printed, to tell a level printed
     int FDataDepth = 0;
     bool FHasGroups = false;

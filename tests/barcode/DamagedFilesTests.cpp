@@ -199,6 +199,7 @@ TEST(DamagedFiles, EachGivesItsErrorOrABoundedResultAndKeepsWhatWasLoaded)
     TUnits::Start({UnitNB_CBar()});
     const QString device = QStringLiteral("Metafile non valido: dispositivo di riferimento non valido");
     const QString frame = QStringLiteral("Metafile non valido: cornice non valida");
+    const QString preparation = QStringLiteral("Si è verificato un errore durante la fase di preparazione\rErrore. ");
     const TDamagedRow rows[] = {
         {"template-1.bin", ReadTemplate, "template", TemplateDamagedMessage(), -1}, // no printable height
         {"template-2.bin", ReadTemplate, "template", QString(), 1},               // an empty text run
@@ -220,6 +221,16 @@ TEST(DamagedFiles, EachGivesItsErrorOrABoundedResultAndKeepsWhatWasLoaded)
         // A RESTOREDC of -2147483648 restores nothing.
         {"emf-6.bin", ReadMetafile, "metafile", QString(), -1},
         {"pic-4.bin", ReadPicture, "picture", QString(), -1},
+        // A report dataset with no end under a band with nothing in it.
+        {"template-3.bin", ReadTemplate, "template",
+         preparation + QStringLiteral("Il nbDataset Clienti ha scorso più di 1000000 record senza stampare nulla\r"
+                                      "Banda: Dati principali\rPagina: 1"),
+         1},
+        {"template-5.bin", ReadTemplate, "template",
+         preparation + QStringLiteral("Il nbDataset Righe di un livello di dettaglio scorre la stessa tabella "
+                                      "(ClientDataSet) del nbDataset Clienti del livello superiore\r"
+                                      "Banda: Dati dettagli\rPagina: 1"),
+         1},
     };
     for (const TDamagedRow& row : rows) {
         SCOPED_TRACE(row.File);

@@ -12,6 +12,8 @@
 
 #include "platform/metafile/EmfTestSupport.h"
 
+#include <functional>
+
 using namespace LayoutTest;
 
 namespace {
@@ -811,6 +813,56 @@ TEST_F(TLayoutTest, ADesignPageThatWouldAddPagesBeyondTheLimitStopsTheBuildWithA
     EXPECT_EQ(Engine().PreparationError.section(u'\r', 0, 1),
               "Si è verificato un errore durante la fase di preparazione\rErrore. Una pagina del modello produce più di 4 pagine");
     EXPECT_EQ(PageCount(), 4);
+}
+
+TEST_F(TLayoutTest, ARecordLoopThatNeverPrintsEndsTheBuildWithAnErrorWithoutAProgressWindow)
+{
+    // Nothing but the record loop could stop these builds: no page is ever started, and with
+    // ShowProgress off no window offers a Cancel.
+    struct Row {
+        const char* Name;
+        std::function<void()> Build;
+        QString Error;
+    };
+    const Row rows[] = {
+        {"the report's own dataset, whose range ends at the last record no handler ever names, "
+         "under a master band with nothing in it",
+         [this] {
+             auto* endless = new TnbDataset(Form.get());
+             endless->SetName(QStringLiteral("dsSenzaFine"));
+             AddBand(btMasterData, 100, 20, "dsSenzaFine");
+         },
+         "Errore. Il nbDataset dsSenzaFine ha scorso più di 1000000 record senza stampare nulla\r"
+         "Banda: Dati principali"},
+        {"a detail over its master's own table, counting no record: each detail run rewinds the "
+         "master, which prints nothing without its detail",
+         [this] {
+             TClientDataSet* table = MakeTable("Righe", {"SNome"}, Numbered(4));
+             MakeDataSet("dsMaster", table);
+             TnbDBDataSet* detail = MakeDataSet("dsDettaglio", table);
+             detail->RangeEnd = reCount;
+             detail->RangeEndCount = 0;
+             AddBand(btMasterData, 100, 20, "dsMaster");
+             AddMemo(50, 100, 200, 18, "[SNome]");
+             AddBand(btDetailData, 200, 20, "dsDettaglio");
+             AddMemo(50, 200, 200, 18, "dettaglio");
+         },
+         "Errore. Il nbDataset dsDettaglio di un livello di dettaglio scorre la stessa tabella (Righe) del "
+         "nbDataset dsMaster del livello superiore\rBanda: Dati dettagli"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TearDown();
+        SetUp();
+        row.Build();
+        ASSERT_FALSE(Report->ShowProgress);
+        Report->PrepareReport();
+        EXPECT_TRUE(Engine().PreparationFailed);
+        EXPECT_EQ(Engine().PreparationError,
+                  "Si è verificato un errore durante la fase di preparazione\r" + row.Error + "\rPagina: 1");
+        EXPECT_EQ(PageCount(), 1);
+        EXPECT_EQ(Texts(0), QStringList{});
+    }
 }
 
 TEST_F(TLayoutTest, WhatTheCountingPassAndTheGroupFootersLeaveUnformattedStaysVisibleToTheHostAndTheResult)
