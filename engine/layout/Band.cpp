@@ -144,10 +144,13 @@ int32_t CutToWholeLines(int32_t height, int32_t lineHeight, int32_t gapY, int32_
         removed = 0;
         return height;
     }
-    int32_t cut = (height / lineHeight) * lineHeight + 2 * gapY + 1;
-    if (height < cut)
-        cut -= lineHeight;
-    removed = height - cut + 1;
+    // As many whole lines as fit between the two gaps: a gap wider than a line takes off more
+    // than the one line a thin frame ever needs.
+    const int64_t frame = 2 * int64_t(gapY) + 1;
+    const int64_t room = int64_t(height) - frame;
+    const int64_t lines = room >= 0 ? room / lineHeight : -1;
+    const int32_t cut = lines >= 1 ? int32_t(lines * lineHeight + frame) : 0;
+    removed = int32_t(std::clamp<int64_t>(int64_t(height) - cut + 1, INT32_MIN, INT32_MAX));
     return cut;
 }
 
@@ -709,10 +712,11 @@ void TnbBand::SplitBand(uint8_t drawMode)
             int32_t bottom = 0;
             bool drew = DrawSplitPart(room, bottom, drawMode, fresh);
             tookOver = FSplitPlayed;
-            if (!drew && fresh && room == 0) {
-                // A column holding nothing else has no room at all: the parts would never move
-                // on. What is left is printed cut at its end, and the band ends. (With some
-                // room, a part that printed nothing still moves every object up by the room.)
+            if (!drew && fresh && (room == 0 || !AnyObjectBelow(room))) {
+                // A column holding nothing else has no room at all, or printed nothing while no
+                // object waits below the part: the parts would never move on. What is left is
+                // printed cut at its end, and the band ends. (A part that printed nothing above
+                // objects further down moves them up by the room.)
                 FCutRoom = room;
                 for (TnbView* view : Objects)
                     if (view->Selected) {
@@ -743,6 +747,13 @@ void TnbBand::SplitBand(uint8_t drawMode)
         KeepBelowOwnObjects(partY + StretchedHeight);
     else
         page.CursorY += StretchedHeight;
+}
+
+bool TnbBand::AnyObjectBelow(int32_t room) const
+{
+    return std::any_of(Objects.begin(), Objects.end(), [room](const TnbView* view) {
+        return view->Selected && view->Y >= room;
+    });
 }
 
 bool TnbBand::DrawSplitPart(int32_t room, int32_t& bottom, uint8_t drawMode, bool fresh)
@@ -818,7 +829,12 @@ bool TnbBand::DrawSplitPart(int32_t room, int32_t& bottom, uint8_t drawMode, boo
             view->DY = savedDY + removed;
             continue;
         }
-        if (d < 0 && int64_t(d) + view->DY >= 0) {
+        if (d < 0 && int64_t(d) + view->DY < 0) {
+            // Wholly above this part: what it had to print went out with the parts before.
+            view->Selected = 0;
+            continue;
+        }
+        if (d < 0) {
             const int32_t lineHeight = memo ? memo->GetLineHeight() : 0;
             const int32_t savedY = view->Y;
             const int32_t savedDY = view->DY;
@@ -854,8 +870,11 @@ bool TnbBand::DrawSplitPart(int32_t room, int32_t& bottom, uint8_t drawMode, boo
                 drew = true;
                 continue;
             }
-            DrawObject(view, dmPaintPart);
-            drew = true;
+            // Not one line fits a part below other content: the rest waits for the next part.
+            if (view->DY > 0) {
+                DrawObject(view, dmPaintPart);
+                drew = true;
+            }
             view->Y = savedY;
             view->DY = savedDY + removed;
         }

@@ -177,6 +177,8 @@ private:
     void RestorePendingY();
     // One part of a split band: what fits in room; returns whether anything was drawn.
     bool DrawSplitPart(int32_t room, int32_t& bottom, uint8_t drawMode, bool fresh);
+    // Whether an object still to be drawn waits at or below the end of a part of that room.
+    bool AnyObjectBelow(int32_t room) const;
     // Draws the object cut at FCutRoom: nothing of it below, a text object to its whole lines.
     void DrawObjectCut(TnbView* view, uint8_t drawMode);
 
@@ -208,5 +210,6 @@ bool IsFurnitureType(int bandType);
 void InstallBandDataSetLookup();
 
 // A height cut to whole lines of height lineHeight for a text object with vertical gap gapY, as
-// a split band paints part of it; removed receives the height taken off.
+// a split band paints part of it; removed receives the height taken off. The cut never exceeds
+// the height; 0 when not one line fits.
 int32_t CutToWholeLines(int32_t height, int32_t lineHeight, int32_t gapY, int32_t& removed);

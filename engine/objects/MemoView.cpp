@@ -736,14 +736,17 @@ void TnbMemoView::DrawLines()
     });
     const bool turned = (Alignment & taTurned) != 0;
     const int32_t vertical = Alignment & (taMiddle | taBottom);
+    // A part of a split text goes on from its first undrawn line at the part's top: the text is
+    // taller than any of its parts, and aligning it within one would move lines out of the part.
+    const bool splitPart = DrawMode == dmPaintPart && !turned;
     if (vertical != 0) {
         Alignment &= 7;
-        if (vertical == taMiddle) {
+        if (vertical == taMiddle && !splitPart) {
             if (turned)
                 X += (DX - extent) / 2;
             else
                 Y += (DY - extent) / 2;
-        } else if (vertical == taBottom) {
+        } else if (vertical == taBottom && !splitPart) {
             if (turned)
                 X = X + DX - extent;
             else

@@ -74,6 +74,7 @@ public:
         table->SetName(QStringLiteral("ClientDataSet"));
         for (const char* field : {"Cognome", "Nome", "CS", "BarCode"})
             table->FieldDefs().Add(QLatin1String(field), ftString, 20);
+        table->FieldDefs().Add(QStringLiteral("Importo"), ftFloat, 0); // as the fuzz target's table
         table->CreateDataSet();
         for (const char* name : {"Bianchi", "Colombo"}) {
             table->Append();
@@ -226,6 +227,9 @@ TEST(DamagedFiles, EachGivesItsErrorOrABoundedResultAndKeepsWhatWasLoaded)
          preparation + QStringLiteral("Il nbDataset Clienti ha scorso più di 1000000 record senza stampare nulla\r"
                                       "Banda: Dati principali\rPagina: 1"),
          1},
+        // A middle-aligned split text whose frame gap (65) exceeds its lines (15): the second
+        // record's text goes on at the top of the second page.
+        {"template-4.bin", ReadTemplate, "template", QString(), 2},
         {"template-5.bin", ReadTemplate, "template",
          preparation + QStringLiteral("Il nbDataset Righe di un livello di dettaglio scorre la stessa tabella "
                                       "(ClientDataSet) del nbDataset Clienti del livello superiore\r"

@@ -434,6 +434,39 @@ TEST_F(TLayoutTest, ASplitBandContinuesItsTextOnTheNextPage)
     EXPECT_EQ(memo->Y, 40) << "the design geometry is back";
 }
 
+TEST_F(TLayoutTest, ASplitTextWhoseFrameGapExceedsALinePrintsEachLineOnceAndTheBandEnds)
+{
+    // Frame width 256: a gap of 128 / 2 + 1 = 65 above and below the lines, more than four
+    // 15-pixel lines, so a cut must take off several lines to fit its part.
+    QStringList lines;
+    for (int i = 0; i < 150; ++i)
+        lines << QStringLiteral("L%1").arg(i);
+    AddBand(btReportTitle, 40, 40, {}, boStretched | boMaySplit);
+    TnbMemoView* memo = AddMemo(50, 40, 150, 30, lines.join("\r\n"));
+    memo->Flags = flStretched;
+    memo->FrameWidth = 256;
+    AddBand(btReportFooter, 100, 20);
+    AddMemo(50, 100, 100, 18, "Fine");
+    Prepare();
+    // Each page's room, 1065 - 38 - 2 = 1025, is cut to (1025 + 1 - 131) / 15 = 59 whole lines
+    // and the gaps: 59 * 15 + 131 = 1016.
+    ASSERT_EQ(PageCount(), 3);
+    QStringList printed;
+    for (int page = 0; page < PageCount(); ++page)
+        for (const TRun& run : Runs(page)) {
+            SCOPED_TRACE(run.Text.toStdString());
+            EXPECT_GE(run.Y, 38);
+            EXPECT_LT(run.Y, 1065);
+            printed << run.Text;
+        }
+    EXPECT_EQ(printed, lines + QStringList{"Fine"});
+    // A part of 1016 (59 lines and both gaps) paints its lines from 65 below its top while they
+    // end inside the frame's inner rectangle: 63 of them; the next part goes on from there.
+    EXPECT_EQ(Texts(0), lines.mid(0, 63));
+    EXPECT_EQ(Texts(1), lines.mid(63, 63));
+    EXPECT_EQ(Run(1, "L63").Y, 38 + 65) << "the rest starts below the gap at the page's top";
+}
+
 TEST_F(TLayoutTest, AnObjectThatFitsNoPageOfASplitBandIsDrawnOnceAndTheBuildEnds)
 {
     AddBand(btReportTitle, 40, 1200, {}, boMaySplit);
