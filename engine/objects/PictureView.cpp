@@ -112,8 +112,19 @@ void TnbPictureView::LoadBlobField(TField& field)
     BlobLoaded = 1;
 }
 
+bool TnbPictureView::WorkBitmapHolds(const TGraphic& graphic) const
+{
+    const TnbEngineState& e = Engine();
+    return e.EngineMode == 1 && WorkBitmapPass == e.BuildPass && &graphic == Picture.get()
+        && graphic.Data().constData() == WorkBitmapData.constData() && graphic.Data().size() == WorkBitmapData.size()
+        && WorkBitmap.size() == QSize(graphic.Width(), graphic.Height());
+}
+
 void TnbPictureView::RenderWorkBitmap(const TGraphic& graphic)
 {
+    const TnbEngineState& e = Engine();
+    WorkBitmapData = graphic.Data();
+    WorkBitmapPass = e.EngineMode == 1 ? e.BuildPass : 0;
     // A fresh white bitmap each time: nothing of the last picture shows through this one.
     WorkBitmap = QImage(graphic.Width(), graphic.Height(), QImage::Format_RGB32);
     WorkBitmap.fill(Qt::white);
@@ -174,7 +185,7 @@ void TnbPictureView::Draw(TCanvas& canvas)
     }
     CalcInnerRect();
     const bool drawable = picture && picture->IsDrawable();
-    if (drawable)
+    if (drawable && !WorkBitmapHolds(*picture))
         RenderWorkBitmap(*picture);
     PaintBackground();
     if (!drawable) {

@@ -45,10 +45,16 @@ public:
     uint8_t BlobLoaded = 0;
     // The image rendered at its own size, from which every draw paints.
     QImage WorkBitmap;
+    // The bytes WorkBitmap was rendered from while a build ran, and that build's pass: the
+    // template's picture is rendered once per build, not for every record. Holding the bytes
+    // keeps their buffer alive, so a graphic that still shares it has not changed.
+    QByteArray WorkBitmapData;
+    uint32_t WorkBitmapPass = 0;
     // The picture stored in the template; none without an image.
     std::unique_ptr<TGraphic> Picture;
 
 private:
+    bool WorkBitmapHolds(const TGraphic& graphic) const;
     void RenderWorkBitmap(const TGraphic& graphic);
     void PaintStretched(const TGraphic& graphic);
     void PaintAtOwnSize(const TGraphic& graphic);

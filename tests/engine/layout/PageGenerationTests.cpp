@@ -12,6 +12,8 @@
 
 #include "platform/metafile/EmfTestSupport.h"
 
+#include "support/TemplateFixtures.h"
+
 #include <functional>
 
 using namespace LayoutTest;
@@ -497,6 +499,43 @@ TEST_F(TLayoutTest, AnObjectThatFitsNoPageOfASplitBandIsDrawnOnceAndTheBuildEnds
     ASSERT_FALSE(clipBottoms.empty());
     EXPECT_EQ(clipBottoms.front(), 38 + 1025) << "the first clip is the cut; the picture's own follows";
     EXPECT_EQ(Run(2, "Fine").Y, 39);
+}
+
+TEST_F(TLayoutTest, ATemplatePictureDrawnForEveryRecordFollowsAPictureTheHostChanges)
+{
+    // The picture is rendered once per build and reused; a host that loads other bytes into it
+    // while the records go by sees them drawn from that record on.
+    auto bmp = [](QColor colour) {
+        QImage image(4, 3, QImage::Format_RGB32);
+        image.fill(colour);
+        return Encoded(image, "BMP");
+    };
+    MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Numbered(3)));
+    AddBand(btMasterData, 100, 40, "dsRighe");
+    auto* picture = new TnbPictureView(Report);
+    picture->X = 50;
+    picture->Y = 100;
+    picture->DX = 40;
+    picture->DY = 30;
+    picture->Picture = CreateGraphic(gfBitmap);
+    picture->Picture->LoadFromBytes(bmp(Qt::red));
+    Page->Objects.push_back(picture);
+    int draws = 0;
+    Report->OnDrawObject = [&](TnbView* view) {
+        if (view == picture && ++draws == 3)
+            picture->Picture->LoadFromBytes(bmp(Qt::blue));
+    };
+    Prepare();
+    ASSERT_EQ(PageCount(), 1);
+    std::vector<QByteArray> bitmaps;
+    for (const TEmfRecord& r : TEmfRecords(Report->EMFPages->Pages(0).MetafileData()))
+        if (r.Type == Emf::EMR_STRETCHDIBITS)
+            bitmaps.push_back(QByteArray(reinterpret_cast<const char*>(r.Data + r.U32(56)), int(r.U32(60))));
+    ASSERT_EQ(bitmaps.size(), 3u);
+    EXPECT_EQ(bitmaps[0], bitmaps[1]);
+    EXPECT_NE(bitmaps[1], bitmaps[2]);
+    EXPECT_EQ(uint8_t(bitmaps[2][0]), 255) << "blue first, as a bitmap stores its pixels";
+    EXPECT_EQ(uint8_t(bitmaps[0][2]), 255) << "red";
 }
 
 TEST_F(TLayoutTest, FillerRowsCompleteTheListAboveTheMasterFooter)
