@@ -3,6 +3,8 @@
 // What the benchmarks that prepare or draw reports share: a GUI application for the fonts the
 // metafile recorder measures with, and a window to own a report and its datasets.
 
+#include "engine/EngineState.h"
+#include "engine/Globals.h"
 #include "engine/objects/BandView.h"
 #include "engine/objects/MemoView.h"
 #include "engine/template/Page.h"
@@ -31,6 +33,26 @@ class TBenchWindow : public TComponent {
 public:
     using TComponent::TComponent;
     QString ClassName() const override { return QStringLiteral("TBenchWindow"); }
+};
+
+// A report owned by a fresh window of that name, prepared without a progress window at 96
+// pixels per inch, after the engine started and its state was reset.
+struct TBenchReportWindow {
+    std::unique_ptr<TBenchWindow> Form;
+    TnbReport* Report = nullptr;
+
+    explicit TBenchReportWindow(const QString& name)
+    {
+        EnsureApplication();
+        StartEngineUnits();
+        ResetEngineState();
+        Engine().ScreenPixelsPerInch = 96;
+        Form = std::make_unique<TBenchWindow>();
+        Form->SetName(name);
+        Report = new TnbReport(Form.get());
+        Report->ShowProgress = false;
+        Report->PixelsPerInch = 96;
+    }
 };
 
 // A band object across the whole A4 width; formatStr names its dataset.

@@ -27,27 +27,11 @@
 
 namespace {
 
-using Bench::EnsureApplication;
-using Bench::TBenchWindow;
-
 constexpr int kRecords = 1000;
 
-struct TListReport {
-    std::unique_ptr<TBenchWindow> Form;
-    TnbReport* Report = nullptr;
-
-    explicit TListReport(bool stretched)
+struct TListReport : Bench::TBenchReportWindow {
+    explicit TListReport(bool stretched) : TBenchReportWindow(QStringLiteral("FormBench"))
     {
-        EnsureApplication();
-        StartEngineUnits();
-        ResetEngineState();
-        Engine().ScreenPixelsPerInch = 96;
-        Form = std::make_unique<TBenchWindow>();
-        Form->SetName(QStringLiteral("FormBench"));
-        Report = new TnbReport(Form.get());
-        Report->ShowProgress = false;
-        Report->PixelsPerInch = 96;
-
         auto* table = new TClientDataSet(Form.get());
         table->SetName(QStringLiteral("Clienti"));
         table->FieldDefs().Add(QStringLiteral("Codice"), ftInteger);

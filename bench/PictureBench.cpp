@@ -42,9 +42,6 @@
 
 namespace {
 
-using Bench::EnsureApplication;
-using Bench::TBenchWindow;
-
 constexpr int kPictureWidth = 400;
 constexpr int kPictureHeight = 300;
 
@@ -70,22 +67,11 @@ QByteArray LogoMetafile()
     return metafile.StoredData();
 }
 
-struct TPictureList {
-    std::unique_ptr<TBenchWindow> Form;
-    TnbReport* Report = nullptr;
+struct TPictureList : Bench::TBenchReportWindow {
     TnbPictureView* Picture = nullptr;
 
-    explicit TPictureList(int records)
+    explicit TPictureList(int records) : TBenchReportWindow(QStringLiteral("FormLogo"))
     {
-        EnsureApplication();
-        StartEngineUnits();
-        ResetEngineState();
-        Engine().ScreenPixelsPerInch = 96;
-        Form = std::make_unique<TBenchWindow>();
-        Form->SetName(QStringLiteral("FormLogo"));
-        Report = new TnbReport(Form.get());
-        Report->ShowProgress = false;
-        Report->PixelsPerInch = 96;
         auto* table = new TClientDataSet(Form.get());
         table->SetName(QStringLiteral("Clienti"));
         table->FieldDefs().Add(QStringLiteral("Nome"), ftString, 40);

@@ -413,16 +413,28 @@ TEST_F(TPagedStretchedBandTest, AHostWatchingTheObjectsSeesBothMeasuresAndThePai
     EXPECT_EQ(draws, 3 * 60);
 }
 
-TEST_F(TLayoutTest, ASplitBandContinuesItsTextOnTheNextPage)
+// A title band that may split and stretch, holding a stretched text of numbered lines, and a
+// report footer "Fine" under it.
+class TSplitTextTest : public TLayoutTest {
+protected:
+    TnbMemoView* AddSplitText(int lineCount)
+    {
+        for (int i = 0; i < lineCount; ++i)
+            Lines << QStringLiteral("L%1").arg(i);
+        AddBand(btReportTitle, 40, 40, {}, boStretched | boMaySplit);
+        TnbMemoView* memo = AddMemo(50, 40, 150, 30, Lines.join("\r\n"));
+        memo->Flags = flStretched;
+        AddBand(btReportFooter, 100, 20);
+        AddMemo(50, 100, 100, 18, "Fine");
+        return memo;
+    }
+    QStringList Lines;
+};
+
+TEST_F(TSplitTextTest, ASplitBandContinuesItsTextOnTheNextPage)
 {
-    QStringList lines;
-    for (int i = 0; i < 100; ++i)
-        lines << QStringLiteral("L%1").arg(i);
-    AddBand(btReportTitle, 40, 40, {}, boStretched | boMaySplit);
-    TnbMemoView* memo = AddMemo(50, 40, 150, 30, lines.join("\r\n"));
-    memo->Flags = flStretched;
-    AddBand(btReportFooter, 100, 20);
-    AddMemo(50, 100, 100, 18, "Fine");
+    TnbMemoView* memo = AddSplitText(100);
+    const QStringList& lines = Lines;
     Prepare();
     ASSERT_EQ(PageCount(), 2);
     // Room on the first page: 1065 - 38 - 2 = 1025, cut to 68 whole lines.
@@ -436,19 +448,12 @@ TEST_F(TLayoutTest, ASplitBandContinuesItsTextOnTheNextPage)
     EXPECT_EQ(memo->Y, 40) << "the design geometry is back";
 }
 
-TEST_F(TLayoutTest, ASplitTextWhoseFrameGapExceedsALinePrintsEachLineOnceAndTheBandEnds)
+TEST_F(TSplitTextTest, ASplitTextWhoseFrameGapExceedsALinePrintsEachLineOnceAndTheBandEnds)
 {
     // Frame width 256: a gap of 128 / 2 + 1 = 65 above and below the lines, more than four
     // 15-pixel lines, so a cut must take off several lines to fit its part.
-    QStringList lines;
-    for (int i = 0; i < 150; ++i)
-        lines << QStringLiteral("L%1").arg(i);
-    AddBand(btReportTitle, 40, 40, {}, boStretched | boMaySplit);
-    TnbMemoView* memo = AddMemo(50, 40, 150, 30, lines.join("\r\n"));
-    memo->Flags = flStretched;
-    memo->FrameWidth = 256;
-    AddBand(btReportFooter, 100, 20);
-    AddMemo(50, 100, 100, 18, "Fine");
+    AddSplitText(150)->FrameWidth = 256;
+    const QStringList& lines = Lines;
     Prepare();
     // Each page's room, 1065 - 38 - 2 = 1025, is cut to (1025 + 1 - 131) / 15 = 59 whole lines
     // and the gaps: 59 * 15 + 131 = 1016.
