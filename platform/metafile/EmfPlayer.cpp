@@ -7,6 +7,8 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
+#include <initializer_list>
 #include <cmath>
 #include <numbers>
 
@@ -85,6 +87,19 @@ bool FixedModeScale(uint32_t mode, double& perUnitX, double& perUnitY)
     }
     perUnitY = perUnitX;
     return true;
+}
+
+// The pen of an EMR_EXTCREATEPEN record: a cosmetic pen is one device pixel wide whatever its
+// record says, and a pen drawn with a null brush draws nothing.
+TGdiPen ExtPenOf(const TEmfRecord& r)
+{
+    TGdiPen pen;
+    pen.Style = r.U32(28);
+    pen.Width = (r.U32(28) & PS_GEOMETRIC) ? r.I32(32) : 0;
+    pen.Color = r.U32(40);
+    if (r.U32(36) == BS_NULL)
+        pen.Style = PS_NULL;
+    return pen;
 }
 
 } // namespace
@@ -466,7 +481,53 @@ void TEmfPlayer::FillPath(bool fill, bool stroke)
     FInPath = false;
 }
 
+// Which part of the device context each record type acts on, and so which handler plays it.
+// Types not listed (the header, EMR_EOF, comments, palettes) have no visible effect here.
+TEmfPlayer::RecordKind TEmfPlayer::RecordKindOf(uint32_t type)
+{
+    static constexpr auto kKinds = [] {
+        std::array<RecordKind, EMR_MAX + 1> kinds{};
+        auto set = [&kinds](RecordKind kind, std::initializer_list<uint32_t> types) {
+            for (uint32_t t : types)
+                kinds[t] = kind;
+        };
+        using enum RecordKind;
+        set(State, {EMR_SETTEXTCOLOR, EMR_SETBKCOLOR, EMR_SETBKMODE, EMR_SETTEXTALIGN, EMR_SETSTRETCHBLTMODE,
+                    EMR_SETPOLYFILLMODE, EMR_SAVEDC, EMR_RESTOREDC});
+        set(Mapping, {EMR_SETMAPMODE, EMR_SETWINDOWEXTEX, EMR_SETWINDOWORGEX, EMR_SETVIEWPORTEXTEX,
+                      EMR_SETVIEWPORTORGEX, EMR_SCALEVIEWPORTEXTEX, EMR_SCALEWINDOWEXTEX, EMR_SETWORLDTRANSFORM,
+                      EMR_MODIFYWORLDTRANSFORM});
+        set(Objects, {EMR_SELECTOBJECT, EMR_DELETEOBJECT, EMR_CREATEPEN, EMR_EXTCREATEPEN, EMR_CREATEBRUSHINDIRECT,
+                      EMR_CREATEMONOBRUSH, EMR_CREATEDIBPATTERNBRUSHPT, EMR_EXTCREATEFONTINDIRECTW, EMR_CREATEPALETTE});
+        set(Drawing, {EMR_MOVETOEX, EMR_LINETO, EMR_RECTANGLE, EMR_ROUNDRECT, EMR_ELLIPSE, EMR_ARC, EMR_CHORD, EMR_PIE,
+                      EMR_ARCTO, EMR_POLYGON, EMR_POLYLINE, EMR_POLYLINETO, EMR_POLYBEZIER, EMR_POLYBEZIERTO,
+                      EMR_POLYGON16, EMR_POLYLINE16, EMR_POLYLINETO16, EMR_POLYBEZIER16, EMR_POLYBEZIERTO16,
+                      EMR_POLYPOLYGON, EMR_POLYPOLYLINE, EMR_POLYPOLYGON16, EMR_POLYPOLYLINE16, EMR_SETPIXELV,
+                      EMR_EXTTEXTOUTA, EMR_EXTTEXTOUTW, EMR_POLYTEXTOUTA, EMR_POLYTEXTOUTW, EMR_BITBLT, EMR_STRETCHBLT,
+                      EMR_STRETCHDIBITS, EMR_SETDIBITSTODEVICE, EMR_ALPHABLEND, EMR_TRANSPARENTBLT, EMR_FILLRGN,
+                      EMR_PAINTRGN});
+        set(Clipping, {EMR_INTERSECTCLIPRECT, EMR_EXCLUDECLIPRECT, EMR_EXTSELECTCLIPRGN, EMR_SELECTCLIPPATH});
+        set(Paths, {EMR_BEGINPATH, EMR_ENDPATH, EMR_ABORTPATH, EMR_CLOSEFIGURE, EMR_FILLPATH, EMR_STROKEPATH,
+                    EMR_STROKEANDFILLPATH});
+        return kinds;
+    }();
+    return type < kKinds.size() ? kKinds[type] : RecordKind::None;
+}
+
 void TEmfPlayer::PlayRecord(const TEmfRecord& r)
+{
+    switch (RecordKindOf(r.Type)) {
+    case RecordKind::State: PlayState(r); break;
+    case RecordKind::Mapping: PlayMapping(r); break;
+    case RecordKind::Objects: PlayObject(r); break;
+    case RecordKind::Drawing: PlayDrawing(r); break;
+    case RecordKind::Clipping: PlayClipping(r); break;
+    case RecordKind::Paths: PlayPath(r); break;
+    case RecordKind::None: break; // the header, EMR_EOF, comments and records without visible effect here
+    }
+}
+
+void TEmfPlayer::PlayState(const TEmfRecord& r)
 {
     switch (r.Type) {
     case EMR_SETTEXTCOLOR: FDevice.TextColor = r.U32(8); break;
@@ -475,244 +536,216 @@ void TEmfPlayer::PlayRecord(const TEmfRecord& r)
     case EMR_SETTEXTALIGN: FDevice.TextAlign = r.U32(8); break;
     case EMR_SETSTRETCHBLTMODE: FDevice.StretchMode = r.U32(8); break;
     case EMR_SETPOLYFILLMODE: FDevice.PolyFillMode = r.U32(8); break;
-    case EMR_SETMAPMODE:
-        FMapping.MapMode = r.U32(8);
-        UpdateTransform();
-        break;
-    case EMR_SETWINDOWEXTEX:
-        FMapping.WindowExt = QSizeF(r.I32(8), r.I32(12));
-        UpdateTransform();
-        break;
-    case EMR_SETWINDOWORGEX:
-        FMapping.WindowOrg = Point32(r, 8);
-        UpdateTransform();
-        break;
-    case EMR_SETVIEWPORTEXTEX:
-        FMapping.ViewportExt = QSizeF(r.I32(8), r.I32(12));
-        UpdateTransform();
-        break;
-    case EMR_SETVIEWPORTORGEX:
-        FMapping.ViewportOrg = Point32(r, 8);
-        UpdateTransform();
-        break;
-    case EMR_SCALEVIEWPORTEXTEX: case EMR_SCALEWINDOWEXTEX: {
-        const int32_t xNum = r.I32(8), xDenom = r.I32(12), yNum = r.I32(16), yDenom = r.I32(20);
-        if (xDenom == 0 || yDenom == 0)
-            break;
-        QSizeF& ext = r.Type == EMR_SCALEVIEWPORTEXTEX ? FMapping.ViewportExt : FMapping.WindowExt;
-        ext = QSizeF(ext.width() * xNum / xDenom, ext.height() * yNum / yDenom);
-        UpdateTransform();
-        break;
-    }
-    case EMR_SETWORLDTRANSFORM: case EMR_MODIFYWORLDTRANSFORM: {
-        const QTransform x(GetF32(r.Data + 8), GetF32(r.Data + 12), GetF32(r.Data + 16), GetF32(r.Data + 20),
-                           GetF32(r.Data + 24), GetF32(r.Data + 28));
-        const uint32_t mode = r.Type == EMR_SETWORLDTRANSFORM ? MWT_SET : r.U32(32);
-        switch (mode) {
-        case MWT_IDENTITY: FMapping.World = QTransform(); break;
-        case MWT_LEFTMULTIPLY: FMapping.World = x * FMapping.World; break;
-        case MWT_RIGHTMULTIPLY: FMapping.World = FMapping.World * x; break;
-        case MWT_SET: FMapping.World = x; break;
-        default: break;
-        }
-        UpdateTransform();
-        break;
-    }
     case EMR_SAVEDC:
         FDevice.Save();
         FSavedMappings.push_back(FMapping);
         break;
-    case EMR_RESTOREDC: {
-        // In 64 bits: the most negative relative level has no 32-bit counterpart.
-        const int64_t levels = -int64_t(r.I32(8));
-        if (levels <= int64_t(FSavedMappings.size()) && FDevice.Restore(int(levels))) {
-            FMapping = FSavedMappings[FSavedMappings.size() - size_t(levels)];
-            FSavedMappings.resize(FSavedMappings.size() - size_t(levels));
-            UpdateTransform();
+    case EMR_RESTOREDC: RestoreDC(r.I32(8)); break;
+    default: break;
+    }
+}
+
+void TEmfPlayer::RestoreDC(int32_t relative)
+{
+    // In 64 bits: the most negative relative level has no 32-bit counterpart.
+    const int64_t levels = -int64_t(relative);
+    if (levels <= int64_t(FSavedMappings.size()) && FDevice.Restore(int(levels))) {
+        FMapping = FSavedMappings[FSavedMappings.size() - size_t(levels)];
+        FSavedMappings.resize(FSavedMappings.size() - size_t(levels));
+        UpdateTransform();
+    }
+}
+
+void TEmfPlayer::PlayMapping(const TEmfRecord& r)
+{
+    switch (r.Type) {
+    case EMR_SETMAPMODE: FMapping.MapMode = r.U32(8); break;
+    case EMR_SETWINDOWEXTEX: FMapping.WindowExt = QSizeF(r.I32(8), r.I32(12)); break;
+    case EMR_SETWINDOWORGEX: FMapping.WindowOrg = Point32(r, 8); break;
+    case EMR_SETVIEWPORTEXTEX: FMapping.ViewportExt = QSizeF(r.I32(8), r.I32(12)); break;
+    case EMR_SETVIEWPORTORGEX: FMapping.ViewportOrg = Point32(r, 8); break;
+    case EMR_SCALEVIEWPORTEXTEX: case EMR_SCALEWINDOWEXTEX:
+        if (!ScaleExtent(r))
+            return;
+        break;
+    case EMR_SETWORLDTRANSFORM: case EMR_MODIFYWORLDTRANSFORM: ModifyWorldTransform(r); break;
+    default: return;
+    }
+    UpdateTransform();
+}
+
+bool TEmfPlayer::ScaleExtent(const TEmfRecord& r)
+{
+    const int32_t xNum = r.I32(8), xDenom = r.I32(12), yNum = r.I32(16), yDenom = r.I32(20);
+    if (xDenom == 0 || yDenom == 0)
+        return false;
+    QSizeF& ext = r.Type == EMR_SCALEVIEWPORTEXTEX ? FMapping.ViewportExt : FMapping.WindowExt;
+    ext = QSizeF(ext.width() * xNum / xDenom, ext.height() * yNum / yDenom);
+    return true;
+}
+
+void TEmfPlayer::ModifyWorldTransform(const TEmfRecord& r)
+{
+    const QTransform x(GetF32(r.Data + 8), GetF32(r.Data + 12), GetF32(r.Data + 16), GetF32(r.Data + 20),
+                       GetF32(r.Data + 24), GetF32(r.Data + 28));
+    const uint32_t mode = r.Type == EMR_SETWORLDTRANSFORM ? MWT_SET : r.U32(32);
+    switch (mode) {
+    case MWT_IDENTITY: FMapping.World = QTransform(); break;
+    case MWT_LEFTMULTIPLY: FMapping.World = x * FMapping.World; break;
+    case MWT_RIGHTMULTIPLY: FMapping.World = FMapping.World * x; break;
+    case MWT_SET: FMapping.World = x; break;
+    default: break;
+    }
+}
+
+TEmfPlayer::Object* TEmfPlayer::NewObject(const TEmfRecord& r, ObjectKind kind)
+{
+    const uint32_t ih = r.U32(8);
+    if (ih >= FObjects.size())
+        return nullptr;
+    Object& o = FObjects[ih];
+    o = Object();
+    o.Kind = kind;
+    return &o;
+}
+
+void TEmfPlayer::PlayObject(const TEmfRecord& r)
+{
+    Object* o = nullptr;
+    switch (r.Type) {
+    case EMR_SELECTOBJECT: SelectObject(r.U32(8)); break;
+    case EMR_DELETEOBJECT: DeleteObject(r.U32(8)); break;
+    case EMR_CREATEPEN:
+        if ((o = NewObject(r, ObjectKind::Pen)))
+            o->Pen = {.Style = r.U32(12), .Width = r.I32(16), .Color = r.U32(24)};
+        break;
+    case EMR_EXTCREATEPEN:
+        if ((o = NewObject(r, ObjectKind::Pen)))
+            o->Pen = ExtPenOf(r);
+        break;
+    case EMR_CREATEBRUSHINDIRECT:
+        if ((o = NewObject(r, ObjectKind::Brush)))
+            o->Brush = {.Style = r.U32(12), .Color = r.U32(16), .Hatch = r.U32(20)};
+        break;
+    case EMR_CREATEMONOBRUSH: case EMR_CREATEDIBPATTERNBRUSHPT:
+        if ((o = NewObject(r, ObjectKind::Brush))) {
+            o->Brush.Style = BS_DIBPATTERNPT;
+            o->Brush.Pattern = TEmfRecords::DecodeBitmap(r, r.U32(16), r.U32(20), r.U32(24), r.U32(28), r.U32(12));
         }
         break;
-    }
-    case EMR_SELECTOBJECT: SelectObject(r.U32(8)); break;
-    case EMR_DELETEOBJECT: {
-        const uint32_t ih = r.U32(8);
-        if (!(ih & STOCK_OBJECT) && ih < FObjects.size())
-            FObjects[ih] = Object();
+    case EMR_EXTCREATEFONTINDIRECTW:
+        if ((o = NewObject(r, ObjectKind::Font)))
+            o->Font = DrawableFont(TEmfRecords::LogFontOf(r));
         break;
+    case EMR_CREATEPALETTE: NewObject(r, ObjectKind::Palette); break;
+    default: break;
     }
-    case EMR_CREATEPEN: {
-        if (r.U32(8) >= FObjects.size())
-            break;
-        Object& o = FObjects[r.U32(8)];
-        o = Object();
-        o.Kind = ObjectKind::Pen;
-        o.Pen.Style = r.U32(12);
-        o.Pen.Width = r.I32(16);
-        o.Pen.Color = r.U32(24);
-        break;
-    }
-    case EMR_EXTCREATEPEN: {
-        if (r.U32(8) >= FObjects.size())
-            break;
-        Object& o = FObjects[r.U32(8)];
-        o = Object();
-        o.Kind = ObjectKind::Pen;
-        o.Pen.Style = r.U32(28);
-        o.Pen.Width = (r.U32(28) & PS_GEOMETRIC) ? r.I32(32) : 0;
-        o.Pen.Color = r.U32(40);
-        if (r.U32(36) == BS_NULL)
-            o.Pen.Style = PS_NULL;
-        break;
-    }
-    case EMR_CREATEBRUSHINDIRECT: {
-        if (r.U32(8) >= FObjects.size())
-            break;
-        Object& o = FObjects[r.U32(8)];
-        o = Object();
-        o.Kind = ObjectKind::Brush;
-        o.Brush.Style = r.U32(12);
-        o.Brush.Color = r.U32(16);
-        o.Brush.Hatch = r.U32(20);
-        break;
-    }
-    case EMR_CREATEMONOBRUSH: case EMR_CREATEDIBPATTERNBRUSHPT: {
-        if (r.U32(8) >= FObjects.size())
-            break;
-        Object& o = FObjects[r.U32(8)];
-        o = Object();
-        o.Kind = ObjectKind::Brush;
-        o.Brush.Style = BS_DIBPATTERNPT;
-        o.Brush.Pattern = TEmfRecords::DecodeBitmap(r, r.U32(16), r.U32(20), r.U32(24), r.U32(28), r.U32(12));
-        break;
-    }
-    case EMR_EXTCREATEFONTINDIRECTW: {
-        if (r.U32(8) >= FObjects.size())
-            break;
-        Object& o = FObjects[r.U32(8)];
-        o = Object();
-        o.Kind = ObjectKind::Font;
-        o.Font = DrawableFont(TEmfRecords::LogFontOf(r));
-        break;
-    }
-    case EMR_CREATEPALETTE: {
-        if (r.U32(8) >= FObjects.size())
-            break;
-        Object& o = FObjects[r.U32(8)];
-        o = Object();
-        o.Kind = ObjectKind::Palette;
-        break;
-    }
+}
+
+void TEmfPlayer::DeleteObject(uint32_t index)
+{
+    if (!(index & STOCK_OBJECT) && index < FObjects.size())
+        FObjects[index] = Object();
+}
+
+void TEmfPlayer::PlayDrawing(const TEmfRecord& r)
+{
+    switch (r.Type) {
     case EMR_MOVETOEX:
         FDevice.MoveTo(Point32(r, 8));
         if (FInPath)
             FPath.moveTo(FDevice.Position);
         break;
-    case EMR_LINETO:
-        if (FInPath) {
-            if (FPath.elementCount() == 0)
-                FPath.moveTo(FDevice.Position);
-            FPath.lineTo(Point32(r, 8));
-            FDevice.Position = Point32(r, 8);
-        } else {
-            FDevice.LineTo(Point32(r, 8));
-        }
-        break;
-    case EMR_RECTANGLE:
-        if (FInPath)
-            FPath.addRect(QRectF(Point32(r, 8), Point32(r, 16)).normalized());
-        else
-            FDevice.Rectangle(r.I32(8), r.I32(12), r.I32(16), r.I32(20));
-        break;
-    case EMR_ROUNDRECT:
-        FDevice.RoundRect(r.I32(8), r.I32(12), r.I32(16), r.I32(20), r.I32(24), r.I32(28));
-        break;
-    case EMR_ELLIPSE:
-        if (FInPath)
-            FPath.addEllipse(QRectF(Point32(r, 8), Point32(r, 16)).normalized());
-        else
-            FDevice.Ellipse(r.I32(8), r.I32(12), r.I32(16), r.I32(20));
-        break;
-    case EMR_ARC: case EMR_CHORD: case EMR_PIE: case EMR_ARCTO: {
-        const QRectF box = QRectF(Point32(r, 8), Point32(r, 16)).normalized();
-        const QPointF c = box.center();
-        const QPointF start = Point32(r, 24), end = Point32(r, 32);
-        // Angles counter-clockwise from the x axis, on a page whose y axis points down.
-        const double a1 = std::atan2(c.y() - start.y(), start.x() - c.x()) * 180 / std::numbers::pi;
-        double a2 = std::atan2(c.y() - end.y(), end.x() - c.x()) * 180 / std::numbers::pi;
-        double sweep = a2 - a1;
-        if (sweep <= 0)
-            sweep += 360;
-        QPainterPath path;
-        if (r.Type == EMR_PIE) {
-            path.moveTo(c);
-            path.arcTo(box, a1, sweep);
-            path.closeSubpath();
-        } else if (r.Type == EMR_ARCTO) {
-            path.moveTo(FDevice.Position);
-            path.arcTo(box, a1, sweep);
-            FDevice.Position = path.currentPosition();
-        } else {
-            path.arcMoveTo(box, a1);
-            path.arcTo(box, a1, sweep);
-            if (r.Type == EMR_CHORD)
-                path.closeSubpath();
-        }
-        if (FInPath)
-            FPath.addPath(path);
-        else
-            FDevice.DrawPath(path, r.Type == EMR_CHORD || r.Type == EMR_PIE, true);
-        break;
-    }
+    case EMR_LINETO: PlayLineTo(Point32(r, 8)); break;
+    case EMR_RECTANGLE: case EMR_ELLIPSE: PlayBox(r); break;
+    case EMR_ROUNDRECT: FDevice.RoundRect(r.I32(8), r.I32(12), r.I32(16), r.I32(20), r.I32(24), r.I32(28)); break;
+    case EMR_ARC: case EMR_CHORD: case EMR_PIE: case EMR_ARCTO: PlayArc(r); break;
     case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYLINETO: case EMR_POLYBEZIER: case EMR_POLYBEZIERTO:
         PlayPoly(r, false);
         break;
     case EMR_POLYGON16: case EMR_POLYLINE16: case EMR_POLYLINETO16: case EMR_POLYBEZIER16: case EMR_POLYBEZIERTO16:
         PlayPoly(r, true);
         break;
-    case EMR_POLYPOLYGON: case EMR_POLYPOLYLINE:
-        PlayPolyPoly(r, false);
-        break;
-    case EMR_POLYPOLYGON16: case EMR_POLYPOLYLINE16:
-        PlayPolyPoly(r, true);
-        break;
-    case EMR_SETPIXELV:
-        FDevice.SetPixel(Point32(r, 8), r.U32(16));
-        break;
-    case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW:
-        PlayText(r);
-        break;
-    case EMR_POLYTEXTOUTA: case EMR_POLYTEXTOUTW:
-        PlayPolyText(r);
-        break;
+    case EMR_POLYPOLYGON: case EMR_POLYPOLYLINE: PlayPolyPoly(r, false); break;
+    case EMR_POLYPOLYGON16: case EMR_POLYPOLYLINE16: PlayPolyPoly(r, true); break;
+    case EMR_SETPIXELV: FDevice.SetPixel(Point32(r, 8), r.U32(16)); break;
+    case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW: PlayText(r); break;
+    case EMR_POLYTEXTOUTA: case EMR_POLYTEXTOUTW: PlayPolyText(r); break;
     case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_STRETCHDIBITS: case EMR_SETDIBITSTODEVICE:
     case EMR_ALPHABLEND: case EMR_TRANSPARENTBLT:
         PlayBitmap(r);
         break;
-    case EMR_INTERSECTCLIPRECT:
-        FDevice.IntersectClip(QRectF(Point32(r, 8), Point32(r, 16)));
-        break;
-    case EMR_EXCLUDECLIPRECT:
-        FDevice.ExcludeClip(QRectF(Point32(r, 8), Point32(r, 16)));
-        break;
-    case EMR_EXTSELECTCLIPRGN: case EMR_FILLRGN: case EMR_PAINTRGN:
-        PlayRegion(r);
-        break;
-    case EMR_BEGINPATH:
-        FInPath = true;
-        FPath = QPainterPath();
-        break;
-    case EMR_ENDPATH:
-        FInPath = false;
-        break;
-    case EMR_ABORTPATH:
-        FInPath = false;
-        FPath = QPainterPath();
-        break;
-    case EMR_CLOSEFIGURE:
-        FPath.closeSubpath();
-        break;
-    case EMR_FILLPATH: FillPath(true, false); break;
-    case EMR_STROKEPATH: FillPath(false, true); break;
-    case EMR_STROKEANDFILLPATH: FillPath(true, true); break;
+    case EMR_FILLRGN: case EMR_PAINTRGN: PlayRegion(r); break;
+    default: break;
+    }
+}
+
+void TEmfPlayer::PlayLineTo(QPointF to)
+{
+    if (!FInPath) {
+        FDevice.LineTo(to);
+        return;
+    }
+    if (FPath.elementCount() == 0)
+        FPath.moveTo(FDevice.Position);
+    FPath.lineTo(to);
+    FDevice.Position = to;
+}
+
+void TEmfPlayer::PlayBox(const TEmfRecord& r)
+{
+    const bool rectangle = r.Type == EMR_RECTANGLE;
+    if (FInPath) {
+        const QRectF box = QRectF(Point32(r, 8), Point32(r, 16)).normalized();
+        if (rectangle)
+            FPath.addRect(box);
+        else
+            FPath.addEllipse(box);
+    } else if (rectangle) {
+        FDevice.Rectangle(r.I32(8), r.I32(12), r.I32(16), r.I32(20));
+    } else {
+        FDevice.Ellipse(r.I32(8), r.I32(12), r.I32(16), r.I32(20));
+    }
+}
+
+void TEmfPlayer::PlayArc(const TEmfRecord& r)
+{
+    const QRectF box = QRectF(Point32(r, 8), Point32(r, 16)).normalized();
+    const QPointF c = box.center();
+    const QPointF start = Point32(r, 24), end = Point32(r, 32);
+    // Angles counter-clockwise from the x axis, on a page whose y axis points down.
+    const double a1 = std::atan2(c.y() - start.y(), start.x() - c.x()) * 180 / std::numbers::pi;
+    double a2 = std::atan2(c.y() - end.y(), end.x() - c.x()) * 180 / std::numbers::pi;
+    double sweep = a2 - a1;
+    if (sweep <= 0)
+        sweep += 360;
+    QPainterPath path;
+    if (r.Type == EMR_PIE) {
+        path.moveTo(c);
+        path.arcTo(box, a1, sweep);
+        path.closeSubpath();
+    } else if (r.Type == EMR_ARCTO) {
+        path.moveTo(FDevice.Position);
+        path.arcTo(box, a1, sweep);
+        FDevice.Position = path.currentPosition();
+    } else {
+        path.arcMoveTo(box, a1);
+        path.arcTo(box, a1, sweep);
+        if (r.Type == EMR_CHORD)
+            path.closeSubpath();
+    }
+    if (FInPath)
+        FPath.addPath(path);
+    else
+        FDevice.DrawPath(path, r.Type == EMR_CHORD || r.Type == EMR_PIE, true);
+}
+
+void TEmfPlayer::PlayClipping(const TEmfRecord& r)
+{
+    switch (r.Type) {
+    case EMR_INTERSECTCLIPRECT: FDevice.IntersectClip(QRectF(Point32(r, 8), Point32(r, 16))); break;
+    case EMR_EXCLUDECLIPRECT: FDevice.ExcludeClip(QRectF(Point32(r, 8), Point32(r, 16))); break;
+    case EMR_EXTSELECTCLIPRGN: PlayRegion(r); break;
     case EMR_SELECTCLIPPATH: {
         const QPainterPath mapped = FDevice.Transform().map(FPath);
         FDevice.SelectClip(&mapped, r.U32(8));
@@ -720,9 +753,27 @@ void TEmfPlayer::PlayRecord(const TEmfRecord& r)
         FInPath = false;
         break;
     }
-    default:
-        // The header, EMR_EOF, comments and records without visible effect here.
+    default: break;
+    }
+}
+
+void TEmfPlayer::PlayPath(const TEmfRecord& r)
+{
+    switch (r.Type) {
+    case EMR_BEGINPATH:
+        FInPath = true;
+        FPath = QPainterPath();
         break;
+    case EMR_ENDPATH: FInPath = false; break;
+    case EMR_ABORTPATH:
+        FInPath = false;
+        FPath = QPainterPath();
+        break;
+    case EMR_CLOSEFIGURE: FPath.closeSubpath(); break;
+    case EMR_FILLPATH: FillPath(true, false); break;
+    case EMR_STROKEPATH: FillPath(false, true); break;
+    case EMR_STROKEANDFILLPATH: FillPath(true, true); break;
+    default: break;
     }
 }
 

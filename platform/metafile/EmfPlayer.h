@@ -56,6 +56,8 @@ public:
     TGdiPainter& Device() { return FDevice; }
 
 private:
+    // Which handler plays a record: what part of the device context it acts on.
+    enum class RecordKind : uint8_t { None, State, Mapping, Objects, Drawing, Clipping, Paths };
     enum class ObjectKind : uint8_t { None, Pen, Brush, Font, Palette };
     struct Object {
         ObjectKind Kind = ObjectKind::None;
@@ -70,6 +72,27 @@ private:
         QTransform World;
     };
 
+    static RecordKind RecordKindOf(uint32_t type);
+    // One handler per kind of record.
+    void PlayState(const TEmfRecord& r);
+    void PlayMapping(const TEmfRecord& r);
+    void PlayObject(const TEmfRecord& r);
+    void PlayDrawing(const TEmfRecord& r);
+    void PlayClipping(const TEmfRecord& r);
+    void PlayPath(const TEmfRecord& r);
+
+    void RestoreDC(int32_t relative);
+    // False when a denominator is 0: the extent stays as it was.
+    bool ScaleExtent(const TEmfRecord& r);
+    void ModifyWorldTransform(const TEmfRecord& r);
+    // The slot a create-object record names, emptied and made an object of that kind; none when
+    // the slot lies outside the table.
+    Object* NewObject(const TEmfRecord& r, ObjectKind kind);
+    void DeleteObject(uint32_t index);
+    void PlayLineTo(QPointF to);
+    // EMR_RECTANGLE and EMR_ELLIPSE, into the path while one is open.
+    void PlayBox(const TEmfRecord& r);
+    void PlayArc(const TEmfRecord& r);
     void UpdateTransform();
     void SelectStock(uint32_t index);
     void SelectObject(uint32_t index);
