@@ -2,6 +2,7 @@
 
 #include "platform/locale/Win1252.h"
 
+#include <array>
 #include <bit>
 #include <limits>
 
@@ -185,6 +186,317 @@ void CheckRegion(const TEmfRecord& r, uint32_t offset, uint32_t cb)
         FailRecord(r, QStringLiteral("rettangoli della regione fuori dal record"));
 }
 
+// What a record of each type must hold beyond its frame: a fixed part of a minimum size, and
+// the checks of its kind on what that part says (object slots, counts of points, text, bitmaps,
+// regions). Types not listed keep only their frame checked: this system neither writes nor
+// plays them.
+enum class TCheck : uint8_t { None, Header, Objects, Points, Text, Bitmaps, Regions, Other };
+
+struct TRecordRule {
+    uint32_t MinimumSize = 0;
+    TCheck Check = TCheck::None;
+};
+
+struct TRecordRuleRow {
+    uint32_t Type;
+    uint32_t MinimumSize;
+    TCheck Check;
+};
+
+constexpr TRecordRuleRow kRecordRules[] = {
+    {EMR_HEADER, 0, TCheck::Header},
+    {EMR_EOF, 20, TCheck::Other},
+    {EMR_SAVEDC, 0, TCheck::None},
+    {EMR_REALIZEPALETTE, 0, TCheck::None},
+    {EMR_BEGINPATH, 0, TCheck::None},
+    {EMR_ENDPATH, 0, TCheck::None},
+    {EMR_CLOSEFIGURE, 0, TCheck::None},
+    {EMR_FLATTENPATH, 0, TCheck::None},
+    {EMR_WIDENPATH, 0, TCheck::None},
+    {EMR_ABORTPATH, 0, TCheck::None},
+    {EMR_SETMETARGN, 0, TCheck::None},
+    {EMR_SETBKMODE, 12, TCheck::None},
+    {EMR_SETPOLYFILLMODE, 12, TCheck::None},
+    {EMR_SETROP2, 12, TCheck::None},
+    {EMR_SETSTRETCHBLTMODE, 12, TCheck::None},
+    {EMR_SETTEXTALIGN, 12, TCheck::None},
+    {EMR_SETTEXTCOLOR, 12, TCheck::None},
+    {EMR_SETBKCOLOR, 12, TCheck::None},
+    {EMR_SETMAPMODE, 12, TCheck::None},
+    {EMR_SETMAPPERFLAGS, 12, TCheck::None},
+    {EMR_SETICMMODE, 12, TCheck::None},
+    {EMR_SETLAYOUT, 12, TCheck::None},
+    {EMR_SETARCDIRECTION, 12, TCheck::None},
+    {EMR_SETMITERLIMIT, 12, TCheck::None},
+    {EMR_SELECTCLIPPATH, 12, TCheck::None},
+    {EMR_RESTOREDC, 12, TCheck::Other},
+    {EMR_SELECTOBJECT, 12, TCheck::Objects},
+    {EMR_DELETEOBJECT, 12, TCheck::Objects},
+    {EMR_SELECTPALETTE, 12, TCheck::Objects},
+    {EMR_SETWINDOWEXTEX, 16, TCheck::None},
+    {EMR_SETWINDOWORGEX, 16, TCheck::None},
+    {EMR_SETVIEWPORTEXTEX, 16, TCheck::None},
+    {EMR_SETVIEWPORTORGEX, 16, TCheck::None},
+    {EMR_SETBRUSHORGEX, 16, TCheck::None},
+    {EMR_MOVETOEX, 16, TCheck::None},
+    {EMR_LINETO, 16, TCheck::None},
+    {EMR_OFFSETCLIPRGN, 16, TCheck::None},
+    {EMR_SETPIXELV, 20, TCheck::None},
+    {EMR_EXCLUDECLIPRECT, 24, TCheck::None},
+    {EMR_INTERSECTCLIPRECT, 24, TCheck::None},
+    {EMR_ELLIPSE, 24, TCheck::None},
+    {EMR_RECTANGLE, 24, TCheck::None},
+    {EMR_SCALEVIEWPORTEXTEX, 24, TCheck::None},
+    {EMR_SCALEWINDOWEXTEX, 24, TCheck::None},
+    {EMR_EXTFLOODFILL, 24, TCheck::None},
+    {EMR_FILLPATH, 24, TCheck::None},
+    {EMR_STROKEANDFILLPATH, 24, TCheck::None},
+    {EMR_STROKEPATH, 24, TCheck::None},
+    {EMR_ANGLEARC, 28, TCheck::None},
+    {EMR_ROUNDRECT, 32, TCheck::None},
+    {EMR_SETWORLDTRANSFORM, 32, TCheck::None},
+    {EMR_MODIFYWORLDTRANSFORM, 36, TCheck::None},
+    {EMR_ARC, 40, TCheck::None},
+    {EMR_CHORD, 40, TCheck::None},
+    {EMR_PIE, 40, TCheck::None},
+    {EMR_ARCTO, 40, TCheck::None},
+    {EMR_CREATEPEN, 28, TCheck::Objects},
+    {EMR_CREATEBRUSHINDIRECT, 24, TCheck::Objects},
+    {EMR_EXTCREATEFONTINDIRECTW, 12 + LogFontSize, TCheck::Objects},
+    {EMR_CREATEPALETTE, 16, TCheck::Objects},
+    {EMR_SETPALETTEENTRIES, 20, TCheck::Objects},
+    {EMR_RESIZEPALETTE, 16, TCheck::Objects},
+    {EMR_EXTCREATEPEN, 52, TCheck::Objects},
+    {EMR_CREATEMONOBRUSH, 32, TCheck::Objects},
+    {EMR_CREATEDIBPATTERNBRUSHPT, 32, TCheck::Objects},
+    // The point count follows the bounds; the poly-polygons' counts follow it.
+    {EMR_POLYBEZIER, 28, TCheck::Points},
+    {EMR_POLYGON, 28, TCheck::Points},
+    {EMR_POLYLINE, 28, TCheck::Points},
+    {EMR_POLYBEZIERTO, 28, TCheck::Points},
+    {EMR_POLYLINETO, 28, TCheck::Points},
+    {EMR_POLYBEZIER16, 28, TCheck::Points},
+    {EMR_POLYGON16, 28, TCheck::Points},
+    {EMR_POLYLINE16, 28, TCheck::Points},
+    {EMR_POLYBEZIERTO16, 28, TCheck::Points},
+    {EMR_POLYLINETO16, 28, TCheck::Points},
+    {EMR_POLYDRAW, 28, TCheck::Points},
+    {EMR_POLYDRAW16, 28, TCheck::Points},
+    {EMR_POLYPOLYLINE, 32, TCheck::Points},
+    {EMR_POLYPOLYGON, 32, TCheck::Points},
+    {EMR_POLYPOLYLINE16, 32, TCheck::Points},
+    {EMR_POLYPOLYGON16, 32, TCheck::Points},
+    // The text run checks its own sizes, which depend on its options.
+    {EMR_EXTTEXTOUTA, 0, TCheck::Text},
+    {EMR_EXTTEXTOUTW, 0, TCheck::Text},
+    {EMR_POLYTEXTOUTA, 40, TCheck::Text},
+    {EMR_POLYTEXTOUTW, 40, TCheck::Text},
+    {EMR_BITBLT, BitBltFixedSize, TCheck::Bitmaps},
+    {EMR_STRETCHBLT, StretchBltFixedSize, TCheck::Bitmaps},
+    {EMR_ALPHABLEND, StretchBltFixedSize, TCheck::Bitmaps},
+    {EMR_TRANSPARENTBLT, StretchBltFixedSize, TCheck::Bitmaps},
+    {EMR_MASKBLT, 128, TCheck::Bitmaps},
+    {EMR_PLGBLT, 140, TCheck::Bitmaps},
+    {EMR_SETDIBITSTODEVICE, 76, TCheck::Bitmaps},
+    {EMR_STRETCHDIBITS, StretchDIBitsFixedSize, TCheck::Bitmaps},
+    {EMR_EXTSELECTCLIPRGN, 16, TCheck::Regions},
+    {EMR_FILLRGN, 32, TCheck::Regions},
+    {EMR_FRAMERGN, 40, TCheck::Regions},
+    {EMR_INVERTRGN, 28, TCheck::Regions},
+    {EMR_PAINTRGN, 28, TCheck::Regions},
+    {EMR_GDICOMMENT, 12, TCheck::Other},
+    {EMR_GRADIENTFILL, 36, TCheck::Other},
+};
+
+TRecordRule RuleOf(uint32_t type)
+{
+    static constexpr auto kRules = [] {
+        std::array<TRecordRule, EMR_MAX + 1> rules{};
+        for (const TRecordRuleRow& row : kRecordRules)
+            rules[row.Type] = {row.MinimumSize, row.Check};
+        return rules;
+    }();
+    return type < kRules.size() ? kRules[type] : TRecordRule{};
+}
+
+void Need(const TEmfRecord& r, uint32_t size)
+{
+    if (r.Size < size)
+        FailRecord(r, QStringLiteral("troppo corto"));
+}
+
+void FailObjectIndex(const TEmfRecord& r, uint32_t ih, uint32_t handles)
+{
+    FailRecord(r, QStringLiteral("indice di oggetto %1 fuori dalla tabella di %2").arg(ih).arg(handles));
+}
+
+// A record that creates an object in a slot of the table: slot 0 is the metafile's own.
+void NewObject(const TEmfRecord& r, uint32_t handles)
+{
+    const uint32_t ih = r.U32(8);
+    if (ih == 0 || ih >= handles)
+        FailObjectIndex(r, ih, handles);
+}
+
+void ObjectRef(const TEmfRecord& r, uint32_t offset, uint32_t handles, bool stockAllowed)
+{
+    const uint32_t ih = r.U32(offset);
+    if (ih & STOCK_OBJECT) {
+        if (!stockAllowed || (ih & ~STOCK_OBJECT) > StockObjectLast)
+            FailRecord(r, QStringLiteral("oggetto di sistema %1 non valido").arg(ih & ~STOCK_OBJECT));
+    } else if (ih == 0 || ih >= handles) {
+        FailObjectIndex(r, ih, handles);
+    }
+}
+
+// count entries of four bytes from entriesAt on lie inside the record.
+void CheckEntries(const TEmfRecord& r, uint64_t count, uint64_t entriesAt, const char* what)
+{
+    if (entriesAt + count * 4 > r.Size)
+        FailRecord(r, QStringLiteral("%1 fuori dal record").arg(QLatin1StringView(what)));
+}
+
+void CheckObjects(const TEmfRecord& r, uint32_t handles)
+{
+    switch (r.Type) {
+    case EMR_SELECTOBJECT: case EMR_SELECTPALETTE: ObjectRef(r, 8, handles, true); break;
+    case EMR_DELETEOBJECT: case EMR_RESIZEPALETTE: ObjectRef(r, 8, handles, false); break;
+    case EMR_SETPALETTEENTRIES:
+        ObjectRef(r, 8, handles, false);
+        CheckEntries(r, r.U32(16), 20, "tavolozza");
+        break;
+    case EMR_CREATEPALETTE:
+        NewObject(r, handles);
+        CheckEntries(r, Get16(r.Data + 14), 16, "tavolozza");
+        break;
+    case EMR_EXTCREATEPEN:
+        NewObject(r, handles);
+        CheckEntries(r, r.U32(48), 52, "stile della penna");
+        if (r.U32(16) > 0)
+            CheckDib(r, r.U32(12), r.U32(16), r.U32(20), r.U32(24), DIB_RGB_COLORS);
+        break;
+    case EMR_CREATEMONOBRUSH: case EMR_CREATEDIBPATTERNBRUSHPT:
+        NewObject(r, handles);
+        CheckDib(r, r.U32(16), r.U32(20), r.U32(24), r.U32(28), r.U32(12));
+        break;
+    default: NewObject(r, handles); break; // a pen, a brush or a font
+    }
+}
+
+void CheckPoints(const TEmfRecord& r)
+{
+    const bool small = r.Type == EMR_POLYBEZIER16 || r.Type == EMR_POLYGON16 || r.Type == EMR_POLYLINE16
+        || r.Type == EMR_POLYBEZIERTO16 || r.Type == EMR_POLYLINETO16 || r.Type == EMR_POLYDRAW16
+        || r.Type == EMR_POLYPOLYLINE16 || r.Type == EMR_POLYPOLYGON16;
+    const uint64_t pointSize = small ? 4 : 8;
+    if (r.Type == EMR_POLYPOLYLINE || r.Type == EMR_POLYPOLYGON || r.Type == EMR_POLYPOLYLINE16
+        || r.Type == EMR_POLYPOLYGON16) {
+        const uint64_t polys = r.U32(24);
+        const uint64_t count = r.U32(28);
+        if (32 + polys * 4 + count * pointSize > r.Size)
+            FailRecord(r, QStringLiteral("punti fuori dal record"));
+        uint64_t sum = 0;
+        for (uint64_t i = 0; i < polys; ++i)
+            sum += r.U32(uint32_t(32 + i * 4));
+        if (sum != count)
+            FailRecord(r, QStringLiteral("conteggi dei punti incoerenti"));
+        return;
+    }
+    // A poly-draw has a type byte for each point.
+    const uint64_t perPoint = pointSize + (r.Type == EMR_POLYDRAW || r.Type == EMR_POLYDRAW16 ? 1 : 0);
+    if (28 + uint64_t(r.U32(24)) * perPoint > r.Size)
+        FailRecord(r, QStringLiteral("punti fuori dal record"));
+}
+
+void CheckText(const TEmfRecord& r)
+{
+    if (r.Type == EMR_EXTTEXTOUTA || r.Type == EMR_EXTTEXTOUTW) {
+        TEmfRecords::TextRun(r);
+        return;
+    }
+    const uint64_t strings = r.U32(36);
+    if (40 + strings * 40 > r.Size)
+        FailRecord(r, QStringLiteral("testi fuori dal record"));
+    const uint32_t unit = r.Type == EMR_POLYTEXTOUTW ? 2 : 1;
+    for (uint64_t i = 0; i < strings; ++i) {
+        const uint32_t at = uint32_t(40 + i * 40);
+        const uint64_t chars = r.U32(at + 8);
+        CheckWithin(r, r.U32(at + 12), chars * unit, "testo");
+        if (r.U32(at + 36) != 0)
+            CheckWithin(r, r.U32(at + 36), chars * 4, "spaziature");
+    }
+}
+
+void CheckBitmaps(const TEmfRecord& r)
+{
+    switch (r.Type) {
+    case EMR_MASKBLT:
+        CheckDib(r, r.U32(84), r.U32(88), r.U32(92), r.U32(96), r.U32(80));
+        CheckDib(r, r.U32(112), r.U32(116), r.U32(120), r.U32(124), r.U32(108));
+        break;
+    case EMR_PLGBLT:
+        CheckDib(r, r.U32(96), r.U32(100), r.U32(104), r.U32(108), r.U32(92));
+        CheckDib(r, r.U32(124), r.U32(128), r.U32(132), r.U32(136), r.U32(120));
+        break;
+    case EMR_SETDIBITSTODEVICE: case EMR_STRETCHDIBITS:
+        CheckDib(r, r.U32(48), r.U32(52), r.U32(56), r.U32(60), r.U32(64));
+        break;
+    default: // the bit-block transfers
+        CheckDib(r, r.U32(84), r.U32(88), r.U32(92), r.U32(96), r.U32(80));
+        break;
+    }
+}
+
+void CheckRegions(const TEmfRecord& r, uint32_t handles)
+{
+    switch (r.Type) {
+    case EMR_EXTSELECTCLIPRGN:
+        CheckRegion(r, 16, r.U32(8));
+        if (r.U32(8) == 0 && r.U32(12) != RGN_COPY)
+            FailRecord(r, QStringLiteral("regione mancante"));
+        break;
+    case EMR_FILLRGN:
+        ObjectRef(r, 28, handles, true);
+        CheckRegion(r, 32, r.U32(24));
+        break;
+    case EMR_FRAMERGN:
+        ObjectRef(r, 28, handles, true);
+        CheckRegion(r, 40, r.U32(24));
+        break;
+    default: // EMR_INVERTRGN, EMR_PAINTRGN
+        CheckRegion(r, 28, r.U32(24));
+        break;
+    }
+}
+
+void CheckOther(const TEmfRecord& r)
+{
+    switch (r.Type) {
+    case EMR_EOF: {
+        const uint64_t nPal = r.U32(8);
+        if (nPal > 0)
+            CheckWithin(r, r.U32(12), nPal * 4, "tavolozza");
+        if (r.U32(r.Size - 4) != r.Size)
+            FailRecord(r, QStringLiteral("dimensione finale incoerente"));
+        break;
+    }
+    case EMR_RESTOREDC:
+        if (r.I32(8) >= 0)
+            FailRecord(r, QStringLiteral("stato salvato non relativo"));
+        break;
+    case EMR_GDICOMMENT: CheckWithin(r, 12, r.U32(8), "commento"); break;
+    case EMR_GRADIENTFILL: {
+        const uint64_t vertices = r.U32(24);
+        const uint64_t shapes = r.U32(28);
+        const uint64_t shapeSize = r.U32(32) == 2 ? 12 : 8;
+        if (36 + vertices * 16 + shapes * shapeSize > r.Size)
+            FailRecord(r, QStringLiteral("vertici fuori dal record"));
+        break;
+    }
+    default: break;
+    }
+}
+
 } // namespace
 
 QString TEmfTextRun::Text() const
@@ -340,44 +652,6 @@ void TEmfRecords::Validate()
 
 void TEmfRecords::ValidateRecord(const TEmfRecord& r, bool last)
 {
-    const uint32_t handles = FHeader.Handles;
-    auto need = [&](uint32_t n) {
-        if (r.Size < n)
-            FailRecord(r, QStringLiteral("troppo corto"));
-    };
-    auto newObject = [&](uint32_t offset) {
-        const uint32_t ih = r.U32(offset);
-        if (ih == 0 || ih >= handles)
-            FailRecord(r, QStringLiteral("indice di oggetto %1 fuori dalla tabella di %2").arg(ih).arg(handles));
-    };
-    auto objectRef = [&](uint32_t offset, bool stockAllowed) {
-        const uint32_t ih = r.U32(offset);
-        if (ih & STOCK_OBJECT) {
-            if (!stockAllowed || (ih & ~STOCK_OBJECT) > StockObjectLast)
-                FailRecord(r, QStringLiteral("oggetto di sistema %1 non valido").arg(ih & ~STOCK_OBJECT));
-        } else if (ih == 0 || ih >= handles) {
-            FailRecord(r, QStringLiteral("indice di oggetto %1 fuori dalla tabella di %2").arg(ih).arg(handles));
-        }
-    };
-    auto points = [&](uint32_t countAt, uint32_t pointsAt, uint32_t pointSize, uint32_t extraPerPoint) {
-        need(countAt + 4);
-        const uint64_t n = r.U32(countAt);
-        if (uint64_t(pointsAt) + n * (pointSize + extraPerPoint) > r.Size)
-            FailRecord(r, QStringLiteral("punti fuori dal record"));
-    };
-    auto polyPoly = [&](uint32_t pointSize) {
-        need(32);
-        const uint64_t polys = r.U32(24);
-        const uint64_t count = r.U32(28);
-        if (32 + polys * 4 + count * pointSize > r.Size)
-            FailRecord(r, QStringLiteral("punti fuori dal record"));
-        uint64_t sum = 0;
-        for (uint64_t i = 0; i < polys; ++i)
-            sum += r.U32(uint32_t(32 + i * 4));
-        if (sum != count)
-            FailRecord(r, QStringLiteral("conteggi dei punti incoerenti"));
-    };
-
     if (r.Index == 0) {
         if (r.Type != EMR_HEADER)
             FailRecord(r, QStringLiteral("il primo record non è l'intestazione"));
@@ -385,215 +659,18 @@ void TEmfRecords::ValidateRecord(const TEmfRecord& r, bool last)
     }
     if (last != (r.Type == EMR_EOF))
         FailRecord(r, last ? QStringLiteral("l'ultimo record non è EMR_EOF") : QStringLiteral("EMR_EOF prima della fine"));
-
-    switch (r.Type) {
-    case EMR_HEADER:
-        FailRecord(r, QStringLiteral("intestazione ripetuta"));
-    case EMR_EOF: {
-        need(20);
-        const uint64_t nPal = r.U32(8);
-        const uint32_t offPal = r.U32(12);
-        if (nPal > 0)
-            CheckWithin(r, offPal, nPal * 4, "tavolozza");
-        if (r.U32(r.Size - 4) != r.Size)
-            FailRecord(r, QStringLiteral("dimensione finale incoerente"));
-        break;
-    }
-    case EMR_SAVEDC: case EMR_REALIZEPALETTE: case EMR_BEGINPATH: case EMR_ENDPATH: case EMR_CLOSEFIGURE:
-    case EMR_FLATTENPATH: case EMR_WIDENPATH: case EMR_ABORTPATH: case EMR_SETMETARGN:
-        break;
-    case EMR_SETBKMODE: case EMR_SETPOLYFILLMODE: case EMR_SETROP2: case EMR_SETSTRETCHBLTMODE:
-    case EMR_SETTEXTALIGN: case EMR_SETTEXTCOLOR: case EMR_SETBKCOLOR: case EMR_SETMAPMODE:
-    case EMR_SETMAPPERFLAGS: case EMR_SETICMMODE: case EMR_SETLAYOUT: case EMR_SETARCDIRECTION:
-    case EMR_SETMITERLIMIT: case EMR_SELECTCLIPPATH:
-        need(12);
-        break;
-    case EMR_RESTOREDC:
-        need(12);
-        if (r.I32(8) >= 0)
-            FailRecord(r, QStringLiteral("stato salvato non relativo"));
-        break;
-    case EMR_SELECTOBJECT:
-        need(12);
-        objectRef(8, true);
-        break;
-    case EMR_DELETEOBJECT:
-        need(12);
-        objectRef(8, false);
-        break;
-    case EMR_SELECTPALETTE:
-        need(12);
-        objectRef(8, true);
-        break;
-    case EMR_SETWINDOWEXTEX: case EMR_SETWINDOWORGEX: case EMR_SETVIEWPORTEXTEX: case EMR_SETVIEWPORTORGEX:
-    case EMR_SETBRUSHORGEX: case EMR_MOVETOEX: case EMR_LINETO: case EMR_OFFSETCLIPRGN:
-        need(16);
-        break;
-    case EMR_SETPIXELV:
-        need(20);
-        break;
-    case EMR_EXCLUDECLIPRECT: case EMR_INTERSECTCLIPRECT: case EMR_ELLIPSE: case EMR_RECTANGLE:
-    case EMR_SCALEVIEWPORTEXTEX: case EMR_SCALEWINDOWEXTEX: case EMR_EXTFLOODFILL:
-    case EMR_FILLPATH: case EMR_STROKEANDFILLPATH: case EMR_STROKEPATH:
-        need(24);
-        break;
-    case EMR_ANGLEARC:
-        need(28);
-        break;
-    case EMR_ROUNDRECT: case EMR_SETWORLDTRANSFORM:
-        need(32);
-        break;
-    case EMR_MODIFYWORLDTRANSFORM:
-        need(36);
-        break;
-    case EMR_ARC: case EMR_CHORD: case EMR_PIE: case EMR_ARCTO:
-        need(40);
-        break;
-    case EMR_CREATEPEN:
-        need(28);
-        newObject(8);
-        break;
-    case EMR_CREATEBRUSHINDIRECT:
-        need(24);
-        newObject(8);
-        break;
-    case EMR_EXTCREATEFONTINDIRECTW:
-        need(12 + LogFontSize);
-        newObject(8);
-        break;
-    case EMR_CREATEPALETTE: {
-        need(16);
-        newObject(8);
-        const uint64_t entries = Get16(r.Data + 14);
-        if (16 + entries * 4 > r.Size)
-            FailRecord(r, QStringLiteral("tavolozza fuori dal record"));
-        break;
-    }
-    case EMR_SETPALETTEENTRIES: {
-        need(20);
-        objectRef(8, false);
-        const uint64_t entries = r.U32(16);
-        if (20 + entries * 4 > r.Size)
-            FailRecord(r, QStringLiteral("tavolozza fuori dal record"));
-        break;
-    }
-    case EMR_RESIZEPALETTE:
-        need(16);
-        objectRef(8, false);
-        break;
-    case EMR_EXTCREATEPEN: {
-        need(52);
-        newObject(8);
-        const uint64_t styles = r.U32(48);
-        if (52 + styles * 4 > r.Size)
-            FailRecord(r, QStringLiteral("stile della penna fuori dal record"));
-        if (r.U32(16) > 0)
-            CheckDib(r, r.U32(12), r.U32(16), r.U32(20), r.U32(24), DIB_RGB_COLORS);
-        break;
-    }
-    case EMR_CREATEMONOBRUSH: case EMR_CREATEDIBPATTERNBRUSHPT:
-        need(32);
-        newObject(8);
-        CheckDib(r, r.U32(16), r.U32(20), r.U32(24), r.U32(28), r.U32(12));
-        break;
-    case EMR_POLYBEZIER: case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYBEZIERTO: case EMR_POLYLINETO:
-        points(24, 28, 8, 0);
-        break;
-    case EMR_POLYBEZIER16: case EMR_POLYGON16: case EMR_POLYLINE16: case EMR_POLYBEZIERTO16: case EMR_POLYLINETO16:
-        points(24, 28, 4, 0);
-        break;
-    case EMR_POLYDRAW:
-        points(24, 28, 8, 1);
-        break;
-    case EMR_POLYDRAW16:
-        points(24, 28, 4, 1);
-        break;
-    case EMR_POLYPOLYLINE: case EMR_POLYPOLYGON:
-        polyPoly(8);
-        break;
-    case EMR_POLYPOLYLINE16: case EMR_POLYPOLYGON16:
-        polyPoly(4);
-        break;
-    case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW:
-        TextRun(r);
-        break;
-    case EMR_POLYTEXTOUTA: case EMR_POLYTEXTOUTW: {
-        need(40);
-        const uint64_t strings = r.U32(36);
-        if (40 + strings * 40 > r.Size)
-            FailRecord(r, QStringLiteral("testi fuori dal record"));
-        const uint32_t unit = r.Type == EMR_POLYTEXTOUTW ? 2 : 1;
-        for (uint64_t i = 0; i < strings; ++i) {
-            const uint32_t at = uint32_t(40 + i * 40);
-            const uint64_t chars = r.U32(at + 8);
-            CheckWithin(r, r.U32(at + 12), chars * unit, "testo");
-            if (r.U32(at + 36) != 0)
-                CheckWithin(r, r.U32(at + 36), chars * 4, "spaziature");
-        }
-        break;
-    }
-    case EMR_BITBLT:
-        need(BitBltFixedSize);
-        CheckDib(r, r.U32(84), r.U32(88), r.U32(92), r.U32(96), r.U32(80));
-        break;
-    case EMR_STRETCHBLT: case EMR_ALPHABLEND: case EMR_TRANSPARENTBLT:
-        need(StretchBltFixedSize);
-        CheckDib(r, r.U32(84), r.U32(88), r.U32(92), r.U32(96), r.U32(80));
-        break;
-    case EMR_MASKBLT:
-        need(128);
-        CheckDib(r, r.U32(84), r.U32(88), r.U32(92), r.U32(96), r.U32(80));
-        CheckDib(r, r.U32(112), r.U32(116), r.U32(120), r.U32(124), r.U32(108));
-        break;
-    case EMR_PLGBLT:
-        need(140);
-        CheckDib(r, r.U32(96), r.U32(100), r.U32(104), r.U32(108), r.U32(92));
-        CheckDib(r, r.U32(124), r.U32(128), r.U32(132), r.U32(136), r.U32(120));
-        break;
-    case EMR_SETDIBITSTODEVICE:
-        need(76);
-        CheckDib(r, r.U32(48), r.U32(52), r.U32(56), r.U32(60), r.U32(64));
-        break;
-    case EMR_STRETCHDIBITS:
-        need(StretchDIBitsFixedSize);
-        CheckDib(r, r.U32(48), r.U32(52), r.U32(56), r.U32(60), r.U32(64));
-        break;
-    case EMR_EXTSELECTCLIPRGN:
-        need(16);
-        CheckRegion(r, 16, r.U32(8));
-        if (r.U32(8) == 0 && r.U32(12) != RGN_COPY)
-            FailRecord(r, QStringLiteral("regione mancante"));
-        break;
-    case EMR_FILLRGN:
-        need(32);
-        objectRef(28, true);
-        CheckRegion(r, 32, r.U32(24));
-        break;
-    case EMR_FRAMERGN:
-        need(40);
-        objectRef(28, true);
-        CheckRegion(r, 40, r.U32(24));
-        break;
-    case EMR_INVERTRGN: case EMR_PAINTRGN:
-        need(28);
-        CheckRegion(r, 28, r.U32(24));
-        break;
-    case EMR_GDICOMMENT:
-        need(12);
-        CheckWithin(r, 12, r.U32(8), "commento");
-        break;
-    case EMR_GRADIENTFILL: {
-        need(36);
-        const uint64_t vertices = r.U32(24);
-        const uint64_t shapes = r.U32(28);
-        const uint64_t shapeSize = r.U32(32) == 2 ? 12 : 8;
-        if (36 + vertices * 16 + shapes * shapeSize > r.Size)
-            FailRecord(r, QStringLiteral("vertici fuori dal record"));
-        break;
-    }
-    default:
-        // Records this system neither writes nor plays keep only their frame checked.
-        break;
+    const TRecordRule rule = RuleOf(r.Type);
+    Need(r, rule.MinimumSize);
+    const uint32_t handles = FHeader.Handles;
+    switch (rule.Check) {
+    case TCheck::None: break;
+    case TCheck::Header: FailRecord(r, QStringLiteral("intestazione ripetuta"));
+    case TCheck::Objects: CheckObjects(r, handles); break;
+    case TCheck::Points: CheckPoints(r); break;
+    case TCheck::Text: CheckText(r); break;
+    case TCheck::Bitmaps: CheckBitmaps(r); break;
+    case TCheck::Regions: CheckRegions(r, handles); break;
+    case TCheck::Other: CheckOther(r); break;
     }
 }
 
