@@ -28,29 +28,13 @@
 
 namespace {
 
-using Bench::EnsureApplication;
-using Bench::TBenchWindow;
-
 constexpr int kMasters = 1000;
 constexpr int kDetailsPerMaster = 5;
 
 // A report whose datasets are tables of rows named prefix 1, prefix 2, ... with an amount.
-struct TBenchReport {
-    std::unique_ptr<TBenchWindow> Form;
-    TnbReport* Report = nullptr;
+struct TBenchReport : Bench::TBenchReportWindow {
+    using TBenchReportWindow::TBenchReportWindow;
 
-    explicit TBenchReport(const QString& name)
-    {
-        EnsureApplication();
-        StartEngineUnits();
-        ResetEngineState();
-        Engine().ScreenPixelsPerInch = 96;
-        Form = std::make_unique<TBenchWindow>();
-        Form->SetName(name);
-        Report = new TnbReport(Form.get());
-        Report->ShowProgress = false;
-        Report->PixelsPerInch = 96;
-    }
     void AddTable(const QString& dataSet, int rows)
     {
         auto* table = new TClientDataSet(Form.get());
