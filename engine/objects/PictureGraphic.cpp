@@ -1,5 +1,6 @@
 #include "engine/objects/PictureGraphic.h"
 
+#include "platform/metafile/EmfFormat.h"
 #include "platform/metafile/EmfMetafile.h"
 #include "platform/metafile/EmfPlayer.h"
 #include "platform/core/Exception.h"
@@ -201,6 +202,31 @@ std::unique_ptr<TGraphic> CreateGraphic(uint8_t format)
     }
 }
 
+namespace {
+
+// Whether the bytes from `at` begin a metafile that loads: a placeable Windows metafile by its
+// key, an enhanced one by its header record and signature.
+bool IsMetafileAt(const QByteArray& value, qsizetype at)
+{
+    const uint32_t first = DWord(value, at);
+    return first == Wmf::kPlaceableKey || (first == Emf::EMR_HEADER && DWord(value, at + 40) == Emf::ENHMETA_SIGNATURE);
+}
+
+// The start of a picture that both tests of its class admit. Only metafiles are ambiguous in
+// practice: a raw enhanced metafile or placeable one also passes the test at offset 8 (its
+// bounds often start at 0), and the 8-byte graphic header (count 1, type 0x0100, size) passes
+// the test at offset 0. The offset where the metafile really begins decides; without a sign
+// either way the picture is taken from its first byte.
+int AmbiguousSkip(const QByteArray& value, TGraphicFormat format)
+{
+    if (format != gfMetafile || IsMetafileAt(value, 0))
+        return 0;
+    const bool graphicHeader = Word(value, 0) == 1 && Word(value, 2) == 0x0100;
+    return graphicHeader || IsMetafileAt(value, 8) ? 8 : 0;
+}
+
+} // namespace
+
 TBlobImageKind RecognizeBlobImage(const QByteArray& value)
 {
     // A word beyond the value's end is absent: no rule that needs it holds.
@@ -217,8 +243,11 @@ TBlobImageKind RecognizeBlobImage(const QByteArray& value)
         {gfMetafile, w0 == 0 || w0 == 1 || (w0 == 0xCDD7 && w2 == 0x9AC6),
          w8 == 0 || w8 == 1 || (w8 == 0xCDD7 && w10 == 0x9AC6)},
     };
-    for (const TRule& rule : rules)
+    for (const TRule& rule : rules) {
+        if (rule.AtZero && rule.AtEight)
+            return {rule.Format, AmbiguousSkip(value, rule.Format)};
         if (rule.AtZero || rule.AtEight)
             return {rule.Format, rule.AtZero ? 0 : 8};
+    }
     return {};
 }

@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QtEndian>
 
 namespace {
 QByteArray Encoded(const QImage& image, const char* format, int quality = -1)
@@ -175,10 +176,27 @@ TEST(PictureViewGraphics, BlobImagesAreRecognisedByTheirFirstBytes)
         return b;
     };
     const QByteArray eight(8, 'z');
+    // Real metafiles whose bounds start at 0, so that the test at offset 8 holds for them too,
+    // and the graphic header (count 1, type 0x0100, size) that stores a picture behind it.
+    TMetafile emf;
+    emf.SetWidth(40);
+    emf.SetHeight(20);
+    {
+        TMetafileCanvas canvas(emf);
+        canvas.Brush.Color = 0x0000FF;
+        canvas.FillRect(QRect(0, 0, 20, 10));
+    }
+    const QByteArray wmf = RedRectangleMetafile();
+    auto behindHeader = [&](const QByteArray& picture) {
+        QByteArray size(4, '\0');
+        qToLittleEndian<quint32>(quint32(picture.size()), size.data());
+        return bytes({1, 0, 0, 1}) + size + picture;
+    };
     struct Row {
         QByteArray Value;
         TGraphicFormat Format;
         int Skip;
+        QSize Loads; // a whole picture: the size it loads with from where the skip puts it
     };
     const Row rows[] = {
         /* 0 */ {QByteArray("BM") + QByteArray(20, '\1'), gfBitmap, 0},
@@ -195,11 +213,20 @@ TEST(PictureViewGraphics, BlobImagesAreRecognisedByTheirFirstBytes)
         /* 11 */ {QByteArray(), gfNone, 0},
         /* 12 */ {bytes({'B'}), gfNone, 0},   // words past the end hold nothing
         /* 13 */ {bytes({0, 0}), gfMetafile, 0},
+        /* 14 */ {emf.Data(), gfMetafile, 0, {40, 20}},
+        /* 15 */ {wmf, gfMetafile, 0, {100, 50}},
+        /* 16 */ {behindHeader(emf.Data()), gfMetafile, 8, {40, 20}},
+        /* 17 */ {behindHeader(wmf), gfMetafile, 8, {100, 50}},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
         const TBlobImageKind kind = RecognizeBlobImage(rows[i].Value);
         EXPECT_EQ(kind.Format, rows[i].Format) << "row " << i;
         EXPECT_EQ(kind.Skip, rows[i].Skip) << "row " << i;
+        if (!rows[i].Loads.isEmpty()) {
+            std::unique_ptr<TGraphic> g = CreateGraphic(kind.Format);
+            g->LoadFromBytes(rows[i].Value.mid(kind.Skip));
+            EXPECT_EQ(QSize(g->Width(), g->Height()), rows[i].Loads) << "row " << i;
+        }
     }
 }
 
