@@ -129,7 +129,7 @@ void RejectStatistic(const QString& upperName)
 QString ActiveObjectName()
 {
     const TnbView* view = Engine().ActiveView;
-    return view ? view->Name.left(kMaxObjectNameLength) : QString();
+    return view ? view->Name.Text().left(kMaxObjectNameLength) : QString();
 }
 
 // COUNT(name): the record count of the dataset the name leads to.

@@ -24,7 +24,10 @@ void TnbView::AssignUniqueName(const QString& className)
 {
     // "TnbMemoView" gives the stem "Memo": the class prefix and the "View" suffix are dropped.
     const QString stem = className.mid(3, std::max<qsizetype>(0, className.size() - 7));
-    Name = Report ? Report->ViewNames.FirstFree(*Report, stem, this) : stem + u'1';
+    if (Report)
+        Report->ViewNames.GiveFirstFree(*Report, stem, *this);
+    else
+        Name = stem + u'1';
 }
 
 TnbView* FindView(const TnbReport* report, const QString& name, const TnbView* except)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/objects/ViewNames.h"
 #include "platform/gui/Canvas.h"
 #include "platform/core/StringList.h"
 
@@ -89,7 +90,7 @@ public:
     // Makes canvas the one the object draws on and the object the engine's ActiveView.
     void AttachCanvas(TCanvas& canvas);
 
-    QString Name;
+    TnbViewName Name;
     TnbReport* Report = nullptr;
     TnbBand* ParentBand = nullptr;
     TCanvas* Canvas = nullptr;

@@ -28,7 +28,7 @@ int NumberAfter(const QString& upperName, const QString& upperStem)
 
 } // namespace
 
-QString TnbViewNames::FirstFree(const TnbReport& report, const QString& stem, const TnbView* view)
+void TnbViewNames::GiveFirstFree(const TnbReport& report, const QString& stem, TnbView& view)
 {
     const size_t objects = report.Pages ? CountObjects(report) : 0;
     if (!report.Pages || !OnlyLastAdded(report, objects))
@@ -40,27 +40,37 @@ QString TnbViewNames::FirstFree(const TnbReport& report, const QString& stem, co
     FNext.insert(upperStem, n + 1);
     const QString name = stem + QString::number(n);
     Take(name);
+    view.Name = name;
     FObjects = objects;
-    FLast = view;
+    FLast = &view;
     FLastName = name;
+    FLastChanges = view.Name.Changes();
+    FAllChanges = TnbViewName::AllChanges();
     FValid = true;
-    return name;
 }
 
 bool TnbViewNames::OnlyLastAdded(const TnbReport& report, size_t objects)
 {
-    if (!FValid || objects != FObjects + 1)
+    if (!FValid || objects != FObjects + 1 || !LastPlaced(report))
         return false;
-    // Pointers are only compared: the last named object is read only once found on a page.
-    for (const TnbPage* page : report.Pages->Items) {
-        if (page->Objects.empty() || page->Objects.back() != FLast)
-            continue;
-        if (FLast->Name != FLastName) {
-            Free(FLastName);
-            Take(FLast->Name);
-        }
-        return true;
+    // Every rename since, if any, must be of the last named object: the counts say so without
+    // reading another name.
+    const uint64_t lastRenames = FLast->Name.Changes() - FLastChanges;
+    if (TnbViewName::AllChanges() - FAllChanges != lastRenames)
+        return false;
+    if (lastRenames > 0) {
+        Free(FLastName);
+        Take(FLast->Name);
     }
+    return true;
+}
+
+bool TnbViewNames::LastPlaced(const TnbReport& report) const
+{
+    // Pointers are only compared: the last named object is read only once found on a page.
+    for (const TnbPage* page : report.Pages->Items)
+        if (!page->Objects.empty() && page->Objects.back() == FLast)
+            return true;
     return false;
 }
 

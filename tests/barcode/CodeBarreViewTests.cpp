@@ -99,7 +99,7 @@ TEST_F(CodeBarreView, NewObjectHasTheDocumentedDefaults)
     EXPECT_EQ(View->ObjectType, otAddIn);
     EXPECT_EQ(View->BarWidth, 0);
     EXPECT_EQ(View->DX, 0);
-    EXPECT_TRUE(View->Name.startsWith("CodeBarre")) << View->Name.toStdString();
+    EXPECT_TRUE(View->Name.Text().startsWith("CodeBarre")) << View->Name.Text().toStdString();
 }
 
 TEST_F(CodeBarreView, TemplateKeepsTheSettingsBlockByteForByte)

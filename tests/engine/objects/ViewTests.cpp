@@ -409,12 +409,14 @@ TEST_F(TViewTest, NamingKeepsTheFirstFreeNumberThroughAdditionsRemovalsAndRename
         {"the last named renamed, freeing its number", [](TnbPage& p) { p.Objects.back()->Name = "MEMO4"; }, "Memo2"},
         {"an earlier one removed", [](TnbPage& p) { p.Delete(0); }, "Memo1"},
         {"another class between", [this](TnbPage& p) { p.Objects.push_back(new TnbPictureView(Report.get())); }, "Memo5"},
+        {"an earlier one renamed to the next number", [](TnbPage& p) { p.Objects[4]->Name = "Memo6"; }, "Memo1"},
+        {"an earlier one renamed away", [](TnbPage& p) { p.Objects[3]->Name = "Titolo"; }, "Memo2"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.Name);
         step.Change(*Page);
         EXPECT_EQ(AddView<TnbMemoView>()->Name, step.Expected);
     }
-    EXPECT_EQ(Page->Objects.size(), 7u);
+    EXPECT_EQ(Page->Objects.size(), 9u);
     EXPECT_EQ(Page->Objects[5]->Name, "Picture1");
 }
