@@ -1,6 +1,7 @@
 #include "engine/expr/Variant.h"
 
 #include "platform/locale/Locale.h"
+#include "platform/locale/Win1252.h"
 
 #include <charconv>
 #include <cmath>
@@ -19,12 +20,9 @@
 // DIV, MOD, AND and OR convert both operands to integers (rounded half to even, range-checked;
 // 64-bit when one is an Int64) whatever their kinds; two Booleans give a Boolean.
 //
-// The table of the language leaves two pairs open; our choices:
+// The table of the language leaves one pair open; our choice:
 // - Currency with Date-time: the Date-time row applies and the amount counts as a number of
 //   days, so a date plus a currency amount is a later date.
-// - Float against Currency in a comparison: both compare as Floats. A Currency converts to the
-//   nearest double of its decimal value, which is exactly what the same literal gives, so 0.1
-//   equals the amount 0,1 while 0.00001 stays above the amount 0 instead of rounding to it.
 // And where the language only says "fails": a quotient (DIV) or result that leaves the integer
 // range becomes a Float like an overflowing sum, so -2147483648 DIV -1 is 2147483648.
 
@@ -465,14 +463,10 @@ int VarCompare(const Variant& a, const Variant& b, const TFormatSettings& fs)
     const TVarType ta = a.Type(), tb = b.Type();
     if (ta == TVarType::DateTime || tb == TVarType::DateTime)
         return Sign(a.ToDateTime(fs), b.ToDateTime(fs));
-    if (ta == TVarType::Currency || tb == TVarType::Currency) {
-        if (ta == TVarType::Float || tb == TVarType::Float)
-            return Sign(a.ToFloat(fs), b.ToFloat(fs));
+    if (ta == TVarType::Currency || tb == TVarType::Currency)
         return Sign3(a.ToCurrency(fs).Value, b.ToCurrency(fs).Value);
-    }
     if (ta == TVarType::Text && tb == TVarType::Text) {
-        const int c = QString::compare(a.RawText(), b.RawText(), Qt::CaseSensitive);
-        return c < 0 ? -1 : c > 0 ? 1 : 0;
+        return Win1252::Compare(a.RawText(), b.RawText());
     }
     if (IsIntegral(ta) && IsIntegral(tb))
         return Sign3(IntegralValue(a), IntegralValue(b));

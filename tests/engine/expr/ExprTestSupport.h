@@ -28,6 +28,7 @@ namespace ExprTest {
 inline Variant I(int32_t v) { return Variant(v); }
 inline Variant F(double v) { return Variant(v); }
 inline Variant T(const char* v) { return Variant(v); }
+inline Variant T(const char16_t* v) { return Variant(QString::fromUtf16(v)); }
 inline Variant C(int64_t tenThousandths) { return Variant(TCurrency::FromRaw(tenThousandths)); }
 inline Variant D(int y, int m, int d, int h = 0, int n = 0, int s = 0)
 {

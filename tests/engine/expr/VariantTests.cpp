@@ -131,8 +131,8 @@ TEST_F(Variants, ComparisonTable)
         /* 11 */ {T("x"), I(1), 0, true},
         /* 12 */ {I(2), F(2), 0},
         /* 13 */ {I(-1), I(1), -1},
-        /* 14 */ {F(0.1), C(1000), 0},        // a Float beside an amount compares as Floats
-        /* 15 */ {F(0.00001), C(0), 1},
+        /* 14 */ {F(0.1), C(1000), 0},        // a Float beside an amount compares as an amount
+        /* 15 */ {F(0.00001), C(0), 0},       // 0.00001 is the amount 0,0000
         /* 16 */ {C(15000), I(1), 1},
         /* 17 */ {T("1,5"), C(15000), 0},
         /* 18 */ {D(2000, 1, 1), T("01/01/2000"), 0},
@@ -140,6 +140,14 @@ TEST_F(Variants, ComparisonTable)
         /* 20 */ {D(2000, 1, 1), T("no"), 0, true},
         /* 21 */ {Variant::FromBoolean(true), I(-1), 0},
         /* 22 */ {Variant(int64_t(5000000000)), I(1), 1},
+        /* 23 */ {F(1e300), C(0), 0, true},   // no amount holds it
+        /* 24 */ {T(u"\u20AC"), T(u"\u00E0"), -1}, // by code-page bytes: euro 0x80, a grave 0xE0
+        /* 25 */ {T(u"a\u201E"), T(u"a\u00A0"), -1}, // 0x84 before 0xA0
+        /* 26 */ {T(u"\u0100"), T(u"\u00FF"), 1},  // outside the code page: after every byte
+        /* 27 */ {T(u"\u0100"), T(u"\u2122"), 1},  // ... after the trade mark, byte 0x99
+        /* 28 */ {T(u"\u0101"), T(u"\u4E00"), -1}, // and among themselves in code order
+        /* 29 */ {T(u"\U0001F600"), T(u"\uFFFD"), 1}, // a character above 0xFFFF after 0xFFFD
+        /* 30 */ {T(u"abcdefgh\u20AC"), T(u"abcdefgh\u00E0"), -1},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
         const Row& r = rows[i];
