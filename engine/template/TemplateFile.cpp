@@ -184,8 +184,6 @@ void CheckOldDataBands(const TnbReport& report)
             if (view->ObjectType != otBand || !IsDataBandType(view->FrameLines & 0xFF))
                 continue;
             const QString& name = view->FormatStr;
-            if (name.isEmpty())
-                continue; // a data band without a dataset binds nothing
             TComponent* component = report.Owner() ? report.Owner()->FindComponent(name) : nullptr;
             if (!component)
                 component = TScreen::Instance().FindGlobalComponent(name);

@@ -135,6 +135,9 @@ void TScreen::Remove(TComponent* component)
 
 TComponent* TScreen::FindGlobalComponent(const QString& name) const
 {
+    // As for FindComponent: an empty name names no window, not the first unnamed one.
+    if (name.isEmpty())
+        return nullptr;
     for (TComponent* c : FForms)
         if (SameTextAscii(c->Name(), name))
             return c;

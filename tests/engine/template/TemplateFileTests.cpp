@@ -228,10 +228,11 @@ TEST_F(TTemplateFileTest, OldTemplatesNameTheirDataBandDatasetsAmongTheHostsComp
     t.Object(otBand, 0, band);
     TnbReport report(&Host);
     ASSERT_TRUE(LoadTemplate(report, t.Bytes));
-    ASSERT_EQ(Ui.Ui.Messages.size(), 1u);
+    ASSERT_EQ(Ui.Ui.Messages.size(), 2u);
     EXPECT_EQ(Ui.Ui.Messages[0].Text, "Non è stato trovato il nbDataset: Mancante");
     EXPECT_EQ(Ui.Ui.Messages[0].Caption, "Attenzione");
     EXPECT_EQ(Ui.Ui.Messages[0].Flags, MB_ICONWARNING);
+    EXPECT_EQ(Ui.Ui.Messages[1].Text, "Non è stato trovato il nbDataset: ") << "an empty name names nothing";
     QStringList names;
     for (TnbView* view : report.Pages->Pages(0)->Objects)
         names << view->Name;
