@@ -2,6 +2,7 @@
 
 #include "engine/Constants.h"
 #include "engine/EngineState.h"
+#include "engine/expr/FunctionLibrary.h"
 #include "engine/output/PrinterSettings.h"
 #include "engine/output/ProgressForm.h"
 #include "platform/core/Component.h"
@@ -50,6 +51,7 @@ void DoneEngineGlobals()
     g.CheckerBitmap = QImage();
     g.ScratchLines.Clear();
     g.ProgressForm.reset();
+    FreeFunctionLibraries();
     const auto previews = g.PreviewList;
     g.PreviewList.clear();
     for (TComponent* preview : previews)

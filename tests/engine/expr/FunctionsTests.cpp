@@ -1,5 +1,6 @@
 #include "ExprTestSupport.h"
 
+#include "engine/Globals.h"
 #include "engine/expr/FunctionCatalogue.h"
 #include "engine/expr/FunctionLibrary.h"
 #include "engine/expr/Functions.h"
@@ -286,10 +287,16 @@ TEST_F(Functions, LibrariesAnswerByTheirSortedList)
             List.Add("Zeta");
             List.Add("alfa");
         }
+        ~Library() override
+        {
+            if (Freed)
+                *Freed = true;
+        }
         void ComputeFunction(int index, const Variant& p1, const Variant&, const Variant&, Variant& value) override
         {
             value = Variant(QStringLiteral("%1:%2").arg(List[index], p1.DebugText()));
         }
+        bool* Freed = nullptr;
     };
     Library library;
     Variant v(int32_t(7));
@@ -301,9 +308,15 @@ TEST_F(Functions, LibrariesAnswerByTheirSortedList)
     EXPECT_FALSE(CallFunctionLibrary(library, "beta", {}, {}, {}, v));
     EXPECT_EQ(v, I(7));
 
+    // A registered library lives until the engine unit ends.
+    StartEngineUnits();
+    bool freed = false;
     FunctionLibraries[0] = std::make_unique<Library>();
+    static_cast<Library&>(*FunctionLibraries[0]).Freed = &freed;
     FunctionLibraryCount = 1;
-    FreeFunctionLibraries();
+    DoneEngineGlobals();
+    InitEngineGlobals();
+    EXPECT_TRUE(freed);
     EXPECT_EQ(FunctionLibraryCount, 0);
     EXPECT_EQ(FunctionLibraries[0], nullptr);
 }
