@@ -27,7 +27,6 @@ public:
 
     operator const QString&() const { return FText; }
     const QString& Text() const { return FText; }
-    bool isEmpty() const { return FText.isEmpty(); }
 
     // Assignments to this name, and to every name of the process.
     uint64_t Changes() const { return FChanges; }
