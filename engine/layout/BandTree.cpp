@@ -98,6 +98,215 @@ std::vector<TnbBand*> ChainOf(TnbBand* head)
     return chain;
 }
 
+// ---- The steps of BuildBands ----
+
+// Every object waits for its band, with its design geometry saved; a band object of a strip type
+// becomes its strip's band object. Marks the pages subreport objects show. True when the page has
+// a strip.
+bool AwaitBands(TnbPage& page)
+{
+    TnbEngineState& e = Engine();
+    bool anyStrip = false;
+    for (TnbView* view : page.Objects) {
+        TnbBandView* bandView = AsBandView(view);
+        if (bandView) {
+            const int type = bandView->BandType();
+            bandView->BandKind = uint8_t(type);
+            if (type >= btTableHeader && type <= btTableFooter) {
+                page.Bands[size_t(type)]->View = bandView;
+                anyStrip = true;
+            }
+        }
+        view->Selected = bandView ? 0 : 1;
+        view->DesignX = view->X;
+        view->DesignY = view->Y;
+        view->DesignDY = view->DY;
+        view->DesignDX = view->DX;
+        view->ParentBand = nullptr;
+        if (view->ObjectType == otSubReport && e.ActiveReport)
+            if (const auto* sub = dynamic_cast<const TnbSubReportView*>(view))
+                e.ActiveReport->Pages->Pages(sub->PageIndex)->IsSubReportPage = true;
+    }
+    return anyStrip;
+}
+
+// Cross-table strips: the last band object of a type gives its place and width, and its dataset
+// is bound once.
+void PlaceStrips(TnbPage& page, std::vector<TBinding>& bindings)
+{
+    for (TnbView* view : page.Objects) {
+        TnbBandView* bandView = AsBandView(view);
+        if (!bandView || bandView->BandType() < btTableHeader || bandView->BandType() > btTableFooter)
+            continue;
+        TnbBand* strip = page.Bands[bandView->BandType()];
+        if (strip->View == bandView) {
+            strip->X = view->X;
+            strip->Width = view->DX;
+            bindings.push_back({strip->BandType, strip, view});
+        }
+    }
+}
+
+// Each strip takes the objects that lie wholly inside it horizontally, X made relative to it; they
+// still await the row band that crosses them.
+void GiveObjectsToStrips(TnbPage& page)
+{
+    for (int t = btTableHeader; t <= btTableFooter; ++t) {
+        TnbBand* strip = page.Bands[size_t(t)];
+        if (!strip->View)
+            continue;
+        for (TnbView* view : page.Objects) {
+            if (!view->Selected || view->ParentBand)
+                continue;
+            if (strip->X <= view->X && int64_t(view->X) + view->DX <= int64_t(strip->X) + strip->Width) {
+                view->X -= strip->X;
+                view->ParentBand = strip;
+                strip->Objects.push_back(view);
+            }
+        }
+    }
+}
+
+// A band takes its place, height, condition and options from its band object. A page a subreport
+// shows never breaks its bands.
+void ConfigureBand(TnbBand& band, TnbBandView& bandView, bool shownBySubReport)
+{
+    band.Y = bandView.Y;
+    band.Height = bandView.DY;
+    band.View = &bandView;
+    if (band.BandType == btGroupHeader)
+        band.GroupCondition = bandView.FormatStr;
+    band.FillEmptyRows = bandView.FillWithEmptyRows();
+    band.Stretched = bandView.IsStretched();
+    band.PrintIfDetailEmpty = bandView.PrintIfDetailEmpty();
+    if (!shownBySubReport) {
+        band.NewPage = bandView.ForceNewPage();
+        band.MaySplit = bandView.MaySplit();
+    }
+}
+
+// The band takes the objects still awaiting a band whose top lies in it, Y made relative to it:
+// ordinary objects, then the cells shared with strips, then subreport objects.
+void TakeObjects(TnbPage& page, TnbBand* band)
+{
+    auto lies = [band](const TnbView* o) {
+        return o->Selected && band->Y <= o->Y && int64_t(o->Y) < int64_t(band->Y) + band->Height - 1;
+    };
+    for (TnbView* o : page.Objects)
+        if (lies(o) && !o->ParentBand && o->ObjectType != otSubReport) {
+            o->ParentBand = band;
+            o->Y -= band->Y;
+            o->Selected = 0;
+            band->Objects.push_back(o);
+        }
+    for (TnbView* o : page.Objects)
+        if (lies(o) && IsStrip(o->ParentBand)) {
+            o->Y -= band->Y;
+            o->Selected = 0;
+            band->Objects.push_back(o);
+        }
+    for (TnbView* o : page.Objects)
+        if (lies(o) && !o->ParentBand && o->ObjectType == otSubReport) {
+            o->ParentBand = band;
+            o->Y -= band->Y;
+            o->Selected = 0;
+            band->Objects.push_back(o);
+        }
+}
+
+// The chain of a type sorted by Y; bands of equal Y keep the order of their band objects.
+void SortChain(TnbPage& page, int type)
+{
+    std::vector<TnbBand*> chain = ChainOf(page.Bands[size_t(type)]);
+    std::stable_sort(chain.begin(), chain.end(), [](const TnbBand* a, const TnbBand* b) { return a->Y < b->Y; });
+    for (size_t i = 0; i < chain.size(); ++i) {
+        chain[i]->Prev = i > 0 ? chain[i - 1] : nullptr;
+        chain[i]->Next = i + 1 < chain.size() ? chain[i + 1] : nullptr;
+        chain[i]->ChainTail = chain[i];
+    }
+    chain.front()->ChainTail = chain.back();
+    page.Bands[size_t(type)] = chain.front();
+}
+
+// The chain of one horizontal band type: the head takes the first band object of the type, each
+// further one a new band; each band takes its objects.
+void BuildChain(TnbPage& page, int type, bool shownBySubReport, std::vector<TBinding>& bindings)
+{
+    TnbBand* last = nullptr;
+    for (TnbView* view : page.Objects) {
+        TnbBandView* bandView = AsBandView(view);
+        if (!bandView || bandView->BandType() != type)
+            continue;
+        TnbBand* band = last ? new TnbBand(type, &page) : page.Bands[size_t(type)];
+        if (last) {
+            last->Next = band;
+            band->Prev = last;
+        }
+        last = band;
+        ConfigureBand(*band, *bandView, shownBySubReport);
+        bindings.push_back({type, band, view});
+        TakeObjects(page, band);
+    }
+    SortChain(page, type);
+}
+
+// What lies in no band is drawn at its own place on the page.
+void GiveLeftoversToNone(TnbPage& page)
+{
+    TnbBand* none = page.Bands[btNone];
+    none->Y = 0;
+    for (TnbView* view : page.Objects) {
+        if (!view->Selected)
+            continue;
+        if (IsStrip(view->ParentBand))
+            view->X += view->ParentBand->X;
+        view->ParentBand = none;
+        view->Selected = 0;
+        none->Objects.push_back(view);
+    }
+}
+
+// The innermost group header pairs with the outermost-placed footer, at level 0.
+void PairGroups(TnbPage& page)
+{
+    uint8_t level = 0;
+    for (TnbBand *header = page.Bands[btGroupHeader]->ChainTail, *footer = page.Bands[btGroupFooter];
+         header && footer; header = header->Prev, footer = footer->Next) {
+        header->PairedFooter = footer;
+        header->GroupLevel = level;
+        footer->GroupLevel = level;
+        ++level;
+    }
+}
+
+// Binding, by band type and, within a type, in the reverse order of the band objects: field
+// lookups in a dataset's filter read the band kind of a stand-in text object. The band being
+// bound is the current one, so an error names it and not the stand-in, which lies in no band of
+// the template.
+void BindDataSets(TnbPage& page, std::vector<TBinding>& bindings)
+{
+    TnbEngineState& e = Engine();
+    e.ActivePage = &page;
+    TnbBand* const savedBand = e.ActiveBand;
+    auto standIn = std::make_unique<TnbMemoView>(nullptr);
+    e.ActiveView = standIn.get();
+    auto clearView = qScopeGuard([&] {
+        if (e.ActiveView == standIn.get())
+            e.ActiveView = nullptr;
+    });
+    std::reverse(bindings.begin(), bindings.end());
+    std::stable_sort(bindings.begin(), bindings.end(), [](const TBinding& a, const TBinding& b) { return a.Type < b.Type; });
+    for (const TBinding& binding : bindings) {
+        if (e.PreparationFailed)
+            break;
+        standIn->BandKind = uint8_t(binding.Type);
+        e.ActiveBand = binding.Band;
+        binding.Band->BindDataSet(binding.View->FormatStr);
+    }
+    e.ActiveView = nullptr;
+    e.ActiveBand = savedBand;
+}
+
 // Every program that builds pages has the lookup from the start.
 [[maybe_unused]] const bool kLookupInstalled = (InstallBandDataSetLookup(), true);
 
@@ -176,176 +385,22 @@ bool TnbPage::IsShownBySubReport() const
 
 void TnbPage::BuildBands()
 {
-    TnbEngineState& e = Engine();
     FBandsBuilt = true;
     std::vector<TBinding> bindings;
-
-    // Every object waits for its band, with its design geometry saved.
-    bool anyStrip = false;
-    for (TnbView* view : Objects) {
-        TnbBandView* bandView = AsBandView(view);
-        if (bandView) {
-            const int type = bandView->BandType();
-            bandView->BandKind = uint8_t(type);
-            if (type >= btTableHeader && type <= btTableFooter) {
-                Bands[size_t(type)]->View = bandView;
-                anyStrip = true;
-            }
-        }
-        view->Selected = bandView ? 0 : 1;
-        view->DesignX = view->X;
-        view->DesignY = view->Y;
-        view->DesignDY = view->DY;
-        view->DesignDX = view->DX;
-        view->ParentBand = nullptr;
-        if (view->ObjectType == otSubReport && e.ActiveReport)
-            if (const auto* sub = dynamic_cast<const TnbSubReportView*>(view))
-                e.ActiveReport->Pages->Pages(sub->PageIndex)->IsSubReportPage = true;
-    }
-
-    // Cross-table strips: the last band object of a type gives its place and width, and its
-    // dataset is bound once.
-    for (TnbView* view : Objects) {
-        TnbBandView* bandView = AsBandView(view);
-        if (!bandView || bandView->BandType() < btTableHeader || bandView->BandType() > btTableFooter)
-            continue;
-        TnbBand* strip = Bands[bandView->BandType()];
-        if (strip->View == bandView) {
-            strip->X = view->X;
-            strip->Width = view->DX;
-            bindings.push_back({strip->BandType, strip, view});
-        }
-    }
-    if (anyStrip) {
-        for (int t = btTableHeader; t <= btTableFooter; ++t) {
-            TnbBand* strip = Bands[size_t(t)];
-            if (!strip->View)
-                continue;
-            for (TnbView* view : Objects) {
-                if (!view->Selected || view->ParentBand)
-                    continue;
-                if (strip->X <= view->X && int64_t(view->X) + view->DX <= int64_t(strip->X) + strip->Width) {
-                    view->X -= strip->X;
-                    view->ParentBand = strip;
-                    strip->Objects.push_back(view);
-                }
-            }
-        }
-    }
-
+    const bool anyStrip = AwaitBands(*this);
+    PlaceStrips(*this, bindings);
+    if (anyStrip)
+        GiveObjectsToStrips(*this);
     // The horizontal bands, type by type; the lower type takes an object two bands share.
     const bool shownBySubReport = IsShownBySubReport();
-    for (int t = 0; t < btTableHeader; ++t) {
-        TnbBand* last = nullptr;
-        for (TnbView* view : Objects) {
-            TnbBandView* bandView = AsBandView(view);
-            if (!bandView || bandView->BandType() != t)
-                continue;
-            TnbBand* band = last ? new TnbBand(t, this) : Bands[size_t(t)];
-            if (last) {
-                last->Next = band;
-                band->Prev = last;
-            }
-            last = band;
-            band->Y = view->Y;
-            band->Height = view->DY;
-            band->View = bandView;
-            if (t == btGroupHeader)
-                band->GroupCondition = view->FormatStr;
-            bindings.push_back({t, band, view});
-            band->FillEmptyRows = bandView->FillWithEmptyRows();
-            band->Stretched = bandView->IsStretched();
-            band->PrintIfDetailEmpty = bandView->PrintIfDetailEmpty();
-            if (!shownBySubReport) {
-                band->NewPage = bandView->ForceNewPage();
-                band->MaySplit = bandView->MaySplit();
-            }
-            auto lies = [band](const TnbView* o) {
-                return o->Selected && band->Y <= o->Y && int64_t(o->Y) < int64_t(band->Y) + band->Height - 1;
-            };
-            // Ordinary objects, then the cells shared with strips, then subreport objects.
-            for (TnbView* o : Objects)
-                if (lies(o) && !o->ParentBand && o->ObjectType != otSubReport) {
-                    o->ParentBand = band;
-                    o->Y -= band->Y;
-                    o->Selected = 0;
-                    band->Objects.push_back(o);
-                }
-            for (TnbView* o : Objects)
-                if (lies(o) && IsStrip(o->ParentBand)) {
-                    o->Y -= band->Y;
-                    o->Selected = 0;
-                    band->Objects.push_back(o);
-                }
-            for (TnbView* o : Objects)
-                if (lies(o) && !o->ParentBand && o->ObjectType == otSubReport) {
-                    o->ParentBand = band;
-                    o->Y -= band->Y;
-                    o->Selected = 0;
-                    band->Objects.push_back(o);
-                }
-        }
-        // The chain sorted by Y; bands of equal Y keep the order of their band objects.
-        std::vector<TnbBand*> chain = ChainOf(Bands[size_t(t)]);
-        std::stable_sort(chain.begin(), chain.end(), [](const TnbBand* a, const TnbBand* b) { return a->Y < b->Y; });
-        for (size_t i = 0; i < chain.size(); ++i) {
-            chain[i]->Prev = i > 0 ? chain[i - 1] : nullptr;
-            chain[i]->Next = i + 1 < chain.size() ? chain[i + 1] : nullptr;
-            chain[i]->ChainTail = chain[i];
-        }
-        chain.front()->ChainTail = chain.back();
-        Bands[size_t(t)] = chain.front();
-    }
-
-    // What lies in no band is drawn at its own place on the page.
-    TnbBand* none = Bands[btNone];
-    none->Y = 0;
-    for (TnbView* view : Objects) {
-        if (!view->Selected)
-            continue;
-        if (IsStrip(view->ParentBand))
-            view->X += view->ParentBand->X;
-        view->ParentBand = none;
-        view->Selected = 0;
-        none->Objects.push_back(view);
-    }
-
-    // The innermost group header pairs with the outermost-placed footer, at level 0.
-    uint8_t level = 0;
-    for (TnbBand *header = Bands[btGroupHeader]->ChainTail, *footer = Bands[btGroupFooter]; header && footer;
-         header = header->Prev, footer = footer->Next) {
-        header->PairedFooter = footer;
-        header->GroupLevel = level;
-        footer->GroupLevel = level;
-        ++level;
-    }
-
+    for (int t = 0; t < btTableHeader; ++t)
+        BuildChain(*this, t, shownBySubReport, bindings);
+    GiveLeftoversToNone(*this);
+    PairGroups(*this);
     if (ColumnCount <= 0)
         ColumnCount = 1;
     ColumnWidth = (RightX() - LeftX()) / ColumnCount;
-
-    // Binding: field lookups in a dataset's filter read the band kind of a stand-in text object.
-    // The band being bound is the current one, so an error names it and not the stand-in, which
-    // lies in no band of the template.
-    e.ActivePage = this;
-    TnbBand* const savedBand = e.ActiveBand;
-    auto standIn = std::make_unique<TnbMemoView>(nullptr);
-    e.ActiveView = standIn.get();
-    auto clearView = qScopeGuard([&] {
-        if (e.ActiveView == standIn.get())
-            e.ActiveView = nullptr;
-    });
-    std::reverse(bindings.begin(), bindings.end());
-    std::stable_sort(bindings.begin(), bindings.end(), [](const TBinding& a, const TBinding& b) { return a.Type < b.Type; });
-    for (const TBinding& binding : bindings) {
-        if (e.PreparationFailed)
-            break;
-        standIn->BandKind = uint8_t(binding.Type);
-        e.ActiveBand = binding.Band;
-        binding.Band->BindDataSet(binding.View->FormatStr);
-    }
-    e.ActiveView = nullptr;
-    e.ActiveBand = savedBand;
+    BindDataSets(*this, bindings);
 }
 
 TnbBand* TnbPage::AggregateOwnerOf(const TnbView& view) const
