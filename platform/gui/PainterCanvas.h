@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gui/Canvas.h"
+// A device context keeps its pens, brushes and modes in the numbers the metafile format defines.
 #include "platform/metafile/EmfFormat.h"
 #include "platform/metafile/EmfWriter.h"
 
