@@ -64,23 +64,47 @@ TStandardPreview::TStandardPreview(TComponent* owner)
 
 TStandardPreview::~TStandardPreview() = default;
 
-QToolButton* TStandardPreview::SpeedButton(QWidget* parent, const QString& caption, const QString& hint, int x,
-                                           int width)
-{
-    auto* button = new QToolButton(parent);
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setGeometry(x, 1, width, 22);
-    button->setAutoRaise(true); // flat
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
-    return button;
-}
+// One speed button: where it sits, what it says and shows, and what a click runs.
+struct TStandardPreview::TSpeedButtonRow {
+    QToolButton* TStandardPreview::*Button;
+    const char* Caption; // none: the glyph alone
+    const char* Hint;
+    int X, Width;
+    const char* Glyph;
+    void (TStandardPreview::*Click)();
+    bool ShowsFailure; // a file or search command: a failure goes to a message box
+};
 
 void TStandardPreview::FormCreate()
 {
     ShowAuxPanels = true;
     ShowToolbar = true;
+    SetUpWindow();
+    CreateToolbar();
+    CreateScrollBars();
+    CreateBottomPanel();
+    CreatePageStrip();
+    Timer = new QTimer(this);
+    Timer->setInterval(250);
+    connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
+    SetSmallStep(20);
+    SetLargeStep(200);
+    setWindowTitle(QStringLiteral("Anteprima"));
+    AddZoomModes();
+    Resized = false;
+    PrevZoom = 100;
+    PrevZoomMode = 0;
+    Searching = false;
+    Found = false;
+    ConnectControls();
+    BuildContextMenu();
+    PaintPanel = new TPaintPanel(this);
+    PagePanel->raise();
+    AlignControls();
+}
+
+void TStandardPreview::SetUpWindow()
+{
     // A system menu and a maximise box, no minimise box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
@@ -88,28 +112,48 @@ void TStandardPreview::FormCreate()
     // still applies when they run the box's click; keys reach the window when no control has it.
     setFocusPolicy(Qt::NoFocus);
     resize(768, 537);
+}
 
-    // The toolbar strip.
+void TStandardPreview::CreateSpeedButtons(QWidget* parent, std::span<const TSpeedButtonRow> rows)
+{
+    for (const TSpeedButtonRow& row : rows) {
+        auto* button = new QToolButton(parent);
+        button->setText(QString::fromUtf8(row.Caption));
+        button->setToolTip(QString::fromUtf8(row.Hint));
+        button->setIcon(PreviewGlyph(row.Glyph));
+        button->setGeometry(row.X, 1, row.Width, 22);
+        button->setAutoRaise(true); // flat
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setToolButtonStyle(*row.Caption ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+        connect(button, &QToolButton::clicked, this, [this, click = row.Click, guarded = row.ShowsFailure] {
+            if (guarded)
+                RunCommand(click);
+            else
+                (this->*click)();
+        });
+        this->*row.Button = button;
+    }
+}
+
+void TStandardPreview::CreateToolbar()
+{
     StatusBar = new TClickPanel(this);
     StatusBar->setFrameStyle(QFrame::Panel | QFrame::Raised);
     StatusBar->setLineWidth(1);
-    ZoomBtn = new QComboBox(StatusBar);
-    ZoomBtn->setEditable(true);
-    ZoomBtn->setInsertPolicy(QComboBox::NoInsert);
-    // A typed zoom is applied as typed: completing "20" to the listed "200%" would apply another.
-    ZoomBtn->setCompleter(nullptr);
-    ZoomBtn->setMaxVisibleItems(9);
-    ZoomBtn->setFocusPolicy(Qt::ClickFocus); // no tab stop
-    ZoomBtn->setGeometry(11, 1, 75, 22);
-    ZoomBtn->addItems({QStringLiteral("200%"), QStringLiteral("150%"), QStringLiteral("100%"), QStringLiteral("75%"),
-                       QStringLiteral("50%"), QStringLiteral("25%")});
-    OpenBtn = SpeedButton(StatusBar, QStringLiteral("&Apri"), QStringLiteral("Apre un report"), 96, 75);
-    SaveBtn = SpeedButton(StatusBar, QStringLiteral("Sal&va"), QStringLiteral("Salva il report"), 172, 75);
-    PrintBtn = SpeedButton(StatusBar, QStringLiteral("&Stampa"), QStringLiteral("Stampa il report"), 248, 75);
-    FindBtn = SpeedButton(StatusBar, QStringLiteral("&Trova"), QStringLiteral("Trova del testo"), 324, 75);
-    ScreenBtn = SpeedButton(StatusBar, QStringLiteral("Sc&hermo"),
-                            QStringLiteral("Visualizza l'anteprima a schermo intero"), 407, 75);
-    CloseBtn = SpeedButton(StatusBar, QStringLiteral("&Chiudi"), QStringLiteral("Chiude il report"), 490, 68);
+    CreateZoomBox();
+    static const TSpeedButtonRow buttons[] = {
+        {&TStandardPreview::OpenBtn, "&Apri", "Apre un report", 96, 75, "open", &TStandardPreview::OpenReport, true},
+        {&TStandardPreview::SaveBtn, "Sal&va", "Salva il report", 172, 75, "save", &TStandardPreview::SaveReport,
+         true},
+        {&TStandardPreview::PrintBtn, "&Stampa", "Stampa il report", 248, 75, "print", &TStandardPreview::PrintReport,
+         true},
+        {&TStandardPreview::FindBtn, "&Trova", "Trova del testo", 324, 75, "find", &TStandardPreview::Find, true},
+        {&TStandardPreview::ScreenBtn, "Sc&hermo", "Visualizza l'anteprima a schermo intero", 407, 75, "screen",
+         &TStandardPreview::ScreenBtnClick, false},
+        {&TStandardPreview::CloseBtn, "&Chiudi", "Chiude il report", 490, 68, "close",
+         &TStandardPreview::CloseBtnClick, false},
+    };
+    CreateSpeedButtons(StatusBar, buttons);
     auto separator = [this](int x) {
         auto* panel = new TClickPanel(StatusBar);
         panel->setGeometry(x, 2, 4, 20);
@@ -120,8 +164,24 @@ void TStandardPreview::FormCreate()
     Panel0 = separator(89);
     Panel1 = separator(401);
     Panel2 = separator(484);
+}
 
-    // The scroll bars.
+void TStandardPreview::CreateZoomBox()
+{
+    ZoomBtn = new QComboBox(StatusBar);
+    ZoomBtn->setEditable(true);
+    ZoomBtn->setInsertPolicy(QComboBox::NoInsert);
+    // A typed zoom is applied as typed: completing "20" to the listed "200%" would apply another.
+    ZoomBtn->setCompleter(nullptr);
+    ZoomBtn->setMaxVisibleItems(9);
+    ZoomBtn->setFocusPolicy(Qt::ClickFocus); // no tab stop
+    ZoomBtn->setGeometry(11, 1, 75, 22);
+    ZoomBtn->addItems({QStringLiteral("200%"), QStringLiteral("150%"), QStringLiteral("100%"), QStringLiteral("75%"),
+                       QStringLiteral("50%"), QStringLiteral("25%")});
+}
+
+void TStandardPreview::CreateScrollBars()
+{
     VPanel = new QWidget(this);
     VScroll = new QScrollBar(Qt::Vertical, VPanel);
     HPanel = new QWidget(this);
@@ -132,25 +192,40 @@ void TStandardPreview::FormCreate()
         bar->setRange(0, 0);
         bar->setEnabled(false);
     }
+}
 
-    // The bottom panel with the page buttons and the page label.
+// The bottom panel: the zoom-mode buttons at the left, the page buttons round the page label
+// in the middle.
+void TStandardPreview::CreateBottomPanel()
+{
     BPanel = new QFrame(this);
     LeftPanel = new QWidget(BPanel);
     CenterPanel = new QFrame(BPanel);
     static_cast<QFrame*>(CenterPanel)->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     RightPanel = new QWidget(BPanel);
-    FullScrBtn = SpeedButton(LeftPanel, QString(), QStringLiteral("Visualizza l'anteprima a schermo intero"), 2, 22);
-    OnePageBtn = SpeedButton(LeftPanel, QString(), QStringLiteral("Una pagina"), 26, 22);
-    TwoPageBtn = SpeedButton(LeftPanel, QString(), QStringLiteral("Due pagine"), 50, 22);
-    WdtPageBtn = SpeedButton(LeftPanel, QString(), QStringLiteral("Larghezza"), 74, 22);
-    FirstBtn = SpeedButton(CenterPanel, QString(), QStringLiteral("Prima pagina"), 1, 22);
-    PrevBtn = SpeedButton(CenterPanel, QString(), QStringLiteral("Pagina precedente"), 23, 22);
+    static const TSpeedButtonRow modeButtons[] = {
+        {&TStandardPreview::FullScrBtn, "", "Visualizza l'anteprima a schermo intero", 2, 22, "screen",
+         &TStandardPreview::ScreenBtnClick, false},
+        {&TStandardPreview::OnePageBtn, "", "Una pagina", 26, 22, "onepage", &TStandardPreview::OnePage, false},
+        {&TStandardPreview::TwoPageBtn, "", "Due pagine", 50, 22, "twopages", &TStandardPreview::TwoPages, false},
+        {&TStandardPreview::WdtPageBtn, "", "Larghezza", 74, 22, "width", &TStandardPreview::PageWidth, false},
+    };
+    CreateSpeedButtons(LeftPanel, modeButtons);
+    // The last two move to the right end of the middle panel whenever it is laid out.
+    static const TSpeedButtonRow pageButtons[] = {
+        {&TStandardPreview::FirstBtn, "", "Prima pagina", 1, 22, "first", &TStandardPreview::First, false},
+        {&TStandardPreview::PrevBtn, "", "Pagina precedente", 23, 22, "prev", &TStandardPreview::Prev, false},
+        {&TStandardPreview::NextBtn, "", "Pagina successiva", 0, 22, "next", &TStandardPreview::Next, false},
+        {&TStandardPreview::LastBtn, "", "Ultima pagina", 0, 22, "last", &TStandardPreview::Last, false},
+    };
+    CreateSpeedButtons(CenterPanel, pageButtons);
     LabelPage = new QLabel(CenterPanel);
     LabelPage->setAlignment(Qt::AlignCenter);
-    NextBtn = SpeedButton(CenterPanel, QString(), QStringLiteral("Pagina successiva"), 0, 22);
-    LastBtn = SpeedButton(CenterPanel, QString(), QStringLiteral("Ultima pagina"), 0, 22);
+}
 
-    // The full-screen page label.
+// The page label that full screen shows at the bottom edge.
+void TStandardPreview::CreatePageStrip()
+{
     PagePanel = new TClickPanel(this);
     PagePanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     PagePanel->setGeometry(0, 0, 105, 16);
@@ -165,16 +240,10 @@ void TStandardPreview::FormCreate()
         painter.drawText(QRect(0, 0, PaintPage->width(), PaintPage->height()), Qt::AlignLeft | Qt::AlignVCenter,
                          FullScreenPageText());
     };
+}
 
-    Timer = new QTimer(this);
-    Timer->setInterval(250);
-    connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
-
-    SetSmallStep(20);
-    SetLargeStep(200);
-
-    // Captions, the fitting modes of the zoom box and the glyphs.
-    setWindowTitle(QStringLiteral("Anteprima"));
+void TStandardPreview::AddZoomModes()
+{
     for (const QString& mode : kModeNames)
         ZoomBtn->addItem(mode);
     // The box keeps its width; its list is as wide as its longest line.
@@ -182,45 +251,26 @@ void TStandardPreview::FormCreate()
                                      + ZoomBtn->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     ZoomBtn->setEditText(QStringLiteral("100%"));
     ZoomBtn->setToolTip(QStringLiteral("Ingrandimento"));
-    const std::pair<QToolButton*, const char*> glyphs[] = {
-        {OpenBtn, "open"},    {SaveBtn, "save"},     {PrintBtn, "print"},     {FindBtn, "find"},
-        {ScreenBtn, "screen"}, {CloseBtn, "close"},  {FullScrBtn, "screen"},  {OnePageBtn, "onepage"},
-        {TwoPageBtn, "twopages"}, {WdtPageBtn, "width"}, {FirstBtn, "first"}, {PrevBtn, "prev"},
-        {NextBtn, "next"},    {LastBtn, "last"}};
-    for (const auto& [button, name] : glyphs)
-        button->setIcon(PreviewGlyph(name));
+}
 
-    Resized = false;
-    PrevZoom = 100;
-    PrevZoomMode = 0;
-    Searching = false;
-    Found = false;
-
-    // Events.
+// The zoom box's events and the clicks of the panels and scroll bars; the speed buttons are
+// connected where they are made.
+void TStandardPreview::ConnectControls()
+{
     connect(ZoomBtn, &QComboBox::activated, this, [this](int) { ZoomBtnClick(); });
     ZoomBtn->installEventFilter(this);
     if (QLineEdit* edit = ZoomBtn->lineEdit())
         edit->installEventFilter(this);
     StatusBar->OnClick = [this] { ZoomBtnClick(); };
     SpacePanel->OnClick = [this] { ZoomBtnClick(); };
-    connect(OpenBtn, &QToolButton::clicked, this, [this] { RunCommand(&TStandardPreview::OpenReport); });
-    connect(SaveBtn, &QToolButton::clicked, this, [this] { RunCommand(&TStandardPreview::SaveReport); });
-    connect(PrintBtn, &QToolButton::clicked, this, [this] { RunCommand(&TStandardPreview::PrintReport); });
-    connect(FindBtn, &QToolButton::clicked, this, [this] { RunCommand(&TStandardPreview::Find); });
-    connect(ScreenBtn, &QToolButton::clicked, this, [this] { SetFullScreen(!FullScreen); });
-    connect(FullScrBtn, &QToolButton::clicked, this, [this] { SetFullScreen(!FullScreen); });
-    connect(CloseBtn, &QToolButton::clicked, this, [this] { close(); });
-    connect(FirstBtn, &QToolButton::clicked, this, [this] { First(); });
-    connect(PrevBtn, &QToolButton::clicked, this, [this] { Prev(); });
-    connect(NextBtn, &QToolButton::clicked, this, [this] { Next(); });
-    connect(LastBtn, &QToolButton::clicked, this, [this] { Last(); });
-    connect(WdtPageBtn, &QToolButton::clicked, this, [this] { PageWidth(); });
-    connect(OnePageBtn, &QToolButton::clicked, this, [this] { OnePage(); });
-    connect(TwoPageBtn, &QToolButton::clicked, this, [this] { TwoPages(); });
     connect(VScroll, &QScrollBar::valueChanged, this, [this] { VScrollChange(); });
     connect(HScroll, &QScrollBar::valueChanged, this, [this] { HScrollChange(); });
+}
 
-    // The context menu of the page panel.
+// The page panel's context menu: the file and search commands, full screen, and every line of
+// the zoom box.
+void TStandardPreview::BuildContextMenu()
+{
     PopupMenu = new QMenu(this);
     AddButtonItem(OpenBtn);
     AddButtonItem(SaveBtn);
@@ -235,10 +285,16 @@ void TStandardPreview::FormCreate()
         item->setCheckable(true);
         connect(item, &QAction::triggered, this, [this, caption] { ZoomItemClick(caption); });
     }
+}
 
-    PaintPanel = new TPaintPanel(this);
-    PagePanel->raise();
-    AlignControls();
+void TStandardPreview::ScreenBtnClick()
+{
+    SetFullScreen(!FullScreen);
+}
+
+void TStandardPreview::CloseBtnClick()
+{
+    close();
 }
 
 void TStandardPreview::AddButtonItem(QToolButton* button)

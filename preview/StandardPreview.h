@@ -6,6 +6,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <span>
 
 class QComboBox;
 class QFrame;
@@ -191,11 +192,24 @@ protected:
 
 private:
     friend class TPaintPanel;
+    // The window's set-up, step by step.
+    struct TSpeedButtonRow;
     void FormCreate();
+    void SetUpWindow();
+    void CreateToolbar();
+    void CreateZoomBox();
+    void CreateScrollBars();
+    void CreateBottomPanel();
+    void CreatePageStrip();
+    void CreateSpeedButtons(QWidget* parent, std::span<const TSpeedButtonRow> rows);
+    void AddZoomModes();
+    void ConnectControls();
+    void BuildContextMenu();
+    void AddButtonItem(QToolButton* button);
+    void ScreenBtnClick();
+    void CloseBtnClick();
     void AlignControls();
     void FormClose();
-    QToolButton* SpeedButton(QWidget* parent, const QString& caption, const QString& hint, int x, int width);
-    void AddButtonItem(QToolButton* button);
     bool EnumPageRecord(QPainter* dc, TEmfPlayer& player, const TEmfRecord& record, TPageDrawContext& context);
     bool RecordVisible(const TEmfRecord& record, const TEmfPlayer& player, const TPageDrawContext& context) const;
     bool SearchRecord(const TEmfRecord& record, const TEmfPlayer& player, TPageDrawContext& context);
