@@ -13,19 +13,28 @@ constexpr std::array<char16_t, 32> kHigh = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-// The byte a character has in the code page (0 to 0xFF), or a key above every byte for one
-// outside it. Outside keys keep code point order: a surrogate (0xD800..0xDFFF, part of a
-// character above 0xFFFF) sorts after 0xE000..0xFFFF.
-inline uint32_t OrderKey(char16_t u)
+// The byte of a character in the code page, or -1 for a character outside it. The five bytes
+// the code page leaves undefined are their C1 controls, as decoding gives them.
+inline int ByteOf(char16_t u)
 {
     // Below 0x80 and from 0xA0 to 0xFF the code page and Unicode agree: most text stops here.
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
         return u;
     if (u <= 0x9F && kHigh[u - 0x80] == 0)
-        return u; // an undefined byte, kept as its C1 control
+        return u;
     for (int i = 0; i < 32; ++i)
         if (kHigh[i] == u)
             return 0x80 + i;
+    return -1;
+}
+
+// The order of a character: its byte, or a key above every byte for one outside the code page.
+// Outside keys keep code point order: a surrogate (0xD800..0xDFFF, part of a character above
+// 0xFFFF) sorts after 0xE000..0xFFFF.
+inline uint32_t OrderKey(char16_t u)
+{
+    if (const int byte = ByteOf(u); byte >= 0)
+        return uint32_t(byte);
     if (u >= 0xD800 && u <= 0xDFFF)
         return 0x100 + u + 0x2000;
     return 0x100 + (u >= 0xE000 ? u - 0x800 : u);
@@ -70,13 +79,8 @@ QChar Win1252::DecodeChar(unsigned char c)
 
 char Win1252::EncodeChar(QChar ch)
 {
-    const char16_t u = ch.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return char(u);
-    for (int i = 0; i < 32; ++i)
-        if (kHigh[i] == u || (kHigh[i] == 0 && u == 0x80 + i))
-            return char(0x80 + i);
-    return '?';
+    const int byte = ByteOf(ch.unicode());
+    return byte >= 0 ? char(byte) : '?';
 }
 
 QByteArray Win1252::Encode(const QString& text)
