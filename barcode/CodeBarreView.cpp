@@ -118,7 +118,7 @@ void TnbCodeBarreView::Assign(const TnbView& source)
     TnbView::Assign(source);
     const auto* barcode = dynamic_cast<const TnbCodeBarreView*>(&source);
     if (!barcode)
-        throw EInvalidCast(QStringLiteral("Conversione di classe non valida"));
+        throw EInvalidCast();
     Params = barcode->Params;
 }
 

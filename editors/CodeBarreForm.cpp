@@ -148,7 +148,7 @@ void TCodeBarreForm::EditView(TnbView* view)
         M1->setText(view->Memo[0]);
     auto* barcode = dynamic_cast<TnbCodeBarreView*>(view);
     if (!barcode)
-        throw EInvalidCast(QStringLiteral("Conversione di classe non valida"));
+        throw EInvalidCast();
     const TnbBarcodeParams& params = barcode->Params;
     // A type this version does not know selects nothing, and accepting keeps it.
     cbType->setCurrentIndex(params.Typ() < cbType->count() ? params.Typ() : -1);

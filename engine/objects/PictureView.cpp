@@ -55,7 +55,7 @@ void TnbPictureView::Assign(const TnbView& source)
 {
     const auto* picture = dynamic_cast<const TnbPictureView*>(&source);
     if (!picture)
-        throw EInvalidCast(QStringLiteral("Conversione di classe non valida"));
+        throw EInvalidCast();
     TnbView::Assign(source);
     Picture = picture->Picture ? picture->Picture->Clone() : nullptr;
 }

@@ -29,7 +29,7 @@ void TnbSubReportView::Assign(const TnbView& source)
 {
     const auto* sub = dynamic_cast<const TnbSubReportView*>(&source);
     if (!sub)
-        throw EInvalidCast(QStringLiteral("Conversione di classe non valida"));
+        throw EInvalidCast();
     TnbView::Assign(source);
     PageIndex = sub->PageIndex;
 }

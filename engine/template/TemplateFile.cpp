@@ -190,7 +190,7 @@ void CheckOldDataBands(const TnbReport& report)
             if (!component)
                 ShowDatasetWarning(name);
             else if (!dynamic_cast<TnbDataset*>(component))
-                throw EInvalidCast(QStringLiteral("Conversione di classe non valida"));
+                throw EInvalidCast();
         }
     }
 }

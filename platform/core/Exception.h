@@ -39,4 +39,6 @@ public:
 class EInvalidCast : public Exception {
 public:
     using Exception::Exception;
+    // The platform's own text for an object that is not of the class asked for.
+    EInvalidCast() : Exception(QStringLiteral("Conversione di classe non valida")) {}
 };
