@@ -57,7 +57,12 @@ QString DateTimeText(const Variant& value, int category, int kind, const QString
 QString BooleanText(const Variant& value, int kind, const TFormatSettings& fs)
 {
     switch (kind) {
-    case 1: return StrToInt(value.ToText(fs)) == 0 ? QStringLiteral("No") : QStringLiteral("Si");
+    case 1: {
+        // A logical value's own text is "True" or "False", no number: it is taken as the number
+        // it stands for, as kinds 0 and 2 take every value; other values keep the text test.
+        const bool zero = value.Type() == TVarType::Boolean ? value.ToInteger(fs) == 0 : StrToInt(value.ToText(fs)) == 0;
+        return zero ? QStringLiteral("No") : QStringLiteral("Si");
+    }
     case 0:
     case 2: return QString::fromUtf8(FormatTables::BooleanTexts[kind / 2][value.ToInteger(fs) == 0 ? 0 : 1]);
     default: return QString();

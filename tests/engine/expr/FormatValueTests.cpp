@@ -80,8 +80,14 @@ TEST(FormatValue, EveryCategoryAndKind)
         /* 50 */ {F(0.4), W(fcBoolean, 2), "", " "},               // rounds to 0
         /* 51 */ {F(3e9), W(fcBoolean, 0), "", "3000000000"},
         /* 52 */ {I(1), W(fcBoolean, 3), "", ""},
-        /* 53 */ {I(1), MakeFormat(5, 0, 2, ','), "", ""},
-        /* 54 */ {I(1), MakeFormat(15, 0, 2, ','), "", ""},
+        // A logical value (a handler's result, a field) gives its word in every kind.
+        /* 53 */ {Variant::FromBoolean(true), W(fcBoolean, 1), "", "Si"},
+        /* 54 */ {Variant::FromBoolean(false), W(fcBoolean, 1), "", "No"},
+        /* 55 */ {Variant::FromBoolean(true), W(fcBoolean, 0), "", "1"},
+        /* 56 */ {Variant::FromBoolean(false), W(fcBoolean, 2), "", " "},
+        /* 57 */ {I(3), W(fcBoolean, 1), "", "Si"},
+        /* 58 */ {I(1), MakeFormat(5, 0, 2, ','), "", ""},
+        /* 59 */ {I(1), MakeFormat(15, 0, 2, ','), "", ""},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
         const Row& r = rows[i];
