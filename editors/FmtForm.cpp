@@ -16,11 +16,26 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+#include <QValidator>
 
 namespace {
 constexpr int kCategoryCount = 5;
 constexpr int kKindCount = 5;
 constexpr int kCustomKind = 4;
+
+// The separator is one byte of the format word: a character the code page lacks would be stored
+// as "?", so the box never takes it and keeps the separator it has.
+class TSeparatorValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        for (const QChar c : input)
+            if (!Win1252::Holds(c))
+                return Invalid;
+        return Acceptable;
+    }
+};
 
 QPushButton* NewGlyphButton(QWidget* parent, QStyle::StandardPixmap glyph, const QRect& place)
 {
@@ -52,6 +67,7 @@ TFmtForm::TFmtForm(QWidget* parent) : QDialog(parent)
     SplEdit = new QLineEdit(Panel1);
     SplEdit->setGeometry(246, 4, 26, 23);
     SplEdit->setMaxLength(1);
+    SplEdit->setValidator(new TSeparatorValidator(SplEdit));
     Edit3 = new QLineEdit(Panel1);
     Edit3->setGeometry(92, 4, 32, 23);
     Edit3->setText(QStringLiteral("0"));

@@ -83,6 +83,11 @@ char Win1252::EncodeChar(QChar ch)
     return byte >= 0 ? char(byte) : '?';
 }
 
+bool Win1252::Holds(QChar ch)
+{
+    return ByteOf(ch.unicode()) >= 0;
+}
+
 QByteArray Win1252::Encode(const QString& text)
 {
     QByteArray out(text.size(), Qt::Uninitialized);

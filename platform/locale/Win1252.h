@@ -10,6 +10,8 @@ namespace Win1252 {
 // A character outside the code page becomes '?'.
 QByteArray Encode(const QString& text);
 char EncodeChar(QChar c);
+// Whether the code page has the character, so that it keeps its identity as one byte.
+bool Holds(QChar c);
 QString Decode(const char* data, qsizetype length);
 inline QString Decode(const QByteArray& bytes) { return Decode(bytes.constData(), bytes.size()); }
 QChar DecodeChar(unsigned char c);

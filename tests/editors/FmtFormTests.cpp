@@ -29,8 +29,15 @@ void Type(QLineEdit* edit, const QString& text)
     edit->selectAll();
     if (text.isEmpty())
         QTest::keyClick(edit, Qt::Key_Backspace);
-    else
-        QTest::keyClicks(edit, text);
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(edit, c.toLatin1());
+        } else {
+            // A character of another keyboard layout comes as a key event carrying its text.
+            QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
 }
 
 class TFmtFormTest : public ::testing::Test {
@@ -127,6 +134,7 @@ TEST_F(TFmtFormTest, EditsOfDecimalsSeparatorAndPattern)
         TnbFormat Word;
         QString Pattern;
         QString Message;
+        const char* Box = nullptr; // the separator box's text afterwards, where a row looks at it
     };
     const TnbFormat number = MakeFormat(fcNumber, 1, 2, ',');
     const Row rows[] = {
@@ -140,6 +148,16 @@ TEST_F(TFmtFormTest, EditsOfDecimalsSeparatorAndPattern)
         {"decimals not a number", [](TFmtForm& f) { Type(f.Edit3, "x"); }, number, "",
          "'x' non è un valore numerico valido"},
         {"separator point", [](TFmtForm& f) { Type(f.SplEdit, "."); }, MakeFormat(fcNumber, 1, 2, '.'), "", ""},
+        {"separator middle dot, a character of the code page", [](TFmtForm& f) { Type(f.SplEdit, "·"); },
+         MakeFormat(fcNumber, 1, 2, char(0xB7)), "", "", "·"},
+        {"separator omega refused: it would be stored as \"?\"", [](TFmtForm& f) { Type(f.SplEdit, "Ω"); }, number,
+         "", "", ","},
+        {"a refused separator leaves the one typed before",
+         [](TFmtForm& f) {
+             Type(f.SplEdit, ".");
+             Type(f.SplEdit, "Ω");
+         },
+         MakeFormat(fcNumber, 1, 2, '.'), "", "", "."},
         {"separator emptied gives a comma",
          [](TFmtForm& f) {
              Type(f.SplEdit, ".");
@@ -168,6 +186,9 @@ TEST_F(TFmtFormTest, EditsOfDecimalsSeparatorAndPattern)
         EXPECT_EQ(form->Format, row.Word);
         EXPECT_EQ(form->Edit1->text(), row.Pattern);
         EXPECT_EQ(Ui.Messages.empty() ? QString() : Ui.Messages.back().Text, row.Message);
+        if (row.Box) {
+            EXPECT_EQ(form->SplEdit->text(), QString::fromUtf8(row.Box));
+        }
     }
 }
 
