@@ -892,7 +892,10 @@ void TStandardPreview::SetFullScreen(bool on)
         AlignControls();
     }
     if (!(HScroll->value() == 0 && HScroll->maximum() > 70)) {
-        PaintPanel->KeepPosition = true;
+        // A scroll position shows the same place only at the same zoom: at a percentage the view
+        // stays where it is, while a fitting mode's zoom follows the new client size and the rows
+        // move, so the view goes back to the page it showed.
+        PaintPanel->KeepPosition = ZoomMode == 0;
         PrevZoom = 0;
         ZoomFromMode();
         PaintPanel->KeepPosition = false;

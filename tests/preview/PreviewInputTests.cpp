@@ -271,3 +271,45 @@ TEST_F(TPreviewInputTest, FullScreenHidesThePanelsAndShowsThePageStrip)
     QTest::keyClick(&p, Qt::Key_Escape);
     EXPECT_FALSE(p.isVisible());
 }
+
+TEST_F(TPreviewInputTest, FullScreenKeepsTheCurrentPageInEveryZoomMode)
+{
+    // Space and Escape go to the widget that has the focus, as the window system sends them; the
+    // zoom of a fitting mode follows the larger client area, and the page must stay.
+    struct Row {
+        const char* Name;
+        QToolButton* TStandardPreview::*ModeButton; // none: 100 %
+        int Page;
+    };
+    const Row rows[] = {
+        {"100 %, whose zoom stays", nullptr, 3},
+        {"Larghezza", &TStandardPreview::WdtPageBtn, 3},
+        {"Una pagina", &TStandardPreview::OnePageBtn, 3},
+        {"Due pagine, the left page of a row", &TStandardPreview::TwoPageBtn, 5},
+    };
+    AddPages(12);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TStandardPreview& p = Show(900, 700);
+        if (row.ModeButton)
+            QTest::mouseClick(p.*row.ModeButton, Qt::LeftButton);
+        p.GoToPage(row.Page);
+        Pump();
+        const auto key = [&](int k) {
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused ? focused : &p, Qt::Key(k));
+            Pump();
+        };
+        key(Qt::Key_Space);
+        ASSERT_TRUE(p.FullScreen);
+        EXPECT_EQ(p.CurrentPage, row.Page);
+        EXPECT_EQ(p.FullScreenPageText().trimmed(), QStringLiteral("Pagina %1 di 12").arg(row.Page));
+        EXPECT_LE(p.PageOrigin(row.Page - 1).y(), 10) << "the page is at the top of the view";
+        key(Qt::Key_Escape);
+        ASSERT_FALSE(p.FullScreen);
+        EXPECT_EQ(p.CurrentPage, row.Page);
+        EXPECT_EQ(p.LabelPage->text(), QStringLiteral("%1 di 12").arg(row.Page));
+        delete Preview.data();
+        Pump();
+    }
+}
