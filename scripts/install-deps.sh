@@ -5,9 +5,11 @@ packages=(
   cmake g++ ninja-build ccache pkg-config
   qt6-base-dev libgl-dev qt6-translations-l10n
   libjpeg-dev
+  libcups2-dev # a finished print document goes to the printer through CUPS
   fonts-liberation2 fontconfig
   libgtest-dev libgmock-dev libbenchmark-dev
   emf2svg zxing-cpp-tools xvfb xauth
+  poppler-utils # pdftotext reads printed sheets back from the PDF files the tests print
   clang libclang-rt-dev # the fuzz targets' build (NB_FUZZ): libFuzzer and the sanitizers
 )
 missing=()

@@ -210,9 +210,11 @@ void TnbReport::ExecutePrintJob(int32_t fromPage, int32_t toPage, int32_t copies
     settings.GetPageMetrics(firstPage.PrinterInfo);
     job.ScalePageToPrinter(first);
     printer->Title = JobTitle(*this);
-    printer->BeginDoc();
-
+    // The job's documents are held back until its end: a job that is cancelled or fails leaves
+    // nothing printed, neither a file nor pages at the printer.
+    printer->BeginJob();
     try {
+        printer->BeginDoc();
         const int total = count * copies;
         auto printed = [&](int done) {
             if (OnProgress)
@@ -238,9 +240,10 @@ void TnbReport::ExecutePrintJob(int32_t fromPage, int32_t toPage, int32_t copies
             return;
         }
         printer->EndDoc();
+        printer->EndJob();
     } catch (...) {
-        // A page that fails ends the job, and the spooler drops what it had; the failure goes
-        // on to the caller (or the progress window), so nobody takes the job for printed.
+        // A page that fails ends the job, and nothing of it is printed; the failure goes on to
+        // the caller (or the progress window), so nobody takes the job for printed.
         try {
             printer->Abort();
         } catch (...) {

@@ -128,6 +128,24 @@ void TRecordingPrinter::FinishPage()
     FPage = QImage();
 }
 
+void TRecordingPrinter::BeginJob()
+{
+    if (FInJob || FPrinting)
+        throw Exception(QStringLiteral("Stampa già in corso"));
+    FInJob = true;
+}
+
+void TRecordingPrinter::EndJob()
+{
+    if (FPrinting)
+        throw Exception(QStringLiteral("Stampa già in corso"));
+    PrintedPages.insert(PrintedPages.end(), FHeldPages.begin(), FHeldPages.end());
+    PageModes.insert(PageModes.end(), FHeldModes.begin(), FHeldModes.end());
+    FHeldPages.clear();
+    FHeldModes.clear();
+    FInJob = false;
+}
+
 void TRecordingPrinter::BeginDoc()
 {
     if (FPrinting)
@@ -156,8 +174,10 @@ void TRecordingPrinter::EndDoc()
         throw Exception(QStringLiteral("Nessuna stampa in corso"));
     Log << QStringLiteral("EndDoc");
     FinishPage();
-    PrintedPages.insert(PrintedPages.end(), FDocumentPages.begin(), FDocumentPages.end());
-    PageModes.insert(PageModes.end(), FDocumentModes.begin(), FDocumentModes.end());
+    std::vector<QImage>& pages = FInJob ? FHeldPages : PrintedPages;
+    std::vector<TDeviceMode>& modes = FInJob ? FHeldModes : PageModes;
+    pages.insert(pages.end(), FDocumentPages.begin(), FDocumentPages.end());
+    modes.insert(modes.end(), FDocumentModes.begin(), FDocumentModes.end());
     FDocumentPages.clear();
     FDocumentModes.clear();
     FPrinting = false;
@@ -172,7 +192,10 @@ void TRecordingPrinter::Abort()
     }
     FDocumentPages.clear();
     FDocumentModes.clear();
+    FHeldPages.clear();
+    FHeldModes.clear();
     FPrinting = false;
+    FInJob = false;
 }
 
 QPainter* TRecordingPrinter::Canvas()

@@ -61,9 +61,16 @@ public:
 
     QString Title; // the print job's name
 
+    // A job may run over several documents, one for each paper. Between BeginJob and EndJob the
+    // documents that end are held back, and only EndJob prints them (or moves them into their
+    // files), so that a job that is cancelled or fails leaves nothing of itself. Outside a job a
+    // document is printed when it ends.
+    virtual void BeginJob() = 0;
+    virtual void EndJob() = 0;
     virtual void BeginDoc() = 0;
     virtual void NewPage() = 0;
     virtual void EndDoc() = 0;
+    // Drops the document being printed and the documents the job holds back, and ends the job.
     virtual void Abort() = 0;
     virtual bool Printing() const = 0;
     // The page being printed; valid between BeginDoc and EndDoc.
@@ -102,7 +109,7 @@ public:
 
     QStringList Log;
     // Every page of every document printed, in order; a document's pages are kept when it ends
-    // and dropped when it is aborted.
+    // (or, within a job, when the job ends) and dropped when it is aborted.
     std::vector<QImage> PrintedPages;
     // The device mode each of those pages was printed with.
     std::vector<TDeviceMode> PageModes;
@@ -120,6 +127,8 @@ public:
     void SetOutputFileName(const QString& fileName) override { FOutputFileName = fileName; }
     QString OutputFileName() const override { return FOutputFileName; }
 
+    void BeginJob() override;
+    void EndJob() override;
     void BeginDoc() override;
     void NewPage() override;
     void EndDoc() override;
@@ -141,8 +150,12 @@ private:
     int FIndex = 0;
     QString FOutputFileName;
     bool FPrinting = false;
+    bool FInJob = false;
     std::unique_ptr<QPainter> FPainter;
     QImage FPage;
+    // The pages of the document being printed, then, within a job, of the documents held back.
     std::vector<QImage> FDocumentPages;
     std::vector<TDeviceMode> FDocumentModes;
+    std::vector<QImage> FHeldPages;
+    std::vector<TDeviceMode> FHeldModes;
 };

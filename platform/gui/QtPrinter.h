@@ -2,13 +2,20 @@
 
 #include "platform/gui/Printer.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
+class QPageLayout;
 class QPrinter;
 
 // The printer over QPrinter: the system's printers through CUPS, or a PDF file. The device
 // mode becomes the page layout of the next document: the paper number through the platform's
 // paper numbers, a size of its own in tenths of a millimetre, and the orientation.
+//
+// Every document is drawn into a PDF file of its own that nobody else sees, and only a document
+// that is complete (and, within a job, only when the job ends) is moved into its file or handed
+// to the printer: a cancelled or failed job leaves no file and sends nothing.
 class TQtPrinter : public TPrinter {
 public:
     // The system's default printer.
@@ -24,6 +31,12 @@ public:
     // The file the last document was written to (PDF output only).
     QString LastDocumentFileName() const { return FLastDocument; }
 
+    // Hands a complete document (a PDF file, removed afterwards) to a printer of the system;
+    // CUPS unless replaced.
+    using TSubmitDocument = std::function<void(const QString& printerName, const QString& pdfFile,
+                                               const QString& title, const QPageLayout& layout)>;
+    TSubmitDocument SubmitDocument;
+
     QStringList Printers() const override;
     int PrinterIndex() const override { return FIndex; }
     void SetPrinterIndex(int index) override;
@@ -34,6 +47,8 @@ public:
     void SetDeviceMode(const TDeviceMode& mode) override;
     void ResetDeviceMode() override;
 
+    void BeginJob() override;
+    void EndJob() override;
     void BeginDoc() override;
     void NewPage() override;
     void EndDoc() override;
@@ -49,11 +64,18 @@ public:
     int LogPixelsY() const override;
 
 private:
+    struct TDocument;
+
     void ApplyTarget();
     void ApplyDeviceMode();
+    QString NextDocumentFileName();
+    void Deliver(TDocument& document);
 
+    // The target's page layout and resolution; the pages are drawn on the document's own file.
     std::unique_ptr<QPrinter> FPrinter;
-    std::unique_ptr<QPainter> FPainter;
+    std::unique_ptr<TDocument> FDocument;
+    std::vector<std::unique_ptr<TDocument>> FHeld;
+    bool FInJob = false;
     TDeviceMode FMode;
     int FIndex = -1;
     QString FPdfFileName;

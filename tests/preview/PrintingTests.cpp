@@ -7,8 +7,11 @@
 #include "engine/output/ProgressForm.h"
 #include "platform/core/Exception.h"
 #include "platform/gui/Printer.h"
+#include "platform/gui/QtPrinter.h"
 #include "preview/ProgressWindow.h"
+#include "support/PdfSheets.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPainter>
 
@@ -53,6 +56,47 @@ protected:
         return numbers;
     }
     TRecordingPrinter* Printer = nullptr;
+};
+
+// Printing with the program's real printer into a PDF file, read back by an independent reader.
+class TPdfPrintingTest : public TPrintingTest {
+protected:
+    // The program's printer now prints into that file of the test's output folder (absent at
+    // first, as are its "-2" and "-3" files).
+    QString PrintToPdf(const QString& name)
+    {
+        QDir().mkpath(QStringLiteral(NB_TEST_OUTPUT_DIR));
+        const QString file = QStringLiteral(NB_TEST_OUTPUT_DIR "/") + name + QStringLiteral(".pdf");
+        for (const QString& suffix : {QString(), QStringLiteral("-2"), QStringLiteral("-3")})
+            QFile::remove(QStringLiteral(NB_TEST_OUTPUT_DIR "/") + name + suffix + QStringLiteral(".pdf"));
+        Printer = nullptr;
+        InstallPrinter(std::make_unique<TQtPrinter>(file));
+        return file;
+    }
+    // A prepared page of a design page on that paper at that scale, with a word near each
+    // corner ("NO" top left, "NE", "SO", "SE") and its mark in the middle.
+    void AddCornerPage(int code, uint8_t orientation = 0, int scale = 100, int width = 0, int height = 0,
+                       const QString& mark = QStringLiteral("centro"))
+    {
+        TnbPage design(code, width, height, orientation, Report.get());
+        design.ScaleX = scale;
+        design.ScaleY = scale;
+        Report->EMFPages->Add(&design);
+        const int w = design.PrinterInfo.Width;
+        const int h = design.PrinterInfo.Height;
+        TCanvas& c = *Engine().OutputCanvas;
+        for (const TCorner& corner : kCorners)
+            Text(c, corner.Right ? w - kCornerInset - 40 : kCornerInset, corner.Bottom ? h - kCornerInset - 20 : kCornerInset,
+                 corner.Word);
+        Text(c, w / 2, h / 2, mark);
+        Report->EMFPages->CloseCanvas(Report->EMFPages->Count() - 1);
+    }
+    struct TCorner {
+        const char* Word;
+        bool Right, Bottom;
+    };
+    static constexpr TCorner kCorners[] = {{"NO", false, false}, {"NE", true, false}, {"SO", false, true}, {"SE", true, true}};
+    static constexpr int kCornerInset = 30; // pixels at 96 per inch
 };
 } // namespace
 
@@ -256,4 +300,81 @@ TEST_F(TPrintingTest, ThePrintedPageIsWhatThePreviewClassDraws)
     ASSERT_EQ(Printer->PrintedPages.size(), 1u);
     EXPECT_EQ(qRed(Printer->PrintedPages[0].pixel(120, 120)), 128);
     EXPECT_EQ(Report->ComponentCount(), 0) << "the drawing window is freed with the job";
+}
+
+TEST_F(TPdfPrintingTest, ACancelledOrFailedJobLeavesNoFile)
+{
+    struct Row {
+        const char* Name;
+        std::vector<int> Papers; // one page on each
+        int CancelAfter;         // the page after which the user cancels (0: never)
+        int FailOn;              // the page whose drawing fails (0: none)
+        bool FileBefore;         // a file printed earlier stands at the job's name
+        int Sheets;              // in the job's file afterwards; -1: none, or the earlier one as it was
+    };
+    const Row rows[] = {
+        {"a job not cancelled", {9, 9, 9}, 0, 0, false, 3},
+        {"cancelled after page 2 of 5", {9, 9, 9, 9, 9}, 2, 0, false, -1},
+        {"cancelled after page 1, over a file printed before", {9, 9, 9}, 1, 0, true, -1},
+        {"a page that fails mid-job", {9, 9, 9, 9}, 0, 3, false, -1},
+        {"cancelled on the second paper: the first paper's document goes too", {9, 9, 8, 8}, 3, 0, false, -1},
+        {"a page that fails on the second paper, over a file printed before", {9, 8, 8}, 0, 3, true, -1},
+    };
+    // Drawing a page fails where the row says.
+    int failOn = 0;
+    class TFailingPreview : public TStandardPreview {
+    public:
+        TFailingPreview(TComponent* owner, const int& failOn) : TStandardPreview(owner), FFailOn(failOn) {}
+        void DrawPage(QPainter* dc, int pageIndex, const QRect& rect) override
+        {
+            if (pageIndex + 1 == FFailOn)
+                throw Exception("guasto");
+            TStandardPreview::DrawPage(dc, pageIndex, rect);
+        }
+        const int& FFailOn;
+    };
+    struct TRestorePreviewClass {
+        TnbPreviewClass Saved = PreviewClass();
+        ~TRestorePreviewClass() { SetPreviewClass(Saved); }
+    } restore;
+    SetPreviewClass([&failOn](TComponent* owner) -> TnbPreviewWindow* { return new TFailingPreview(owner, failOn); });
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const QString file = PrintToPdf(QStringLiteral("annullata"));
+        const QString second = QStringLiteral(NB_TEST_OUTPUT_DIR "/annullata-2.pdf");
+        if (row.FileBefore)
+            for (const QString& name : {file, second}) {
+                QFile old(name);
+                ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+                old.write("stampa precedente");
+            }
+        Report->EMFPages->Clear();
+        for (int paper : row.Papers)
+            AddCornerPage(paper);
+        failOn = row.FailOn;
+        // The progress handler hears each printed page's number, then the job's percentage.
+        int calls = 0;
+        Report->OnProgress = [&](int n) {
+            if (calls++ % 2 == 0 && n == row.CancelAfter)
+                Report->Terminated = true;
+        };
+        int after = 0;
+        Report->OnAfterPrint = [&] { ++after; };
+        if (row.FailOn > 0)
+            EXPECT_THROW(Report->PrintPreparedReport(1, int(row.Papers.size()), 1, true), Exception);
+        else
+            Report->PrintPreparedReport(1, int(row.Papers.size()), 1, true);
+        EXPECT_EQ(after, row.Sheets < 0 ? 0 : 1);
+        for (const QString& name : {file, second}) {
+            SCOPED_TRACE(name.toStdString());
+            if (row.Sheets >= 0 && name == file)
+                EXPECT_EQ(ReadPdfSheets(name).size(), size_t(row.Sheets));
+            else if (row.FileBefore)
+                EXPECT_EQ(FileBytes(name), QByteArray("stampa precedente"));
+            else
+                EXPECT_FALSE(QFile::exists(name));
+        }
+        EXPECT_FALSE(Engine().IsPrinting);
+        EXPECT_FALSE(Report->Terminated);
+    }
 }

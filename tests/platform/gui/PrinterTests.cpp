@@ -4,10 +4,14 @@
 #include "platform/core/Exception.h"
 #include "platform/gui/Printer.h"
 #include "platform/gui/QtPrinter.h"
+#include "support/PdfSheets.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPageLayout>
 #include <QPainter>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +111,135 @@ TEST(QtPrinter, PrintsPagesIntoAPdfFileWithTheDeviceModesPaper)
     printer.EndDoc();
     EXPECT_EQ(printer.LastDocumentFileName(), OutputFile("stampa-2.pdf"));
     EXPECT_TRUE(QFile::exists(OutputFile("stampa-2.pdf")));
+}
+
+TEST(QtPrinter, OnlyAJobThatEndsLeavesItsFiles)
+{
+    // One sheet printed on the current paper; a paper change starts the job's second document.
+    auto sheet = [](TQtPrinter& p) { PlayMetafile(SquarePage(), *p.Canvas(), QRectF(0, 0, 2000, 1000)); };
+    auto document = [&](TQtPrinter& p, int16_t paper) {
+        TDeviceMode mode;
+        mode.PaperSize = paper;
+        p.SetDeviceMode(mode);
+        p.BeginDoc();
+        sheet(p);
+    };
+    struct Row {
+        const char* Name;
+        std::function<void(TQtPrinter&)> Job;
+        int Sheets, SecondSheets; // in the file and in its "-2" file; -1: the file as it was before
+    };
+    const Row rows[] = {
+        {"a document outside a job is printed when it ends",
+         [&](TQtPrinter& p) {
+             document(p, 9);
+             p.NewPage();
+             sheet(p);
+             p.EndDoc();
+         },
+         2, -1},
+        {"a job of two papers leaves both documents when it ends",
+         [&](TQtPrinter& p) {
+             p.BeginJob();
+             document(p, 9);
+             p.EndDoc();
+             document(p, 8);
+             p.EndDoc();
+             p.EndJob();
+         },
+         1, 1},
+        {"aborted on its second sheet",
+         [&](TQtPrinter& p) {
+             p.BeginJob();
+             document(p, 9);
+             p.NewPage();
+             p.Abort();
+         },
+         -1, -1},
+        {"aborted in its second document, after the first has ended",
+         [&](TQtPrinter& p) {
+             p.BeginJob();
+             document(p, 9);
+             p.EndDoc();
+             document(p, 8);
+             p.Abort();
+         },
+         -1, -1},
+        {"aborted outside a job",
+         [&](TQtPrinter& p) {
+             document(p, 9);
+             p.Abort();
+         },
+         -1, -1},
+    };
+    const QString name = OutputFile("lavoro.pdf");
+    const QString second = OutputFile("lavoro-2.pdf");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        for (const QString& file : {name, second}) {
+            QFile old(file);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            old.write("stampa precedente");
+        }
+        {
+            TQtPrinter printer(name);
+            row.Job(printer);
+            EXPECT_FALSE(printer.Printing());
+        }
+        const std::pair<QString, int> files[] = {{name, row.Sheets}, {second, row.SecondSheets}};
+        for (const auto& [file, sheets] : files) {
+            SCOPED_TRACE(file.toStdString());
+            if (sheets < 0)
+                EXPECT_EQ(FileBytes(file), QByteArray("stampa precedente"));
+            else
+                EXPECT_EQ(ReadPdfSheets(file).size(), size_t(sheets));
+        }
+        EXPECT_EQ(QDir(OutputFile("")).entryList({".lavoro*"}, QDir::Files | QDir::Hidden), QStringList())
+            << "no temporary file stays";
+    }
+}
+
+TEST(QtPrinter, APrinterReceivesAJobsDocumentsOnlyWhenTheJobEnds)
+{
+    struct Sent {
+        QString File;
+        size_t Sheets;
+        QPageLayout::Orientation Orientation;
+    };
+    std::vector<Sent> sent;
+    TQtPrinter printer;
+    printer.SubmitDocument = [&](const QString&, const QString& file, const QString&, const QPageLayout& layout) {
+        sent.push_back({file, ReadPdfSheets(file).size(), layout.orientation()});
+    };
+    TDeviceMode mode;
+    printer.SetDeviceMode(mode);
+    printer.BeginJob();
+    printer.BeginDoc();
+    printer.EndDoc();
+    mode.Orientation = DMORIENT_LANDSCAPE;
+    printer.SetDeviceMode(mode);
+    printer.BeginDoc();
+    printer.NewPage();
+    printer.Abort();
+    EXPECT_TRUE(sent.empty()) << "an aborted job sends nothing, not even its ended document";
+
+    printer.BeginJob();
+    printer.BeginDoc();
+    printer.NewPage();
+    printer.EndDoc();
+    mode.Orientation = DMORIENT_PORTRAIT;
+    printer.SetDeviceMode(mode);
+    printer.BeginDoc();
+    printer.EndDoc();
+    EXPECT_TRUE(sent.empty()) << "held until the job ends";
+    printer.EndJob();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].Sheets, 2u);
+    EXPECT_EQ(sent[0].Orientation, QPageLayout::Landscape);
+    EXPECT_EQ(sent[1].Sheets, 1u);
+    EXPECT_EQ(sent[1].Orientation, QPageLayout::Portrait);
+    for (const Sent& s : sent)
+        EXPECT_FALSE(QFile::exists(s.File)) << "the printed file is removed";
 }
 
 TEST(QtPrinter, APrinterIsInstalledForTheProgram)
