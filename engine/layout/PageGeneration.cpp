@@ -179,45 +179,63 @@ void TnbPage::GenerateOutput()
         return; // not prepared
     e.ActivePage = this;
     if (!RecordingMode) {
-        TnbEMFPages& pages = *report->EMFPages;
-        // The previous design page left no room, or its last page is no longer open: start anew.
-        const bool pageOpen = e.OutputPageIndex >= 0 && e.OutputPageIndex < pages.Count() &&
-                              pages.Pages(e.OutputPageIndex).Canvas != nullptr;
-        if (e.AppendToLastPage && (e.AppendCursorY == e.AppendBottomLimit || !pageOpen)) {
-            e.AppendToLastPage = false;
-            e.LastPageFooterDrawn = false;
-            while (e.OutputPageIndex < pages.Count()) {
-                pages.CloseCanvas(e.OutputPageIndex);
-                ++e.OutputPageIndex;
-            }
-        }
-        BottomLimitY = e.AppendToLastPage && e.LastPageFooterDrawn ? e.AppendBottomLimit : BottomY();
-        // The background and the objects of no band are drawn in the first column.
-        ColumnIndex = 0;
-        ColumnX = LeftX();
-        FNewPageRequested = false;
-        StartColumn();
-        FPassFirstPage = e.AppendToLastPage ? e.OutputPageIndex : pages.Count();
-        if (!e.AppendToLastPage) {
-            pages.Add(this);
-            CursorY = TopY();
-            OutputBand(Bands[btBackground]);
-            OutputBand(Bands[btNone]);
-        } else {
-            CursorY = e.AppendCursorY;
-            e.OutputCanvas = pages.Pages(e.OutputPageIndex).Canvas.get();
-            // The design page before printed on it.
-            ColumnHasContent = CursorY > TopY();
-        }
-        ColumnIndex = 0;
-        ColumnX = LeftX();
-        ColumnTopY = CursorY;
-        OutputBand(Bands[btReportTitle]);
-        if (HasObjects(Bands[btPageHeader]) && PageHeaderOnFirst != 0)
-            OutputBand(Bands[btPageHeader]);
-        OutputBand(Bands[btColumnHeader]);
+        OpenOutput(*report->EMFPages);
+        PrintTitleAndHeaders();
     }
+    StartDataRun();
+    RunDataLevel(1);
+    if (RecordingMode)
+        return;
+    CloseOutput();
+}
 
+void TnbPage::OpenOutput(TnbEMFPages& pages)
+{
+    TnbEngineState& e = Engine();
+    // The previous design page left no room, or its last page is no longer open: start anew.
+    const bool pageOpen = e.OutputPageIndex >= 0 && e.OutputPageIndex < pages.Count() &&
+                          pages.Pages(e.OutputPageIndex).Canvas != nullptr;
+    if (e.AppendToLastPage && (e.AppendCursorY == e.AppendBottomLimit || !pageOpen)) {
+        e.AppendToLastPage = false;
+        e.LastPageFooterDrawn = false;
+        while (e.OutputPageIndex < pages.Count()) {
+            pages.CloseCanvas(e.OutputPageIndex);
+            ++e.OutputPageIndex;
+        }
+    }
+    BottomLimitY = e.AppendToLastPage && e.LastPageFooterDrawn ? e.AppendBottomLimit : BottomY();
+    // The background and the objects of no band are drawn in the first column.
+    ColumnIndex = 0;
+    ColumnX = LeftX();
+    FNewPageRequested = false;
+    StartColumn();
+    FPassFirstPage = e.AppendToLastPage ? e.OutputPageIndex : pages.Count();
+    if (!e.AppendToLastPage) {
+        pages.Add(this);
+        CursorY = TopY();
+        OutputBand(Bands[btBackground]);
+        OutputBand(Bands[btNone]);
+    } else {
+        CursorY = e.AppendCursorY;
+        e.OutputCanvas = pages.Pages(e.OutputPageIndex).Canvas.get();
+        // The design page before printed on it.
+        ColumnHasContent = CursorY > TopY();
+    }
+    ColumnIndex = 0;
+    ColumnX = LeftX();
+    ColumnTopY = CursorY;
+}
+
+void TnbPage::PrintTitleAndHeaders()
+{
+    OutputBand(Bands[btReportTitle]);
+    if (HasObjects(Bands[btPageHeader]) && PageHeaderOnFirst != 0)
+        OutputBand(Bands[btPageHeader]);
+    OutputBand(Bands[btColumnHeader]);
+}
+
+void TnbPage::StartDataRun()
+{
     FHeaderQueue.clear();
     FDataDepth = 0;
     for (int level = 3; level >= 1 && FDataDepth == 0; --level)
@@ -232,11 +250,11 @@ void TnbPage::GenerateOutput()
         master->DataSet->First();
         NotifyDataSetWork(master, dsoFirst);
     }
+}
 
-    RunDataLevel(1);
-    if (RecordingMode)
-        return;
-
+void TnbPage::CloseOutput()
+{
+    TnbEngineState& e = Engine();
     OutputBand(Bands[btColumnFooter]);
     OutputBand(Bands[btReportFooter]);
     // A report footer that moved on to a new column or page gives it its column footer too.

@@ -8,6 +8,7 @@
 #include <vector>
 
 class TnbBand;
+class TnbEMFPages;
 enum TnbDataSetOperation : uint8_t;
 class TnbReport;
 class TnbView;
@@ -137,6 +138,12 @@ public:
     bool NewPageRequested() const { return FNewPageRequested; }
 
 private:
+    // The steps of GenerateOutput: the first output page (or the one appended to), the title
+    // with the first page's headers, the data run's start, and the end of the design page.
+    void OpenOutput(TnbEMFPages& pages);
+    void PrintTitleAndHeaders();
+    void StartDataRun();
+    void CloseOutput();
     // The band whose store holds the totals of a text object.
     TnbBand* AggregateOwnerOf(const TnbView& view) const;
     void FreeBands();
