@@ -228,9 +228,19 @@ void TnbPage::OpenOutput(TnbEMFPages& pages)
 
 void TnbPage::PrintTitleAndHeaders()
 {
+    const int32_t titlePage = Engine().OutputPageIndex;
     OutputBand(Bands[btReportTitle]);
-    if (HasObjects(Bands[btPageHeader]) && PageHeaderOnFirst != 0)
-        OutputBand(Bands[btPageHeader]);
+    // The first page's header follows the title on the title's page. A title that ran on to
+    // further pages gave each of them its header as it began them, and its first page has no
+    // room left; a header that no longer fits below the title would only begin a page that
+    // begins with it anyway. (Where nothing but furniture stands, it prints, cut.)
+    TnbBand* header = Bands[btPageHeader];
+    auto movesOn = [&] {
+        return Engine().OutputPageIndex != titlePage ||
+               (ColumnHasContent && header->FitOrBreak(CursorY, header->BreakTestHeight(), true));
+    };
+    if (HasObjects(header) && PageHeaderOnFirst != 0 && !movesOn())
+        OutputBand(header);
     OutputBand(Bands[btColumnHeader]);
 }
 

@@ -80,6 +80,22 @@ QStringList Column(const QString& prefix, int from, int to, int x, int y, int st
     return texts;
 }
 
+// A title holding a subreport of that many rows of 40, 20 below its top (none: no subreport), a
+// page header "PH page" printed on the first page, and a report footer "Dopo".
+void TitleAndPageHeader(TSubReportTest& t, int records, int titleHeight = 40)
+{
+    t.AddBand(btPageHeader, 0, 20);
+    t.AddMemo(50, 0, 100, 18, "PH [PAGE#]");
+    t.AddBand(btReportTitle, 40, titleHeight);
+    t.AddMemo(50, 40, 100, 18, "Titolo");
+    if (records > 0) {
+        t.AddSubReport(t.Page, 0, 60, 1);
+        t.AddListPage("r", records, 40);
+    }
+    t.AddBand(btReportFooter, 60 + titleHeight, 20);
+    t.AddMemo(50, 60 + titleHeight, 100, 18, "Dopo");
+}
+
 } // namespace
 
 TEST_F(TSubReportTest, ASubreportPrintsItsRowsAtItsPlaceAndTheNextBandBelowBoth)
@@ -206,6 +222,21 @@ TEST_F(TSubReportTest, SubreportsAndCrossRowsLayOutAsTheirPagesAndTablesAsk)
          .Pages = {{"1@142,39", "2@242,39", "3@342,39", "4@442,39", "5@542,39", "1@142,59", "2@242,59", "3@342,59",
                     "4@442,59", "5@542,59", "Totale@42,79", "2@142,79", "4@242,79", "6@342,79", "8@442,79",
                     "10@542,79", "Fine@642,79"}}},
+        {.Name = "a title without subreports, page header on the first page",
+         .Build = [](TSubReportTest& t) { TitleAndPageHeader(t, 0); },
+         // The page header follows the title on its page.
+         .Pages = {{"Titolo@52,39", "PH 1@52,79", "Dopo@52,99"}}},
+        {.Name = "a title leaving no room for the page header",
+         .Build = [](TSubReportTest& t) { TitleAndPageHeader(t, 0, 1020); },
+         // The title ends at 1058: the header does not fit below it, and the next page begins
+         // with it once.
+         .Pages = {{"Titolo@52,39"}, {"PH 2@52,39", "Dopo@52,59"}}},
+        {.Name = "a title whose subreport runs onto the next page, page header on the first page",
+         .Build = [](TSubReportTest& t) { TitleAndPageHeader(t, 30); },
+         // Rows from 58, 40 apart: r25 ends at 1058. Page 2 begins with its page header like
+         // any new page; it is not printed again where the title ends.
+         .Pages = {QStringList{"Titolo@52,39"} + Column("r", 1, 25, 52, 59, 40),
+                   QStringList{"PH 2@52,39"} + Column("r", 26, 30, 52, 59, 40) + QStringList{"Dopo@52,259"}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
