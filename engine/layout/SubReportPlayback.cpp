@@ -123,13 +123,19 @@ void TnbBand::PlaySubReports()
     auto finished = [&](size_t k) { return k >= SubReportDone.size() || SubReportDone[k] != 0; };
     bool nextColumn = false;
     int32_t columnBottom = -1;
+    // Whether the next cycle, and a next column, begin at the top of a page, where no later
+    // column or page gives more room: only there does a band that does not fit print cut. A
+    // next column beginning at the subreport's own place lower down is no such top. A resumed
+    // playback begins where the band page's own playback placed it.
+    bool fresh = Done == 0 && page.PlaybackFresh;
+    bool topsFresh = fresh;
     do {
         if (Done == 0) {
             for (size_t k = 0; k < shown.size(); ++k)
                 if (shown[k] && !finished(k)) {
                     shown[k]->CursorY = nextColumn ? tops[k] : page.CursorY;
                     shown[k]->BottomLimitY = SubReportLimit();
-                    shown[k]->PlaybackFresh = true;
+                    shown[k]->PlaybackFresh = fresh;
                 }
         }
         Done = 1;
@@ -168,6 +174,7 @@ void TnbBand::PlaySubReports()
             ++sp0->ColumnIndex;
             sp0->ColumnX += sp0->ColumnWidth + sp0->ColumnGap;
             nextColumn = true;
+            fresh = topsFresh;
         } else if (BandType == btPageFooter) {
             Done = 1; // a page footer's subreports end with its page
         } else {
@@ -180,6 +187,8 @@ void TnbBand::PlaySubReports()
             std::fill(tops.begin(), tops.end(), page.CursorY);
             columnBottom = -1;
             nextColumn = false;
+            fresh = true;
+            topsFresh = true;
         }
     } while (Done == 0 && !BuildTerminated());
     for (TnbPage* sp : shown)

@@ -80,6 +80,17 @@ QStringList Column(const QString& prefix, int from, int to, int x, int y, int st
     return texts;
 }
 
+// A title 950 high (38 to 988), then a report footer 70 high whose subreport starts 65 below its
+// top, at 1053, 12 pixels above the page's end; the subreport lists r1..r3 in rows of 60.
+void ListBelowATallTitle(TSubReportTest& t, int columns)
+{
+    t.AddBand(btReportTitle, 20, 950);
+    t.AddMemo(50, 20, 100, 18, "Titolo");
+    t.AddBand(btReportFooter, 1000, 70);
+    t.AddSubReport(t.Page, 0, 1065, 1);
+    t.AddListPage("r", 3, 60)->ColumnCount = columns;
+}
+
 // A title holding a subreport of that many rows of 40, 20 below its top (none: no subreport), a
 // page header "PH page" printed on the first page, and a report footer "Dopo".
 void TitleAndPageHeader(TSubReportTest& t, int records, int titleHeight = 40)
@@ -222,6 +233,15 @@ TEST_F(TSubReportTest, SubreportsAndCrossRowsLayOutAsTheirPagesAndTablesAsk)
          .Pages = {{"1@142,39", "2@242,39", "3@342,39", "4@442,39", "5@542,39", "1@142,59", "2@242,59", "3@342,59",
                     "4@442,59", "5@542,59", "Totale@42,79", "2@142,79", "4@242,79", "6@342,79", "8@442,79",
                     "10@542,79", "Fine@642,79"}}},
+        {.Name = "a subreport 12 pixels above the page's end, one column",
+         .Build = [](TSubReportTest& t) { ListBelowATallTitle(t, 1); },
+         // Not one row fits at 1053: the list begins on the next page.
+         .Pages = {{"Titolo@52,39"}, Column("r", 1, 3, 52, 39, 60)}},
+        {.Name = "a subreport 12 pixels above the page's end, two columns",
+         .Build = [](TSubReportTest& t) { ListBelowATallTitle(t, 2); },
+         // The second column begins at the same 1053 and holds no row either: the list begins
+         // on the next page in its first column, no row printed cut to nothing.
+         .Pages = {{"Titolo@52,39"}, Column("r", 1, 3, 52, 39, 60)}},
         {.Name = "a title without subreports, page header on the first page",
          .Build = [](TSubReportTest& t) { TitleAndPageHeader(t, 0); },
          // The page header follows the title on its page.
