@@ -301,6 +301,11 @@ void TnbBand::DrawCrossRow()
                 while (more()) {
                     CrossPageOverflow(data, x);
                     data->DrawCrossCell(this, x);
+                    // The counting pass folds no record in, so it counts here the columns a master
+                    // data row reaches: a row printed after the data shows as many as in the final
+                    // pass, and the continuation pages they need are counted too.
+                    if (e.SuppressDrawing && BandType == btMasterData && !master->DataSet->Eof())
+                        data->MaxRecords = std::max(data->MaxRecords, e.CrossColumn);
                     x += data->Width;
                     ++page.ColumnNo;
                     e.ActiveBand = this;

@@ -27,6 +27,7 @@ public:
     using TLayoutTest::MakeDataSet;
     using TLayoutTest::MakeTable;
     using TLayoutTest::Page;
+    using TLayoutTest::Report;
 
     TnbSubReportView* AddSubReport(TnbPage* page, int x, int y, int showsPage)
     {
@@ -50,12 +51,16 @@ public:
         AddMemo(page, 50, 100, 100, 18, "[SNome]");
         return page;
     }
-    TnbBandView* AddStrip(int type, int x, int width, const QString& dataSet = {})
+    TnbBandView* AddStrip(TnbPage* page, int type, int x, int width, const QString& dataSet = {})
     {
-        TnbBandView* strip = AddBand(type, 0, 10, dataSet);
+        TnbBandView* strip = AddBand(page, type, 0, 10, dataSet);
         strip->X = x;
         strip->DX = width;
         return strip;
+    }
+    TnbBandView* AddStrip(int type, int x, int width, const QString& dataSet = {})
+    {
+        return AddStrip(Page, type, x, width, dataSet);
     }
     // Every printed text with its reference point, page by page.
     std::vector<QStringList> Layout() const
@@ -89,6 +94,13 @@ void ListBelowATallTitle(TSubReportTest& t, int columns)
     t.AddBand(btReportFooter, 1000, 70);
     t.AddSubReport(t.Page, 0, 1065, 1);
     t.AddListPage("r", 3, 60)->ColumnCount = columns;
+}
+
+// A page footer "page/pages" 20 high, right of any cross-table strip: it prints at 1045.
+void NumberedPageFooter(TSubReportTest& t)
+{
+    t.AddBand(btPageFooter, 1040, 20);
+    t.AddMemo(650, 1040, 100, 18, "[PAGE#]/[TOTALPAGES]");
 }
 
 // A title holding a subreport of that many rows of 40, 20 below its top (none: no subreport), a
@@ -242,6 +254,42 @@ TEST_F(TSubReportTest, SubreportsAndCrossRowsLayOutAsTheirPagesAndTablesAsk)
          // The second column begins at the same 1053 and holds no row either: the list begins
          // on the next page in its first column, no row printed cut to nothing.
          .Pages = {{"Titolo@52,39"}, Column("r", 1, 3, 52, 39, 60)}},
+        {.Name = "a cross table in a subreport, two passes",
+         .Build =
+             [](TSubReportTest& t) {
+                 t.Report->TwoPass = -1;
+                 t.AddBand(btReportTitle, 20, 40);
+                 t.AddSubReport(t.Page, 0, 20, 1);
+                 NumberedPageFooter(t);
+                 TnbPage* sub = t.Report->Pages->Add();
+                 t.MakeDataSet("dsRighe", t.MakeTable("Righe", {"SNome"}, Rows("r", 2)));
+                 t.MakeDataSet("dsColonne", t.MakeTable("Colonne", {"V"}, {{1}, {2}}));
+                 t.AddStrip(sub, btTableData, 138, 100, "dsColonne");
+                 t.AddBand(sub, btMasterData, 100, 20, "dsRighe");
+                 t.AddMemo(sub, 50, 100, 80, 18, "[SNome]");
+                 t.AddMemo(sub, 140, 100, 90, 18, "[V]");
+             },
+         .Pages = {{"r1@52,39", "1@142,39", "2@242,39", "r2@52,59", "1@142,59", "2@242,59", "1/1@652,1046"}}},
+        {.Name = "a master footer row after the data runs onto a continuation page, two passes",
+         .Build =
+             [](TSubReportTest& t) {
+                 t.Report->TwoPass = -1;
+                 t.MakeDataSet("dsRighe", t.MakeTable("Righe", {"SNome"}, Rows("r", 2)));
+                 t.MakeDataSet("dsColonne", t.MakeTable("Colonne", {"V"}, {{1}, {2}, {3}, {4}, {5}}));
+                 t.AddStrip(btTableData, 38, 200, "dsColonne");
+                 t.AddBand(btMasterData, 100, 500, "dsRighe");
+                 t.AddMemo(40, 100, 150, 18, "[V]");
+                 t.AddBand(btMasterFooter, 700, 20);
+                 t.AddMemo(40, 700, 150, 18, "[SUM(V)]");
+                 NumberedPageFooter(t);
+             },
+         // Three columns of 200 fit from 38; the fourth and fifth go on a continuation page. The
+         // footer row does not fit below the two rows: it starts page 3 and runs onto page 4.
+         // The counting pass builds those four pages too.
+         .Pages = {{"1@42,39", "2@242,39", "3@442,39", "1@42,539", "2@242,539", "3@442,539", "1/4@652,1046"},
+                   {"4@42,39", "5@242,39", "4@42,539", "5@242,539", "2/4@652,1046"},
+                   {"2@42,39", "4@242,39", "6@442,39", "3/4@652,1046"},
+                   {"8@42,39", "10@242,39", "4/4@652,1046"}}},
         {.Name = "a title without subreports, page header on the first page",
          .Build = [](TSubReportTest& t) { TitleAndPageHeader(t, 0); },
          // The page header follows the title on its page.
