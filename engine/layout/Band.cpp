@@ -93,13 +93,11 @@ bool IsStripType(int bandType)
     return bandType >= btTableHeader && bandType <= btTableFooter;
 }
 
-// Moves the objects of a text object's band that lie below it and overlap it horizontally, so
-// that they stay below its lines when the rest of them moves on to the next part.
-void PushObjectsBelow(std::vector<TnbView*>& objects, const TnbView* q, int32_t amount)
+// Whether a text's first line fits a part that leaves it height, once cut to whole lines.
+bool OneLineFits(const TnbCustomMemoView& memo, int32_t height)
 {
-    for (TnbView* r : objects)
-        if (r != q && q->Y + q->DY < r->Y && q->X <= r->X + r->DX && r->X <= q->X + q->DX)
-            r->Y += amount;
+    int32_t removed = 0;
+    return CutToWholeLines(height, memo.GetLineHeight(), memo.GapY, removed) >= memo.GetLineHeight();
 }
 
 } // namespace
@@ -691,6 +689,9 @@ void TnbBand::SplitBand(uint8_t drawMode)
             view->Selected = 0;
         }
     });
+    // The empty space below the band's objects belongs to the band, wherever its parts fall.
+    FSplitEnd = StretchedHeight;
+    MoveOnWhenFirstPartEmpty();
     // The band's cross-table row prints with its first part; its subreports take over from
     // the part that holds them.
     bool tookOver = false;
@@ -701,52 +702,115 @@ void TnbBand::SplitBand(uint8_t drawMode)
             DrawCrossRow();
         tookOver = DrawObjects(drawMode);
     } else {
-        for (bool firstPart = true;; firstPart = false) {
-            if (firstPart && HasSharedObjects())
-                DrawCrossRow();
-            partY = Y;
-            FSplitPlayed = false;
-            // A band placed below the room's end starts with an empty part.
-            const int32_t room = std::max(0, page.BottomLimitY - page.ColumnFooterReserve() - Y - 2);
-            const bool fresh = !page.ColumnHasContent;
-            int32_t bottom = 0;
-            bool drew = DrawSplitPart(room, bottom, drawMode, fresh);
-            tookOver = FSplitPlayed;
-            if (!drew && fresh && (room == 0 || !AnyObjectBelow(room))) {
-                // A column holding nothing else has no room at all, or printed nothing while no
-                // object waits below the part: the parts would never move on. What is left is
-                // printed cut at its end, and the band ends. (A part that printed nothing above
-                // objects further down moves them up by the room.)
-                FCutRoom = room;
-                for (TnbView* view : Objects)
-                    if (view->Selected) {
-                        DrawObject(view, drawMode);
-                        view->Selected = 0;
-                    }
-                FCutRoom = -1;
-                bottom = room;
-                drew = true;
-            }
-            if (drew)
-                page.ColumnHasContent = true;
-            bool left = false;
-            for (TnbView* view : Objects) {
-                view->Y -= room;
-                left = left || view->Selected;
-            }
-            const bool stop = BuildTerminated() || Engine().PreparationFailed;
-            if (left && !stop)
-                FitOrBreak(Y, 10000, false);
-            Y = page.CursorY;
-            StretchedHeight = bottom;
-            if (!left || stop)
-                break;
-        }
+        tookOver = DrawSplitParts(drawMode, partY);
     }
     if (tookOver)
         KeepBelowOwnObjects(partY + StretchedHeight);
     else
         page.CursorY += StretchedHeight;
+}
+
+int32_t TnbBand::SplitRoom() const
+{
+    // A band placed below the room's end starts with an empty part.
+    return std::max(0, Page->BottomLimitY - Page->ColumnFooterReserve() - Y - 2);
+}
+
+void TnbBand::MoveOnWhenFirstPartEmpty()
+{
+    TnbPage& page = *Page;
+    // A column holding nothing else is the best place the band gets; cross-table cells print
+    // with the first part, whatever else it holds.
+    if (!page.ColumnHasContent || HasSharedObjects() || !FitOrBreak(Y, StretchedHeight, true))
+        return;
+    if (FirstPartPrints(SplitRoom()))
+        return;
+    // Nothing of the band would print here: it starts on the next column, as a band that may
+    // not split, and keeps its own spacing there.
+    FitOrBreak(Y, 10000, false);
+    Y = page.CursorY;
+}
+
+bool TnbBand::FirstPartPrints(int32_t room) const
+{
+    for (const TnbView* view : Objects) {
+        const int32_t d = view->Y;
+        if (d < 0 || d >= room)
+            continue;
+        if (view->ObjectType == otSubReport || int64_t(d) + view->DY < room)
+            return true;
+        const auto* memo =
+            view->ObjectType == otMemo ? LikelyCast<const TnbCustomMemoView, const TnbMemoView>(view) : nullptr;
+        if (memo && OneLineFits(*memo, room - d + 1))
+            return true;
+    }
+    return false;
+}
+
+bool TnbBand::DrawSplitParts(uint8_t drawMode, int32_t& partY)
+{
+    TnbPage& page = *Page;
+    for (bool firstPart = true;; firstPart = false) {
+        if (firstPart && HasSharedObjects())
+            DrawCrossRow();
+        partY = Y;
+        FSplitPlayed = false;
+        TSplitPart part{.Room = SplitRoom(), .DrawMode = drawMode, .Fresh = !page.ColumnHasContent};
+        DrawSplitPart(part);
+        if (!part.Drew && part.Fresh && (part.Room == 0 || !AnyObjectBelow(part.Room)))
+            DrawWhatIsLeftCut(part);
+        if (part.Drew)
+            page.ColumnHasContent = true;
+        const bool stop = BuildTerminated() || Engine().PreparationFailed;
+        if (!AnyObjectLeft() || stop) {
+            StretchedHeight = LastPartHeight(part);
+            return FSplitPlayed;
+        }
+        StartNextPart(part);
+    }
+}
+
+bool TnbBand::AnyObjectLeft() const
+{
+    return std::any_of(Objects.begin(), Objects.end(), [](const TnbView* view) { return view->Selected; });
+}
+
+int32_t TnbBand::LastPartHeight(const TSplitPart& part) const
+{
+    const int32_t height = std::max(part.Bottom, FSplitEnd + part.Push);
+    // A band whose objects fit but whose empty space does not ends its column there.
+    const int32_t columnLeft = Page->BottomLimitY - Page->ColumnFooterReserve() - Y;
+    return height <= columnLeft ? height : std::max(part.Bottom, columnLeft);
+}
+
+void TnbBand::StartNextPart(const TSplitPart& part)
+{
+    TnbPage& page = *Page;
+    for (TnbView* view : Objects)
+        view->Y -= part.Room;
+    FSplitEnd += part.Push - part.Room;
+    // The part fills its column: the column footer takes the room kept for it, below the part.
+    if (page.ColumnHasContent && !FSplitPlayed)
+        page.CursorY = std::max(page.CursorY, page.BottomLimitY - page.ColumnFooterReserve());
+    FitOrBreak(Y, 10000, false);
+    Y = page.CursorY;
+}
+
+void TnbBand::DrawWhatIsLeftCut(TSplitPart& part)
+{
+    // A column holding nothing else has no room at all, or printed nothing while no object
+    // waits below the part: the parts would never move on. What is left is printed cut at its
+    // end, and the band ends. (A part that printed nothing above objects further down moves
+    // them up by the room.)
+    FCutRoom = part.Room;
+    for (TnbView* view : Objects)
+        if (view->Selected) {
+            DrawObject(view, part.DrawMode);
+            view->Selected = 0;
+        }
+    FCutRoom = -1;
+    part.Bottom = part.Room;
+    part.Drew = true;
 }
 
 bool TnbBand::AnyObjectBelow(int32_t room) const
@@ -756,24 +820,9 @@ bool TnbBand::AnyObjectBelow(int32_t room) const
     });
 }
 
-bool TnbBand::DrawSplitPart(int32_t room, int32_t& bottom, uint8_t drawMode, bool fresh)
+void TnbBand::DrawSplitPart(TSplitPart& part)
 {
-    bool drew = false;
-    // An object at the very top of a column that holds nothing else would fit no later one
-    // either: it is printed where it stands, cut at the column's end.
-    auto drawStuck = [&](TnbView* view, TnbCustomMemoView* memo) {
-        FCutRoom = room;
-        if (memo) {
-            memo->FirstLine = 0;
-            DrawObject(view, dmPaintPart);
-        } else {
-            DrawObject(view, drawMode);
-        }
-        FCutRoom = -1;
-        bottom = std::max(bottom, std::min(room, view->Y + view->DY));
-        view->Selected = 0;
-        drew = true;
-    };
+    FPartPushOf.assign(Objects.size(), 0);
     for (size_t i = 0; i < Objects.size(); ++i) {
         TnbView* view = Objects[i];
         if (!view->Selected)
@@ -781,105 +830,174 @@ bool TnbBand::DrawSplitPart(int32_t room, int32_t& bottom, uint8_t drawMode, boo
         const int32_t d = view->Y;
         if (view->ObjectType == otSubReport) {
             // Subreport objects come last: the part that holds the first of them plays them all.
-            if (d >= 0 && d < room) {
+            if (d >= 0 && d < part.Room) {
                 RunSubReports(i);
                 for (size_t j = i; j < Objects.size(); ++j)
                     Objects[j]->Selected = 0;
                 FSplitPlayed = true;
-                drew = true;
+                part.Drew = true;
             }
             continue;
         }
         auto* memo = view->ObjectType == otMemo ? LikelyCast<TnbCustomMemoView, TnbMemoView>(view) : nullptr;
-        if (d >= 0 && d < room) {
-            if (int64_t(d) + view->DY < room) {
-                DrawObject(view, drawMode);
-                bottom = std::max(bottom, view->Y + view->DY);
-                view->Selected = 0;
-                drew = true;
-                continue;
-            }
-            if (!memo) {
-                if (fresh && d == 0)
-                    drawStuck(view, nullptr);
-                else
-                    view->Y = room; // moves whole to the next part
-                continue;
-            }
-            const int32_t lineHeight = memo->GetLineHeight();
-            const int32_t savedDY = view->DY;
-            int32_t removed = 0;
-            view->DY = CutToWholeLines(room - view->Y + 1, lineHeight, view->GapY, removed);
-            if (view->DY < lineHeight) {
-                if (fresh && d == 0) {
-                    view->DY = savedDY;
-                    drawStuck(view, memo);
-                    continue;
-                }
-                // Not one line fits: the object and those below it start the next part.
-                PushObjectsBelow(Objects, view, room - view->Y);
-                view->Y = room;
-                removed = 0;
-            } else {
-                memo->FirstLine = 0;
-                DrawObject(view, dmPaintPart);
-                PushObjectsBelow(Objects, view, removed);
-                drew = true;
-            }
-            view->DY = savedDY + removed;
+        if (d >= 0 && d < part.Room)
+            DrawStartingObject(view, memo, part);
+        else if (d < 0)
+            DrawContinuingText(view, memo, part);
+        // Any other object lies beyond the room and waits.
+    }
+}
+
+void TnbBand::FinishSplitObject(TnbView* view, int32_t bottom, TSplitPart& part)
+{
+    part.Bottom = std::max(part.Bottom, bottom);
+    part.Drew = true;
+    view->Selected = 0;
+}
+
+void TnbBand::PushObjectsBelow(const TnbView* q, int32_t amount, TSplitPart& part)
+{
+    // Objects under two texts cut side by side follow the one that moves on furthest.
+    const int64_t bottom = int64_t(q->Y) + q->DY;
+    for (size_t j = 0; j < Objects.size(); ++j) {
+        TnbView* r = Objects[j];
+        if (r == q || bottom >= r->Y || q->X > r->X + r->DX || r->X > q->X + q->DX)
             continue;
-        }
-        if (d < 0 && int64_t(d) + view->DY < 0) {
-            // Wholly above this part: what it had to print went out with the parts before.
-            view->Selected = 0;
-            continue;
-        }
-        if (d < 0) {
-            const int32_t lineHeight = memo ? memo->GetLineHeight() : 0;
-            const int32_t savedY = view->Y;
-            const int32_t savedDY = view->DY;
-            if (int64_t(d) + view->DY < room) {
-                // The rest ends in this part.
-                view->DY = view->DY + view->Y;
-                view->Y = 0;
-                if (view->DY > lineHeight / 2) {
-                    if (memo)
-                        view->DY = (memo->DisplayLines.Count() - memo->FirstLine) * lineHeight + 2 * view->GapY + 1;
-                    DrawObject(view, dmPaintPart);
-                    bottom = std::max(bottom, view->Y + view->DY);
-                    drew = true;
-                }
-                view->Y = savedY;
-                view->DY = savedDY;
-                view->Selected = 0;
-                continue;
-            }
-            int32_t removed = 0;
-            view->Y = 0;
-            view->DY = CutToWholeLines(room, lineHeight, view->GapY, removed);
-            if (view->DY < lineHeight && fresh) {
-                // A whole part cannot hold one of its lines: the rest is painted here, cut.
-                view->DY = savedDY + savedY;
-                FCutRoom = room;
-                DrawObject(view, dmPaintPart);
-                FCutRoom = -1;
-                bottom = std::max(bottom, std::min(room, view->DY));
-                view->Y = savedY;
-                view->DY = savedDY;
-                view->Selected = 0;
-                drew = true;
-                continue;
-            }
-            // Not one line fits a part below other content: the rest waits for the next part.
-            if (view->DY > 0) {
-                DrawObject(view, dmPaintPart);
-                drew = true;
-            }
-            view->Y = savedY;
-            view->DY = savedDY + removed;
+        if (amount > FPartPushOf[j]) {
+            r->Y += amount - FPartPushOf[j];
+            FPartPushOf[j] = amount;
         }
     }
-    return drew;
+    part.Push = std::max(part.Push, amount);
+}
+
+void TnbBand::DrawStartingObject(TnbView* view, TnbCustomMemoView* memo, TSplitPart& part)
+{
+    const int32_t d = view->Y;
+    if (int64_t(d) + view->DY < part.Room) {
+        DrawObject(view, part.DrawMode);
+        FinishSplitObject(view, d + view->DY, part);
+        return;
+    }
+    if (memo && OneLineFits(*memo, part.Room - d + 1)) {
+        CutStartingText(view, memo, part);
+        return;
+    }
+    if (part.Fresh && d == 0) {
+        // At the very top of a column that holds nothing else it would fit no later one
+        // either: it is printed where it stands, cut at the column's end.
+        DrawCutAtPartEnd(view, memo, part);
+        return;
+    }
+    // Not one line of it fits: it starts the next part, and what lies below it follows.
+    PushObjectsBelow(view, part.Room - d, part);
+    view->Y = part.Room;
+}
+
+void TnbBand::DrawCutAtPartEnd(TnbView* view, TnbCustomMemoView* memo, TSplitPart& part)
+{
+    FCutRoom = part.Room;
+    if (memo) {
+        memo->FirstLine = 0;
+        DrawObject(view, dmPaintPart);
+    } else {
+        DrawObject(view, part.DrawMode);
+    }
+    FCutRoom = -1;
+    FinishSplitObject(view, std::min(part.Room, view->Y + view->DY), part);
+}
+
+void TnbBand::CutStartingText(TnbView* view, TnbCustomMemoView* memo, TSplitPart& part)
+{
+    const int32_t savedDY = view->DY;
+    int32_t removed = 0;
+    view->DY = CutToWholeLines(part.Room - view->Y + 1, memo->GetLineHeight(), view->GapY, removed);
+    memo->FirstLine = 0;
+    DrawObject(view, dmPaintPart);
+    part.Drew = true;
+    const int32_t paintedBottom = view->Y + view->DY;
+    view->DY = savedDY;
+    MoveRestOfText(view, memo, view->Y, 0, paintedBottom, part);
+}
+
+void TnbBand::MoveRestOfText(TnbView* view, TnbCustomMemoView* memo, int32_t top, int first, int32_t paintedBottom,
+                             TSplitPart& part)
+{
+    // A paint that stops before the last line leaves FirstLine on the first line it did not paint.
+    if (memo->FirstLine <= first) {
+        FinishSplitObject(view, paintedBottom, part);
+        return;
+    }
+    // The next line starts the next part: the text and what lies below it move on by as much as
+    // that line moves, so that they keep the distance they have on one page.
+    const int32_t shift = part.Room - top - (memo->FirstLine - first) * memo->GetLineHeight();
+    PushObjectsBelow(view, shift, part);
+    view->DY += shift;
+}
+
+void TnbBand::DrawContinuingText(TnbView* view, TnbCustomMemoView* memo, TSplitPart& part)
+{
+    const int32_t d = view->Y;
+    if (int64_t(d) + view->DY < 0 || !memo) {
+        // Wholly above this part: what it had to print went out with the parts before.
+        view->Selected = 0;
+        return;
+    }
+    if (int64_t(d) + view->DY < part.Room) {
+        DrawRestOfText(view, memo, part);
+        return;
+    }
+    const int32_t savedY = view->Y;
+    const int32_t savedDY = view->DY;
+    int32_t removed = 0;
+    view->Y = 0;
+    view->DY = CutToWholeLines(part.Room, memo->GetLineHeight(), view->GapY, removed);
+    if (view->DY < memo->GetLineHeight() && part.Fresh) {
+        // A whole part cannot hold one of its lines: the rest is painted here, cut.
+        view->DY = savedDY + savedY;
+        FCutRoom = part.Room;
+        DrawObject(view, dmPaintPart);
+        FCutRoom = -1;
+        const int32_t bottom = std::min(part.Room, view->DY);
+        view->Y = savedY;
+        view->DY = savedDY;
+        FinishSplitObject(view, bottom, part);
+        return;
+    }
+    const int first = memo->FirstLine;
+    // Not one line fits a part below other content: the rest waits for the next part.
+    if (view->DY > 0) {
+        DrawObject(view, dmPaintPart);
+        part.Drew = true;
+    }
+    const int32_t paintedBottom = view->DY;
+    view->Y = savedY;
+    view->DY = savedDY;
+    if (paintedBottom > 0) {
+        MoveRestOfText(view, memo, 0, first, paintedBottom, part);
+        return;
+    }
+    PushObjectsBelow(view, part.Room, part);
+    view->DY += part.Room;
+}
+
+void TnbBand::DrawRestOfText(TnbView* view, TnbCustomMemoView* memo, TSplitPart& part)
+{
+    // The rest ends in this part; a rest no taller than half a line holds no line to paint.
+    const int32_t lineHeight = memo->GetLineHeight();
+    const int32_t savedY = view->Y;
+    const int32_t savedDY = view->DY;
+    view->DY = view->DY + view->Y;
+    view->Y = 0;
+    if (view->DY > lineHeight / 2) {
+        view->DY = (memo->DisplayLines.Count() - memo->FirstLine) * lineHeight + 2 * view->GapY + 1;
+        DrawObject(view, dmPaintPart);
+        part.Bottom = std::max(part.Bottom, view->Y + view->DY);
+        part.Drew = true;
+    }
+    view->Y = savedY;
+    view->DY = savedDY;
+    view->Selected = 0;
 }
 
 void TnbBand::InitGroup()

@@ -11,6 +11,7 @@
 
 class TnbBand;
 class TnbBandView;
+class TnbCustomMemoView;
 class TnbDataset;
 class TnbPage;
 class TnbView;
@@ -175,12 +176,43 @@ private:
     void PaintFillerRow();
     // The objects of a stretched band below a grown one keep their own Y here until the print ends.
     void RestorePendingY();
-    // One part of a split band: what fits in room; returns whether anything was drawn.
-    bool DrawSplitPart(int32_t room, int32_t& bottom, uint8_t drawMode, bool fresh);
+
+    // One part of a split band: its room, what it drew and how far what follows moved on.
+    struct TSplitPart {
+        int32_t Room = 0;
+        uint8_t DrawMode = 0;
+        bool Fresh = false; // the column holds nothing else
+        int32_t Bottom = 0; // the lowest object drawn
+        bool Drew = false;
+        int32_t Push = 0;   // the most the objects below a cut moved on
+    };
+    int32_t SplitRoom() const;
+    void MoveOnWhenFirstPartEmpty();
+    bool FirstPartPrints(int32_t room) const;
+    // The parts of a band that does not fit whole; true when its subreports took over.
+    bool DrawSplitParts(uint8_t drawMode, int32_t& partY);
+    bool AnyObjectLeft() const;
+    int32_t LastPartHeight(const TSplitPart& part) const;
+    void StartNextPart(const TSplitPart& part);
+    void DrawWhatIsLeftCut(TSplitPart& part);
     // Whether an object still to be drawn waits at or below the end of a part of that room.
     bool AnyObjectBelow(int32_t room) const;
+    void DrawSplitPart(TSplitPart& part);
+    void FinishSplitObject(TnbView* view, int32_t bottom, TSplitPart& part);
+    // Moves the objects below q that overlap it horizontally on by amount.
+    void PushObjectsBelow(const TnbView* q, int32_t amount, TSplitPart& part);
+    void DrawStartingObject(TnbView* view, TnbCustomMemoView* memo, TSplitPart& part);
+    void DrawCutAtPartEnd(TnbView* view, TnbCustomMemoView* memo, TSplitPart& part);
+    void CutStartingText(TnbView* view, TnbCustomMemoView* memo, TSplitPart& part);
+    void MoveRestOfText(TnbView* view, TnbCustomMemoView* memo, int32_t top, int first, int32_t paintedBottom,
+                        TSplitPart& part);
+    void DrawContinuingText(TnbView* view, TnbCustomMemoView* memo, TSplitPart& part);
+    void DrawRestOfText(TnbView* view, TnbCustomMemoView* memo, TSplitPart& part);
     // Draws the object cut at FCutRoom: nothing of it below, a text object to its whole lines.
     void DrawObjectCut(TnbView* view, uint8_t drawMode);
+    // Where the band ends below its objects while it splits, from the top of the current part.
+    int32_t FSplitEnd = 0;
+    std::vector<int32_t> FPartPushOf; // how far each object moved on in the current part
 
     // While set, the objects are cut this far below the band's top: the band does not fit even
     // a column that holds nothing else.

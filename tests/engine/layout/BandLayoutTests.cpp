@@ -95,6 +95,31 @@ QString NumberedLines(int count)
     return lines.join(QStringLiteral("\r\n"));
 }
 
+// A 900 title, then one record of ten lines in a stretched band that may split; with a column
+// footer 40 high.
+void SplitRecordUnderATallTitle(TBandLayoutTest& t, bool columnFooter)
+{
+    t.Rows(1);
+    Band(t, btReportTitle, 10, 900, "Titolo");
+    t.AddBand(btMasterData, 1000, 20, "dsRighe", boStretched | boMaySplit);
+    QStringList lines{"[SNome]"};
+    for (int i = 1; i < 10; ++i)
+        lines << QStringLiteral("[SNome]:%1").arg(i);
+    t.AddMemo(50, 1000, 300, 18, lines.join("\r\n"))->Flags = flStretched;
+    if (columnFooter)
+        Band(t, btColumnFooter, 1100, 40, "CF");
+}
+
+// Seven records in a band 60 high that may split, an 18 text at +1, on pages whose bottom
+// margin is bottomMargin.
+void SplitRows(TBandLayoutTest& t, int bottomMargin)
+{
+    t.Rows(7);
+    t.Page->Margins[3] = bottomMargin;
+    t.AddBand(btMasterData, 100, 60, "dsRighe", boMaySplit);
+    t.AddMemo(50, 101, 300, 18, "[SNome]");
+}
+
 // Two lists one after the other, each its own master data band over its own dataset, with its
 // own header and footer: A holds a1..a3 (V 1, 2, 3), B holds b1, b2 (V 10, 20). Qualified, the
 // texts name their dataset.
@@ -215,8 +240,8 @@ const LayoutCase kCases[] = {
      "cima@38 | fondo@488"},
 
     // A page ending at 221: the text of 20 lines is cut after 11, and its rest starts the next
-    // page 15 lower than where the cut fell (the part of a line that did not fit). The objects
-    // under it follow, the wide one as well as the one within the text's width.
+    // page. The objects under it follow, the wide one as well as the one within the text's
+    // width, and stand as far under its last line as on one page: 25.
     {"ObjectsUnderATextCutByASplitFollowItsRest",
      [](TBandLayoutTest& t) {
          t.Page->Margins[3] = 901;
@@ -229,7 +254,71 @@ const LayoutCase kCases[] = {
          t.AddMemo(50, 320, 300, 18, "largo");
      },
      "L1@38, L2@53, L3@68, L4@83, L5@98, L6@113, L7@128, L8@143, L9@158, L10@173, L11@188 | L12@38, L13@53, "
-     "L14@68, L15@83, L16@98, L17@113, L18@128, L19@143, L20@158, stretto@182, largo@182"},
+     "L14@68, L15@83, L16@98, L17@113, L18@128, L19@143, L20@158, stretto@183, largo@183"},
+
+    // ---- bands that split ----
+    // A 900 title leaves 85 above the 40 of the column footer: the record's first five lines
+    // print there, the column footer below them in the room kept for it, the rest on page 2.
+    {"AColumnFooterPrintsInItsRoomBelowASplitRecord",
+     [](TBandLayoutTest& t) { SplitRecordUnderATallTitle(t, true); },
+     "Titolo@38, r1@938, r1:1@953, r1:2@968, r1:3@983, r1:4@998, CF@1025 | r1:5@38, r1:6@53, r1:7@68, r1:8@83, "
+     "r1:9@98, CF@117"},
+    // The columns start below the title: the rest fits the second column, its footer follows it.
+    {"EachColumnFooterPrintsInItsRoomBelowASplitRecord",
+     [](TBandLayoutTest& t) {
+         t.Page->ColumnCount = 2;
+         SplitRecordUnderATallTitle(t, true);
+     },
+     "Titolo@38, r1@938, r1:1@953, r1:2@968, r1:3@983, r1:4@998, CF@1025, r1:5@938, r1:6@953, r1:7@968, "
+     "r1:8@983, r1:9@998, CF@1017"},
+    {"ARecordSplitWithoutAColumnFooterUsesItsRoom",
+     [](TBandLayoutTest& t) { SplitRecordUnderATallTitle(t, false); },
+     "Titolo@38, r1@938, r1:1@953, r1:2@968, r1:3@983, r1:4@998, r1:5@1013, r1:6@1028, r1:7@1043 | r1:8@38, "
+     "r1:9@53"},
+    // A page ending at 222 with a 40 column footer: 142 of room, nine lines a page.
+    {"AColumnFooterPrintsBelowEachPartOfATextSplitOverThreePages",
+     [](TBandLayoutTest& t) {
+         t.Page->Margins[3] = 900;
+         t.AddBand(btReportTitle, 10, 20, {}, boStretched | boMaySplit);
+         t.AddMemo(50, 10, 300, 18, NumberedLines(25))->Flags = flStretched;
+         Band(t, btColumnFooter, 100, 40, "CF");
+     },
+     "L1@38, L2@53, L3@68, L4@83, L5@98, L6@113, L7@128, L8@143, L9@158, CF@182 | L10@38, L11@53, L12@68, L13@83, "
+     "L14@98, L15@113, L16@128, L17@143, L18@158, CF@182 | L19@38, L20@53, L21@68, L22@83, L23@98, L24@113, "
+     "L25@128, CF@147"},
+    // Records of 23 with an 18 text at +1, the first at 1024 above a page footer at 1045: its
+    // line fits, its band does not; the band ends the page and r2 starts the next one.
+    {"ARecordWhoseLinesFitEndsThePageWithoutABlankPage",
+     [](TBandLayoutTest& t) {
+         t.Rows(3);
+         t.Report->TwoPass = -1;
+         Band(t, btReportTitle, 10, 986, "Titolo");
+         t.AddBand(btMasterData, 1000, 23, "dsRighe", boMaySplit);
+         t.AddMemo(50, 1001, 300, 18, "[SNome]");
+         Band(t, btPageFooter, 1100, 20, "[PAGE#]/[TOTALPAGES]");
+     },
+     "Titolo@38, r1@1025, 1/2@1045 | r2@39, r3@62, 2/2@1045"},
+    // A page ending at 222: twelve lines on page 1, eleven on page 2, seven on page 3; the object
+    // 20 under the text's top stands 19 under its last line, as on one page.
+    {"AnObjectUnderATextSplitOverThreePagesStaysUnderItsLastLine",
+     [](TBandLayoutTest& t) {
+         t.Page->Margins[3] = 900;
+         t.AddBand(btReportTitle, 10, 40, {}, boStretched | boMaySplit);
+         t.AddMemo(50, 10, 300, 18, NumberedLines(30))->Flags = flStretched;
+         t.AddMemo(50, 30, 300, 18, "sotto");
+     },
+     "L1@38, L2@53, L3@68, L4@83, L5@98, L6@113, L7@128, L8@143, L9@158, L10@173, L11@188, L12@203 | L13@38, "
+     "L14@53, L15@68, L16@83, L17@98, L18@113, L19@128, L20@143, L21@158, L22@173, L23@188 | L24@38, L25@53, "
+     "L26@68, L27@83, L28@98, L29@113, L30@128, sotto@147"},
+    // Rows of 60 with an 18 text at +1 on pages ending at 230: r4 at 218 has room for no line
+    // and moves whole to the next page, keeping its spacing there.
+    {"ARowWithRoomForNoLineMovesWholeAndKeepsItsSpacing",
+     [](TBandLayoutTest& t) { SplitRows(t, 892); },
+     "r1@39, r2@99, r3@159 | r4@39, r5@99, r6@159 | r7@39"},
+    // On pages ending at 240, r4's line fits at 218 but its 60 do not: it ends the page.
+    {"ARowWhoseEmptySpaceDoesNotFitEndsItsPage",
+     [](TBandLayoutTest& t) { SplitRows(t, 882); },
+     "r1@39, r2@99, r3@159, r4@219 | r5@39, r6@99, r7@159"},
 
     // ---- new pages ----
     // The new page follows the report footer, and nothing follows it: the footer prints where it
@@ -419,7 +508,7 @@ const LayoutCase kCases[] = {
      },
      "L1@38, L2@53, L3@68, L4@83, L5@98, L6@113, L7@128, L8@143, L9@158, L10@173, 1/3@202 | L11@38, L12@53, "
      "L13@68, L14@83, L15@98, L16@113, L17@128, L18@143, L19@158, L20@173, 2/3@202 | L21@38, L22@53, L23@68, "
-     "L24@83, L25@98, Fine@116, 3/3@202"},
+     "L24@83, L25@98, Fine@117, 3/3@202"},
     {"PageNumbersWithGroupedRecordsThatSplit",
      [](TBandLayoutTest& t) {
          t.Rows(6, {1, 1, 2, 2, 3, 3});
@@ -428,9 +517,9 @@ const LayoutCase kCases[] = {
          t.AddBand(btMasterData, 100, 20, "dsRighe", boStretched | boMaySplit);
          t.AddMemo(50, 100, 300, 18, "[SNome]\r\nb\r\nc\r\nd\r\ne\r\nf")->Flags = flStretched;
      },
-     "G1@38, r1@58, b@73, c@88, d@103, e@118, f@133, r2@152, b@167, c@182, 1/4@202 | d@38, e@53, f@68, G2@86, "
-     "r3@106, b@121, c@136, d@151, e@166, f@181, 2/4@202 | r4@38, b@53, c@68, d@83, e@98, f@113, G3@130, r5@150, "
-     "b@165, c@180, 3/4@202 | d@38, e@53, f@68, r6@86, b@101, c@116, d@131, e@146, f@161, 4/4@202"},
+     "G1@38, r1@58, b@73, c@88, d@103, e@118, f@133, r2@152, b@167, c@182, 1/4@202 | d@38, e@53, f@68, G2@87, "
+     "r3@107, b@122, c@137, d@152, e@167, f@182, 2/4@202 | r4@38, b@53, c@68, d@83, e@98, f@113, G3@132, r5@152, "
+     "b@167, c@182, 3/4@202 | d@38, e@53, f@68, r6@87, b@102, c@117, d@132, e@147, f@162, 4/4@202"},
 
     // ---- lists one after the other ----
     {"TwoListsShowTheirOwnRecordsAndTotals", [](TBandLayoutTest& t) { TwoLists(t, false); },

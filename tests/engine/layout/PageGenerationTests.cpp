@@ -443,8 +443,9 @@ TEST_F(TSplitTextTest, ASplitBandContinuesItsTextOnTheNextPage)
     rest << "Fine";
     EXPECT_EQ(Texts(1), rest);
     EXPECT_EQ(Run(1, "L68").Y, 39);
-    // The rest is 32 lines (32 * 15 + 3 = 483 high); the report footer follows it.
-    EXPECT_EQ(Run(1, "Fine").Y, 38 + 483 + 1);
+    // The rest is 32 lines (32 * 15 + 2 = 482 high) and the 2 a stretched band keeps below its
+    // text; the report footer follows them.
+    EXPECT_EQ(Run(1, "Fine").Y, 38 + 484 + 1);
     EXPECT_EQ(memo->Y, 40) << "the design geometry is back";
 }
 
@@ -504,6 +505,29 @@ TEST_F(TLayoutTest, AnObjectThatFitsNoPageOfASplitBandIsDrawnOnceAndTheBuildEnds
     ASSERT_FALSE(clipBottoms.empty());
     EXPECT_EQ(clipBottoms.front(), 38 + 1025) << "the first clip is the cut; the picture's own follows";
     EXPECT_EQ(Run(2, "Fine").Y, 39);
+}
+
+TEST_F(TLayoutTest, AnObjectUnderAPictureThatMovesOnInASplitBandFollowsIt)
+{
+    // A page ending at 222 gives the first part 182 of room. The picture 150 down, 60 high, moves
+    // whole to the next part; the text 10 under it follows it there, not into it.
+    Page->Margins[3] = 900;
+    AddBand(btReportTitle, 10, 300, {}, boMaySplit);
+    AddMemo(50, 10, 100, 18, "prima");
+    auto* picture = new TnbPictureView(Report);
+    picture->X = 50;
+    picture->Y = 160;
+    picture->DX = 100;
+    picture->DY = 60;
+    picture->FillColor = 0x00FF00;
+    Page->Objects.push_back(picture);
+    AddMemo(50, 230, 100, 18, "sotto");
+    Prepare();
+    ASSERT_EQ(PageCount(), 2);
+    const std::vector<QRect> fills = Fills(1);
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0].top(), 38);
+    EXPECT_EQ(Run(1, "sotto").Y, 38 + 60 + 10 + 1);
 }
 
 TEST_F(TLayoutTest, ATemplatePictureDrawnForEveryRecordFollowsAPictureTheHostChanges)
