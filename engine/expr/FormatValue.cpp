@@ -60,7 +60,8 @@ QString BooleanText(const Variant& value, int kind, const TFormatSettings& fs)
     case 1: {
         // A logical value's own text is "True" or "False", no number: it is taken as the number
         // it stands for, as kinds 0 and 2 take every value; other values keep the text test.
-        const bool zero = value.Type() == TVarType::Boolean ? value.ToInteger(fs) == 0 : StrToInt(value.ToText(fs)) == 0;
+        const bool zero =
+            value.Type() == TVarType::Boolean ? value.ToInteger(fs) == 0 : StrToInt(value.ToText(fs)) == 0;
         return zero ? QStringLiteral("No") : QStringLiteral("Si");
     }
     case 0:
