@@ -8,14 +8,46 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
+constexpr int kClientWidth = 278;
+constexpr int kClientHeight = 106;
+constexpr int kButtonLeft = 100;
+constexpr int kLabelLeft = 20;  // the page counter
+constexpr int kFilterLeft = 8;  // the export's description and bar
+// Room a window manager may take from the title bar for an icon, three buttons and the spacing
+// around them: five squares of a title bar's height.
+constexpr int kTitleBarSquares = 5;
+
 void SetUpDialog(QDialog& dialog)
 {
     // A dialog border without a system menu: no close box, only the button ends it.
     dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    dialog.setFixedSize(278, 106);
+    dialog.setFixedSize(kClientWidth, kClientHeight);
     dialog.setModal(true);
+}
+
+// The window asks for a title bar with the caption alone, but some window managers (openbox
+// among them) keep their icon and buttons on every title bar whatever a window asks, and clip
+// the caption between them. The window widens, its controls staying centred, until the caption
+// in a title bar's bold face has that room beside it; never beyond the screen.
+void FitCaption(QDialog& dialog, const QString& caption, const std::vector<std::pair<QWidget*, int>>& designLefts)
+{
+    QFont title = dialog.font();
+    title.setBold(true);
+    const int decorations = kTitleBarSquares * dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    int width = std::max(kClientWidth, QFontMetrics(title).horizontalAdvance(caption) + decorations);
+    if (const QScreen* screen = dialog.screen())
+        width = std::max(kClientWidth, std::min(width, screen->availableGeometry().width()));
+    const int shift = (width - kClientWidth) / 2;
+    for (const auto& [widget, left] : designLefts)
+        widget->move(left + shift, widget->y());
+    dialog.setFixedSize(width, kClientHeight);
 }
 
 void CentreOnScreen(QDialog& dialog)
@@ -52,10 +84,10 @@ TProgressWindow::TProgressWindow()
 {
     SetUpDialog(*this);
     Label1 = new QLabel(QStringLiteral("1"), this);
-    Label1->setGeometry(20, 32, 237, 13);
+    Label1->setGeometry(kLabelLeft, 32, 237, 13);
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     Button1 = new QPushButton(QStringLiteral("&Annulla"), this);
-    Button1->setGeometry(100, 68, 75, 25);
+    Button1->setGeometry(kButtonLeft, 68, 75, 25);
     connect(Button1, &QPushButton::clicked, this, [this] { Cancel(); });
 }
 
@@ -63,6 +95,7 @@ void TProgressWindow::SetCaption(const QString& caption)
 {
     TProgressForm::SetCaption(caption);
     setWindowTitle(caption);
+    FitCaption(*this, caption, {{Label1, kLabelLeft}, {Button1, kButtonLeft}});
 }
 
 void TProgressWindow::SetLabel(const QString& text)
@@ -107,13 +140,13 @@ TProgressFilterWindow::TProgressFilterWindow()
 {
     SetUpDialog(*this);
     Label1 = new QLabel(this);
-    Label1->move(8, 16);
+    Label1->move(kFilterLeft, 16);
     ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setGeometry(8, 32, 257, 16);
+    ProgressBar1->setGeometry(kFilterLeft, 32, 257, 16);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setTextVisible(false);
     Button1 = new QPushButton(QStringLiteral("&Annulla"), this);
-    Button1->setGeometry(100, 68, 75, 25);
+    Button1->setGeometry(kButtonLeft, 68, 75, 25);
     connect(Button1, &QPushButton::clicked, this, [this] { Cancel(); });
     SetCaption(QStringLiteral("Esportazione..."));
 }
@@ -122,6 +155,7 @@ void TProgressFilterWindow::SetCaption(const QString& caption)
 {
     TProgressFilterForm::SetCaption(caption);
     setWindowTitle(caption);
+    FitCaption(*this, caption, {{Label1, kFilterLeft}, {ProgressBar1, kFilterLeft}, {Button1, kButtonLeft}});
 }
 
 void TProgressFilterWindow::SetLabel(const QString& text)

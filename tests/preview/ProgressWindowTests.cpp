@@ -8,8 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include <QFontMetrics>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -102,4 +108,68 @@ TEST_F(TProgressWindowTest, TheTitleBarCannotCloseTheWindow)
     EXPECT_TRUE(Report->PrepareReport());
     EXPECT_TRUE(stillVisible);
     EXPECT_EQ(Window->Button1->text(), "&Annulla");
+}
+
+TEST_F(TProgressWindowTest, TheWholeCaptionHasRoomBesideATitleBarsIconAndButtons)
+{
+    // Openbox keeps its icon, minimise, maximise and close buttons on every title bar whatever the
+    // window asks; under Xvfb its default theme took 109 pixels of the title bar for them, and
+    // clipped "Report in preparazione - Clienti" in a window 278 pixels wide.
+    constexpr int kOpenboxDecorations = 109;
+    struct Row {
+        const char* Name;
+        const char* Title;   // the report's, for the preparation's caption
+        bool Export;         // the export's own window, with its own caption
+        bool Widens;
+    };
+    const Row rows[] = {
+        {"preparation of a report with a title", "Clienti", false, true},
+        {"preparation of a report without one keeps the designed width", "", false, false},
+        {"a title longer than the screen stays on the screen",
+         "Elenco dei clienti con il codice sanitario e il codice a barre, ordinato per cognome e nome, anno 2026 "
+         "e seguenti, con le note di ciascuno e i recapiti",
+         false, true},
+        {"the export's caption keeps the designed width", nullptr, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        std::unique_ptr<TProgressFilterWindow> exportWindow;
+        QDialog* window = Window;
+        QString caption;
+        std::vector<QWidget*> controls = {Window->Label1, Window->Button1};
+        // A window of the same kind at its designed width shows where the controls belong.
+        std::unique_ptr<QDialog> designed = std::make_unique<TProgressWindow>();
+        if (row.Export) {
+            exportWindow = std::make_unique<TProgressFilterWindow>();
+            window = exportWindow.get();
+            caption = exportWindow->Caption();
+            controls = {exportWindow->Label1, exportWindow->ProgressBar1, exportWindow->Button1};
+            designed = std::make_unique<TProgressFilterWindow>();
+            window->show();
+        } else {
+            Report->Title = QString::fromUtf8(row.Title);
+            AddPage(1)->OnOutputPage = [&](int) { caption = window->windowTitle(); };
+            ASSERT_TRUE(Report->PrepareReport());
+            Report->Pages->Clear();
+        }
+        QFont bold = window->font();
+        bold.setBold(true);
+        const int screen = window->screen()->availableGeometry().width();
+        const int needed = std::min(QFontMetrics(bold).horizontalAdvance(caption) + kOpenboxDecorations, screen);
+        EXPECT_GE(window->width(), needed) << caption.toStdString();
+        EXPECT_LE(window->width(), screen);
+        EXPECT_EQ(window->width() > 278, row.Widens);
+        EXPECT_EQ(window->height(), 106);
+        // The controls keep their places from the middle of the window.
+        ASSERT_EQ(designed->width(), 278);
+        const QList<QWidget*> designedControls = designed->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (QWidget* control : controls) {
+            const auto twin = std::find_if(designedControls.begin(), designedControls.end(), [&](QWidget* w) {
+                return w->metaObject() == control->metaObject();
+            });
+            ASSERT_NE(twin, designedControls.end());
+            EXPECT_EQ(control->x() - window->width() / 2, (*twin)->x() - 278 / 2) << control->metaObject()->className();
+            EXPECT_EQ(control->y(), (*twin)->y());
+        }
+    }
 }
