@@ -143,16 +143,23 @@ void TPrinterSettings::UpdatePaper()
         Driver = Printer->Driver();
         Port = Printer->Port();
         TDeviceMode mode = Printer->DeviceMode();
-        if (PaperSize == kCustomPaper) {
+        // A size of its own is the page as it was laid out, already turned for a landscape page
+        // (a page at another scale, a paper of the report's own size): the sheet stands upright
+        // and is turned only when the page is wider than tall, whatever orientation it carries,
+        // so that it prints on a sheet of its own shape. A driver that takes no orientation gets
+        // the sheet as it was laid out.
+        const bool ownSize = PaperSize == kCustomPaper;
+        const bool turned = ownSize ? (mode.Fields & DM_ORIENTATION) && PaperWidth > PaperHeight : Orientation != 0;
+        if (ownSize) {
             // A size of its own goes to the driver whether or not it lists the fields.
             mode.Fields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
-            mode.PaperLength = ToDeviceModeField(PaperHeight);
-            mode.PaperWidth = ToDeviceModeField(PaperWidth);
+            mode.PaperLength = ToDeviceModeField(turned ? PaperWidth : PaperHeight);
+            mode.PaperWidth = ToDeviceModeField(turned ? PaperHeight : PaperWidth);
         }
         if (mode.Fields & DM_PAPERSIZE)
             mode.PaperSize = DeviceModePaperNumber(PaperSize);
         if (mode.Fields & DM_ORIENTATION)
-            mode.Orientation = Orientation == 0 ? DMORIENT_PORTRAIT : DMORIENT_LANDSCAPE;
+            mode.Orientation = turned ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
         Printer->SetDeviceMode(mode);
         return;
     }

@@ -91,6 +91,24 @@ protected:
         Text(c, w / 2, h / 2, mark);
         Report->EMFPages->CloseCanvas(Report->EMFPages->Count() - 1);
     }
+    // Every corner's word on the sheet, in its corner, at the page's scale.
+    static void ExpectCorners(const TPdfSheet& sheet, double scale)
+    {
+        const double pointsPerPixel = 0.75 * scale / 100;
+        for (const TCorner& corner : kCorners) {
+            SCOPED_TRACE(corner.Word);
+            const QRectF box = sheet.Find(corner.Word);
+            ASSERT_FALSE(box.isEmpty()) << "the word is not on the sheet";
+            EXPECT_TRUE(QRectF(QPointF(0, 0), sheet.Size).contains(box)) << "the word lies off the sheet";
+            const double inset = kCornerInset * pointsPerPixel;
+            if (corner.Right)
+                EXPECT_NEAR(box.left(), sheet.Size.width() - inset - 40 * pointsPerPixel, 2);
+            else
+                EXPECT_NEAR(box.left(), inset, 2);
+            EXPECT_EQ(box.center().y() > sheet.Size.height() / 2, corner.Bottom);
+        }
+    }
+
     struct TCorner {
         const char* Word;
         bool Right, Bottom;
@@ -376,5 +394,39 @@ TEST_F(TPdfPrintingTest, ACancelledOrFailedJobLeavesNoFile)
         }
         EXPECT_FALSE(Engine().IsPrinting);
         EXPECT_FALSE(Report->Terminated);
+    }
+}
+
+TEST_F(TPdfPrintingTest, EveryPagePrintsOnASheetOfItsOwnShapeAndSize)
+{
+    // Sheets in tenths of a millimetre, as the page was laid out (the paper table's size for a
+    // paper of the table, divided by 100 / scale at another scale).
+    struct Row {
+        const char* Name;
+        int Code;
+        uint8_t Orientation;
+        int Scale;
+        int Width, Height; // the paper's own size, for code 256
+        int SheetWidth, SheetHeight;
+    };
+    const Row rows[] = {
+        {"A4 landscape at 100 %", 9, 1, 100, 0, 0, 2970, 2100},
+        {"A4 portrait at 50 %", 9, 0, 50, 0, 0, 1050, 1485},
+        {"A4 landscape at 50 %", 9, 1, 50, 0, 0, 1485, 1050},
+        {"A4 landscape at 75 %", 9, 1, 75, 0, 0, 2228, 1575},
+        {"paper 256 of 1000 x 1500 carrying landscape", 256, 1, 100, 1000, 1500, 1000, 1500},
+        {"paper 256 of 1500 x 1000, portrait", 256, 0, 100, 1500, 1000, 1500, 1000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const QString file = PrintToPdf(QStringLiteral("foglio"));
+        Report->EMFPages->Clear();
+        AddCornerPage(row.Code, row.Orientation, row.Scale, row.Width, row.Height);
+        Report->PrintPreparedReport(1, 1, 1, true);
+        const std::vector<TPdfSheet> sheets = ReadPdfSheets(file);
+        ASSERT_EQ(sheets.size(), 1u);
+        EXPECT_NEAR(sheets[0].Size.width(), row.SheetWidth * 72 / 254.0, 1);
+        EXPECT_NEAR(sheets[0].Size.height(), row.SheetHeight * 72 / 254.0, 1);
+        ExpectCorners(sheets[0], row.Scale);
     }
 }

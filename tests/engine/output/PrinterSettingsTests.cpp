@@ -124,10 +124,19 @@ TEST_F(TPrinterSettingsTest, DuringAPrintJobThePaperGoesIntoTheDeviceMode)
     const uint32_t all = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH;
     const Row rows[] = {
         /* 1 A4 */ {all, 9, 2100, 2970, 0, {all, DMORIENT_PORTRAIT, 9, 0, 0}},
-        /* 2 custom, driver lists no size fields */
-        {DM_ORIENTATION | DM_PAPERSIZE, 256, 1500, 1000, 1, {all, DMORIENT_LANDSCAPE, 256, 1000, 1500}},
-        /* 3 the table's code 48 is the platform's paper 50 */ {all, 48, 0, 0, 0, {all, DMORIENT_PORTRAIT, 50, 0, 0}},
-        /* 4 a driver without paper sizes keeps its own */ {DM_ORIENTATION, 5, 0, 0, 1, {DM_ORIENTATION, DMORIENT_LANDSCAPE, 9, 0, 0}},
+        /* 2 custom, laid out wide, driver lists no size fields: the upright sheet, turned */
+        {DM_ORIENTATION | DM_PAPERSIZE, 256, 1500, 1000, 1, {all, DMORIENT_LANDSCAPE, 256, 1500, 1000}},
+        /* 3 custom of 1000 x 1500 that carries landscape was laid out tall: it stays upright */
+        {all, 256, 1000, 1500, 1, {all, DMORIENT_PORTRAIT, 256, 1500, 1000}},
+        /* 4 A4 landscape at 50 % */ {all, 256, 1485, 1050, 1, {all, DMORIENT_LANDSCAPE, 256, 1485, 1050}},
+        /* 5 A4 portrait at 50 % */ {all, 256, 1050, 1485, 0, {all, DMORIENT_PORTRAIT, 256, 1485, 1050}},
+        /* 6 laid out wide without the landscape flag: turned all the same */
+        {all, 256, 1500, 1000, 0, {all, DMORIENT_LANDSCAPE, 256, 1500, 1000}},
+        /* 7 a driver without orientation gets the sheet as laid out */
+        {DM_PAPERSIZE, 256, 1485, 1050, 1, {DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH, DMORIENT_PORTRAIT, 256, 1050, 1485}},
+        /* 8 A4 landscape at 100 % */ {all, 9, 2970, 2100, 1, {all, DMORIENT_LANDSCAPE, 9, 0, 0}},
+        /* 9 the table's code 48 is the platform's paper 50 */ {all, 48, 0, 0, 0, {all, DMORIENT_PORTRAIT, 50, 0, 0}},
+        /* 10 a driver without paper sizes keeps its own */ {DM_ORIENTATION, 5, 0, 0, 1, {DM_ORIENTATION, DMORIENT_LANDSCAPE, 9, 0, 0}},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
         const Row& r = rows[i];
