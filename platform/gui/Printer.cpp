@@ -14,6 +14,22 @@ std::unique_ptr<TPrinter>& InstalledPrinter()
     return printer;
 }
 
+// The platform's papers whose numbers Qt gives to papers of another size (the Japanese B4, an
+// A4 for the folio, the architectural sheets), or to none.
+struct TOwnPaper {
+    int Number;
+    double Width, Length;
+    QPageSize::Unit Unit;
+    const char* Name;
+};
+constexpr TOwnPaper kOwnPapers[] = {
+    {.Number = 12, .Width = 250, .Length = 354, .Unit = QPageSize::Millimeter, .Name = "B4 250 x 354 mm"},
+    {.Number = 14, .Width = 8.5, .Length = 13, .Unit = QPageSize::Inch, .Name = "Folio 8.5 x 13 in"},
+    {.Number = 24, .Width = 17, .Length = 22, .Unit = QPageSize::Inch, .Name = "C 17 x 22 in"},
+    {.Number = 25, .Width = 22, .Length = 34, .Unit = QPageSize::Inch, .Name = "D 22 x 34 in"},
+    {.Number = 26, .Width = 34, .Length = 44, .Unit = QPageSize::Inch, .Name = "E 34 x 44 in"},
+};
+
 QString ModeText(const TDeviceMode& m)
 {
     return QStringLiteral("DeviceMode campi=%1 carta=%2 %3x%4 orientamento=%5")
@@ -25,14 +41,24 @@ QString ModeText(const TDeviceMode& m)
 }
 } // namespace
 
+QPageSize PaperNumberPageSize(int number)
+{
+    for (const TOwnPaper& paper : kOwnPapers)
+        if (paper.Number == number)
+            return QPageSize(QSizeF(paper.Width, paper.Length), paper.Unit, QString::fromLatin1(paper.Name),
+                             QPageSize::ExactMatch);
+    const QPageSize::PageSizeId id = number == DMPAPER_USER ? QPageSize::Custom : QPageSize::id(number);
+    return id == QPageSize::Custom ? QPageSize() : QPageSize(id);
+}
+
 void DeviceModePaperSize(const TDeviceMode& mode, int& width, int& length)
 {
     width = mode.PaperWidth;
     length = mode.PaperLength;
     if (mode.PaperSize != DMPAPER_USER) {
-        const QPageSize::PageSizeId id = QPageSize::id(mode.PaperSize);
-        if (id != QPageSize::Custom) {
-            const QSizeF mm = QPageSize::size(id, QPageSize::Millimeter);
+        const QPageSize paper = PaperNumberPageSize(mode.PaperSize);
+        if (paper.isValid()) {
+            const QSizeF mm = paper.size(QPageSize::Millimeter);
             width = int(std::lround(mm.width() * 10));
             length = int(std::lround(mm.height() * 10));
             return;

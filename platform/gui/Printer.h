@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPageSize>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,11 @@ struct TDeviceMode {
     int16_t PaperWidth = 0;
     bool operator==(const TDeviceMode&) const = default;
 };
+
+// The paper a platform paper number names, portrait; an invalid size for a number that names
+// none. Qt's page size of the same number where it is that paper, else a size of its own: Qt
+// numbers some papers of the platform as others of another size.
+QPageSize PaperNumberPageSize(int number);
 
 // The size in tenths of a millimetre, portrait, of a paper the device mode names: its own size
 // for 256 (or when no paper number is known), else the platform's size of that paper number.

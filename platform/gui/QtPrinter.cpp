@@ -161,9 +161,9 @@ void TQtPrinter::ApplyDeviceMode()
 {
     int width, length;
     DeviceModePaperSize(FMode, width, length);
-    const QPageSize::PageSizeId id = FMode.PaperSize == DMPAPER_USER ? QPageSize::Custom : QPageSize::id(FMode.PaperSize);
-    const QPageSize size = id != QPageSize::Custom
-        ? QPageSize(id)
+    const QPageSize paper = PaperNumberPageSize(FMode.PaperSize);
+    const QPageSize size = paper.isValid()
+        ? paper
         : QPageSize(QSizeF(width / 10.0, length / 10.0), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
     FPrinter->setPageSize(size);
     FPrinter->setPageOrientation(FMode.Orientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape : QPageLayout::Portrait);

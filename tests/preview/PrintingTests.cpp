@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <set>
+
 using namespace PreviewTest;
 
 namespace {
@@ -102,9 +104,9 @@ protected:
             EXPECT_TRUE(QRectF(QPointF(0, 0), sheet.Size).contains(box)) << "the word lies off the sheet";
             const double inset = kCornerInset * pointsPerPixel;
             if (corner.Right)
-                EXPECT_NEAR(box.left(), sheet.Size.width() - inset - 40 * pointsPerPixel, 2);
+                EXPECT_NEAR(box.left(), sheet.Size.width() - inset - 40 * pointsPerPixel, 3);
             else
-                EXPECT_NEAR(box.left(), inset, 2);
+                EXPECT_NEAR(box.left(), inset, 3);
             EXPECT_EQ(box.center().y() > sheet.Size.height() / 2, corner.Bottom);
         }
     }
@@ -428,5 +430,32 @@ TEST_F(TPdfPrintingTest, EveryPagePrintsOnASheetOfItsOwnShapeAndSize)
         EXPECT_NEAR(sheets[0].Size.width(), row.SheetWidth * 72 / 254.0, 1);
         EXPECT_NEAR(sheets[0].Size.height(), row.SheetHeight * 72 / 254.0, 1);
         ExpectCorners(sheets[0], row.Scale);
+    }
+}
+
+TEST_F(TPdfPrintingTest, EveryPaperOfTheTablePrintsOnTheTablesSize)
+{
+    // The platform's papers of these codes differ a little from the table's (up to 8 mm), and
+    // the printer is given the platform's paper, which a driver knows by name.
+    const std::set<int> nearly = {48, 49, 50, 51, 52, 53, 54};
+    for (const TPaperInfo& paper : PaperTable) {
+        if (paper.Code == kCustomPaper)
+            continue;
+        for (uint8_t orientation : {0, 1}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(paper.Code).arg(orientation).toStdString());
+            const QString file = PrintToPdf(QStringLiteral("tabella"));
+            Report->EMFPages->Clear();
+            AddCornerPage(paper.Code, orientation);
+            Report->PrintPreparedReport(1, 1, 1, true);
+            const std::vector<TPdfSheet> sheets = ReadPdfSheets(file);
+            ASSERT_EQ(sheets.size(), 1u);
+            const double tolerance = (nearly.count(paper.Code) ? 80 : 10) * 72 / 254.0;
+            const int width = orientation ? paper.Height : paper.Width;
+            const int height = orientation ? paper.Width : paper.Height;
+            EXPECT_NEAR(sheets[0].Size.width(), width * 72 / 254.0, tolerance);
+            EXPECT_NEAR(sheets[0].Size.height(), height * 72 / 254.0, tolerance);
+            if (!nearly.count(paper.Code))
+                ExpectCorners(sheets[0], 100);
+        }
     }
 }

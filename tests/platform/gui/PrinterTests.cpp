@@ -113,6 +113,59 @@ TEST(QtPrinter, PrintsPagesIntoAPdfFileWithTheDeviceModesPaper)
     EXPECT_TRUE(QFile::exists(OutputFile("stampa-2.pdf")));
 }
 
+TEST(QtPrinter, EachPaperNumberPrintsOnThePlatformsSheet)
+{
+    // Sheets in points; the platform's papers: checked against their names (inches and mm).
+    struct Row {
+        const char* Name;
+        int16_t Number;
+        int16_t Orientation;
+        double Width, Height;
+    };
+    const Row rows[] = {
+        {"A4", 9, DMORIENT_PORTRAIT, 595.3, 841.9},
+        {"A4 landscape", 9, DMORIENT_LANDSCAPE, 841.9, 595.3},
+        {"Letter", 1, DMORIENT_PORTRAIT, 612, 792},
+        {"B4 250 x 354 mm, not the Japanese B4", 12, DMORIENT_PORTRAIT, 708.7, 1003.5},
+        {"Folio 8.5 x 13 in, not A4", 14, DMORIENT_PORTRAIT, 612, 936},
+        {"Folio landscape", 14, DMORIENT_LANDSCAPE, 936, 612},
+        {"C sheet 17 x 22 in, not the architectural C", 24, DMORIENT_PORTRAIT, 1224, 1584},
+        {"D sheet 22 x 34 in", 25, DMORIENT_PORTRAIT, 1584, 2448},
+        {"E sheet 34 x 44 in", 26, DMORIENT_PORTRAIT, 2448, 3168},
+        {"Letter Extra 9.5 x 12 in", 50, DMORIENT_PORTRAIT, 684, 864},
+    };
+    const QString name = OutputFile("carta.pdf");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TQtPrinter printer(name);
+        TDeviceMode mode;
+        mode.PaperSize = row.Number;
+        mode.Orientation = row.Orientation;
+        printer.SetDeviceMode(mode);
+        printer.BeginDoc();
+        // A word near each corner of the sheet the printer reports, half an inch in.
+        const int w = printer.PhysicalWidth(), h = printer.PhysicalHeight(), inch = printer.LogPixelsX();
+        QPainter& p = *printer.Canvas();
+        p.setFont(QFont(QStringLiteral("Liberation Sans"), 12));
+        p.drawText(inch / 2, inch / 2, QStringLiteral("NO"));
+        p.drawText(w - inch, inch / 2, QStringLiteral("NE"));
+        p.drawText(inch / 2, h - inch / 2, QStringLiteral("SO"));
+        p.drawText(w - inch, h - inch / 2, QStringLiteral("SE"));
+        printer.EndDoc();
+        const std::vector<TPdfSheet> sheets = ReadPdfSheets(name);
+        ASSERT_EQ(sheets.size(), 1u);
+        const TPdfSheet& sheet = sheets[0];
+        EXPECT_NEAR(sheet.Size.width(), row.Width, 1);
+        EXPECT_NEAR(sheet.Size.height(), row.Height, 1);
+        for (const char* word : {"NO", "NE", "SO", "SE"}) {
+            const QRectF box = sheet.Find(word);
+            EXPECT_TRUE(!box.isEmpty() && QRectF(QPointF(0, 0), sheet.Size).contains(box)) << word << " lies off the sheet";
+            EXPECT_EQ(box.center().x() > sheet.Size.width() / 2, word[1] == 'E') << word;
+            EXPECT_EQ(box.center().y() > sheet.Size.height() / 2, word[0] == 'S') << word;
+        }
+    }
+}
+
 TEST(QtPrinter, OnlyAJobThatEndsLeavesItsFiles)
 {
     // One sheet printed on the current paper; a paper change starts the job's second document.
