@@ -177,7 +177,7 @@ void CountAggregated(const QString& upperName, Variant& value)
         RejectStatistic(upperName);
         return;
     }
-    value = Variant(int32_t(resets ? source->Resets : source->RecordsAggregated));
+    value = Variant(int32_t(resets ? source->Resets : RecordsOfLevel(*source, active ? active->GroupLevel : 0)));
 }
 
 // The scan: registers the key of this call in the owner band's store.
@@ -410,6 +410,19 @@ void ResetAggregates(TnbBand& band, uint8_t level)
     }
     band.RecordsAggregated = 0;
     ++band.Resets;
+    if (band.LevelRestartedAt.size() <= level)
+        band.LevelRestartedAt.resize(size_t(level) + 1);
+    std::fill_n(band.LevelRestartedAt.begin(), size_t(level) + 1, band.RecordsFolded);
+}
+
+int32_t RecordsOfLevel(const TnbBand& band, uint8_t level)
+{
+    // Every restart reaches level 0; RecordsAggregated alone also follows the totals a page
+    // footer shows without the record still to be printed.
+    if (level == 0)
+        return band.RecordsAggregated;
+    const int32_t restartedAt = level < band.LevelRestartedAt.size() ? band.LevelRestartedAt[level] : 0;
+    return band.RecordsFolded - restartedAt;
 }
 
 void AccumulateAggregates(TnbBand& band)
@@ -427,10 +440,11 @@ void AccumulateAggregates(TnbBand& band)
                 item.RecordValue = store.FItems[size_t(item.ReuseFrom)].RecordValue;
             else
                 EvaluateExpression(item.Expression, item.RecordValue);
-            Fold(item.Function, item.Value, Aggregable(item.RecordValue), band.RecordsAggregated);
+            Fold(item.Function, item.Value, Aggregable(item.RecordValue), RecordsOfLevel(band, item.Level));
         }
     }
     ++band.RecordsAggregated;
+    ++band.RecordsFolded;
 
     // A master data row adds one value to each table column's accumulator.
     const TnbBand* active = e.ActiveBand;

@@ -99,6 +99,9 @@ const TnbAggregate* FindReadAggregate(const TnbBand& band, TnbAggregateFunction 
 // Puts the start value back into every accumulator of the level or below and starts the count
 // again. Nothing in the counting pass of a double pass.
 void ResetAggregates(TnbBand& band, uint8_t level);
+// The records folded into band's accumulators of that level since they last restarted: what
+// COUNT() shows in a band of that group level, and the weight of an AVG of that level.
+int32_t RecordsOfLevel(const TnbBand& band, uint8_t level);
 // Folds the band's current record into its accumulators (and, for a master data row, into the
 // current table column). Nothing in the counting pass, nor when the dataset is at its end.
 void AccumulateAggregates(TnbBand& band);

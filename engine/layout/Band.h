@@ -127,6 +127,11 @@ public:
     int32_t RecordsAggregated = 0;
     int32_t Resets = 0;
     int32_t MaxRecords = 0;
+    // Records folded in since the band was created, and that count when the totals of each group
+    // level (the index) last restarted: an outer group's count and mean cover its whole group, as
+    // its sum does, while RecordsAggregated restarts at every break (RecordsOfLevel).
+    int32_t RecordsFolded = 0;
+    std::vector<int32_t> LevelRestartedAt;
     TnbAggregateStore Aggregates;
     TnbTableAggregateStore TableAggregates;
     QString GroupCondition;

@@ -181,6 +181,9 @@ TEST_F(TAggregatesTest, ResetsGoByLevelAndTheCountingPassNeitherResetsNorAccumul
     ResetAggregates(band, 0);
     EXPECT_EQ(values(), "0 0 30") << "level 1 keeps its value";
     EXPECT_EQ(band.Resets, 2);
+    // ... and its count: what COUNT() shows, and what an AVG of the level weighs its mean by.
+    EXPECT_EQ(RecordsOfLevel(band, 0), 0);
+    EXPECT_EQ(RecordsOfLevel(band, 1), 2);
 
     Engine().SuppressDrawing = true;
     ds->First();

@@ -138,6 +138,17 @@ void TwoLists(TBandLayoutTest& t, bool qualified)
     }
 }
 
+// Records r1..r4 with V 10, 20, 30, 40 in outer groups A 1, 1, 1, 2 and inner groups B 1, 1, 2,
+// 3; each group header shows its group's value, the data band (of that height) the record's name.
+void TwoGroupLevels(TBandLayoutTest& t, int dataHeight = 20)
+{
+    t.MakeDataSet("dsRighe", t.MakeTable("Righe", {"SNome", "V", "A", "B"},
+                                         {{"r1", 10, 1, 1}, {"r2", 20, 1, 1}, {"r3", 30, 1, 2}, {"r4", 40, 2, 3}}));
+    Band(t, btGroupHeader, 40, 20, "A[A]", 0, "A");
+    Band(t, btGroupHeader, 70, 20, "B[B]", 0, "B");
+    Band(t, btMasterData, 100, dataHeight, "[SNome]");
+}
+
 const LayoutCase kCases[] = {
     // ---- layouts that were right already ----
     {"PlainListOverThreePages",
@@ -405,6 +416,49 @@ const LayoutCase kCases[] = {
      },
      "r1@38, r2@128, r3@218, r4@308, r5@398, r6@488, r7@578, r8@668, r9@758, r10@848, C55/10@938, P55/10@1045 | "
      "r11@38, r12@128, C78/12@218, P78/12@1045"},
+
+    // ---- totals of groups ----
+    // The outer footer's count and mean cover its whole group, as its sum does: A 1 holds r1, r2
+    // and r3 (10 + 20 + 30 = 60, 3 records, mean 20).
+    {"AnOuterGroupFooterCountsAndAveragesEveryRecordOfItsGroup",
+     [](TBandLayoutTest& t) {
+         TwoGroupLevels(t);
+         Band(t, btGroupFooter, 140, 20, "FB [SUM(V)] [COUNT()] [AVG(V)]");
+         Band(t, btGroupFooter, 170, 20, "FA [SUM(V)] [COUNT()] [AVG(V)]");
+     },
+     "A1@38, B1@58, r1@78, r2@98, FB 30 2 15@118, B2@138, r3@158, FB 30 1 30@178, FA 60 3 20@198, A2@218, B3@238, "
+     "r4@258, FB 40 1 40@278, FA 40 1 40@298"},
+    {"OneGroupLevelCountsAndAveragesItsGroup",
+     [](TBandLayoutTest& t) {
+         t.Rows(3, {1, 1, 2});
+         Band(t, btGroupHeader, 60, 20, "G[G]", 0, "G");
+         Band(t, btMasterData, 100, 20, "[SNome]");
+         Band(t, btGroupFooter, 140, 20, "FG [SUM(V)] [COUNT()] [AVG(V)]");
+     },
+     "G1@38, r1@58, r2@78, FG 3 2 1,5@98, G2@118, r3@138, FG 3 1 3@158"},
+    // The master and report footers total the records since the last group break, of any level.
+    {"MasterAndReportFootersTotalTheRecordsSinceTheLastGroupBreak",
+     [](TBandLayoutTest& t) {
+         TwoGroupLevels(t);
+         Band(t, btGroupFooter, 140, 20, "FB");
+         Band(t, btGroupFooter, 170, 20, "FA");
+         Band(t, btMasterFooter, 200, 20, "M [SUM(V)] [COUNT()] [AVG(V)]");
+         Band(t, btReportFooter, 240, 20, "R [SUM(V)] [COUNT()] [AVG(V)]");
+     },
+     "A1@38, B1@58, r1@78, r2@98, M 30 2 15@118, FB@138, B2@158, r3@178, M 30 1 30@198, FB@218, FA@238, A2@258, "
+     "B3@278, r4@298, M 40 1 40@318, FB@338, FA@358, R 40 1 40@378"},
+    // Page footers total the records printed above them since the last group break: the break
+    // after r2 folded r3 in already, and page 1's footer leaves it out.
+    {"PageFootersTotalTheRecordsAboveThemSinceTheLastGroupBreak",
+     [](TBandLayoutTest& t) {
+         TwoGroupLevels(t, 50);
+         ShortNumberedPages(t);
+         Band(t, btGroupFooter, 160, 20, "FB");
+         Band(t, btGroupFooter, 190, 20, "FA");
+         t.AddMemo(400, 1000, 300, 18, "P [SUM(V)] [COUNT()] [AVG(V)]");
+     },
+     "A1@38, B1@58, r1@78, r2@128, FB@178, 1/3@202, P 30 2 15@202 | B2@38, r3@58, FB@108, FA@128, A2@148, B3@168, "
+     "2/3@202, P 30 1 30@202 | r4@38, FB@88, FA@108, 3/3@202, P 40 1 40@202"},
 
     // ---- the last record under a filter ----
     // Three of six records pass; the filler rows keep the master footer's 50 free below them.
