@@ -87,6 +87,10 @@ public:
     void CrossPageOverflow(TnbBand* strip, int32_t& x);
 
     bool IsDataBand() const { return BandType == btMasterData || BandType == btDetailData || BandType == btSubDetailData; }
+    // The data band of the list after this data band's: the next band of the chain when it runs
+    // over a dataset of its own. A band without one prints with this band's records, and so does
+    // every band after it: the footers under them all close this band's list.
+    TnbBand* NextList() const { return Next && Next->DataSet ? Next : nullptr; }
     // Some object of the band is a cell it shares with a cross-table strip.
     bool HasSharedObjects() const;
 

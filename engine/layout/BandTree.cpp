@@ -432,8 +432,9 @@ void TnbPage::LinkLists()
             for (TnbBand* header = Bands[size_t(dataType - 1)]; header; header = header->Next)
                 if (header->Y > above && header->Y < list->Y)
                     header->ListBand = list;
+            const TnbBand* next = list->NextList();
             for (TnbBand* footer = Bands[size_t(dataType + 1)]; footer; footer = footer->Next)
-                if (footer->Y > list->Y && (!list->Next || footer->Y < list->Next->Y))
+                if (footer->Y > list->Y && (!next || footer->Y < next->Y))
                     footer->ListBand = list;
         }
     }

@@ -487,8 +487,9 @@ void TnbPage::LevelHeaders(TnbBand* dataBand, bool print)
 
 void TnbPage::LevelFooters(TnbBand* dataBand)
 {
+    const TnbBand* next = dataBand->NextList();
     for (TnbBand* footer = Bands[size_t(dataBand->BandType + 1)]; footer; footer = footer->Next)
-        if (footer->Y > dataBand->Y && (!dataBand->Next || footer->Y < dataBand->Next->Y))
+        if (footer->Y > dataBand->Y && (!next || footer->Y < next->Y))
             OutputBand(footer);
 }
 

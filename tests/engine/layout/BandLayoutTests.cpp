@@ -590,6 +590,58 @@ const LayoutCase kCases[] = {
      },
      "r1 1@38, bis r1 1@58, r2 3@78, bis r2 3@98"},
 
+    // A chain of lists whose last list goes on with a band of no dataset: the footer under that
+    // band closes list B.
+    {"AFooterUnderTheChainOfTheLastListPrintsWithItsTotals",
+     [](TBandLayoutTest& t) {
+         t.MakeDataSet("dsA", t.MakeTable("A", {"SNome", "V"}, {{"a1", 1}, {"a2", 2}}));
+         t.MakeDataSet("dsB", t.MakeTable("B", {"SNome", "V"}, {{"b1", 10}, {"b2", 20}}));
+         Band(t, btMasterData, 60, 20, "A:[SNome]", 0, "dsA");
+         Band(t, btMasterData, 100, 20, "B:[SNome]", 0, "dsB");
+         t.AddBand(btMasterData, 130, 20);
+         Text(t, 130, "bis [SNome]");
+         Band(t, btMasterFooter, 170, 20, "F [SNome] [SUM(V)] [COUNT()]");
+     },
+     "A:a1@38, A:a2@58, B:b1@78, bis b1@98, B:b2@118, bis b2@138, F b2 30 2@158"},
+
+    // ---- chains of two data bands ----
+    // The second master band has no dataset: it prints with every record of the first, and the
+    // master footer under both closes the list.
+    {"AMasterFooterUnderAChainOfTwoMasterBandsPrintsAfterItsLastRecord",
+     [](TBandLayoutTest& t) {
+         t.Rows(3);
+         Band(t, btMasterHeader, 60, 20, "MH");
+         Band(t, btMasterData, 100, 20, "[SNome]");
+         t.AddBand(btMasterData, 130, 20);
+         Text(t, 130, "second row of [SNome]");
+         Band(t, btMasterFooter, 170, 20, "MF [SNome] [SUM(V)] [COUNT()]");
+         Band(t, btReportFooter, 210, 20, "RF");
+     },
+     "MH@38, r1@58, second row of r1@78, r2@98, second row of r2@118, r3@138, second row of r3@158, "
+     "MF r3 6 3@178, RF@198"},
+    {"AMasterFooterBetweenTheTwoChainBandsPrintsAfterItsLastRecord",
+     [](TBandLayoutTest& t) {
+         t.Rows(2);
+         Band(t, btMasterData, 100, 20, "[SNome]");
+         Band(t, btMasterFooter, 125, 20, "MF [SNome] [SUM(V)] [COUNT()]");
+         t.AddBand(btMasterData, 150, 20);
+         Text(t, 150, "bis [SNome]");
+     },
+     "r1@38, bis r1@58, r2@78, bis r2@98, MF r2 3 2@118"},
+    {"ADetailFooterUnderAChainOfTwoDetailBandsPrintsAfterEachMastersDetails",
+     [](TBandLayoutTest& t) {
+         t.MakeDataSet("dsM", t.MakeTable("M", {"Id", "SM"}, {{1, "m1"}, {2, "m2"}}));
+         auto* ds = t.MakeDataSet("dsD", t.MakeTable("D", {"MId", "SD", "V"}, {{1, "d1a", 1}, {1, "d1b", 2}, {2, "d2a", 5}}));
+         ds->Filter = QStringLiteral("MId = M.Id");
+         ds->Filtered = true;
+         Band(t, btMasterData, 100, 20, "[SM]", 0, "dsM");
+         Band(t, btDetailData, 130, 20, "[SD]", 0, "dsD");
+         t.AddBand(btDetailData, 160, 20);
+         Text(t, 160, "bis [SD]");
+         Band(t, btDetailFooter, 190, 20, "FD [SD] [SUM(V)] [COUNT()]");
+     },
+     "m1@38, d1a@58, bis d1a@78, d1b@98, bis d1b@118, FD d1b 3 2@138, m2@158, d2a@178, bis d2a@198, FD d2a 5 1@218"},
+
     // ---- line numbers ----
     // r2 closes group 1 and prints nothing (its detail is empty): group 2 still counts from 1.
     {"LineNumbersStartAtOneAfterAGroupWhoseLastRecordPrintedNothing",
