@@ -229,7 +229,7 @@ bool TnbBand::HasSharedObjects() const
 TnbBand* TnbBand::DataBandOfFooter() const
 {
     switch (BandType) {
-    case btGroupFooter: return Page->Bands[btMasterData];
+    case btGroupFooter: return ListBand ? ListBand : Page->Bands[btMasterData];
     case btMasterFooter:
     case btDetailFooter:
     case btSubDetailFooter: return ListBand ? ListBand : Page->Bands[size_t(BandType - 1)];

@@ -8,6 +8,7 @@
 #include "engine/EngineState.h"
 #include "engine/expr/Expr.h"
 #include "engine/objects/MemoView.h"
+#include "engine/Preparation.h"
 #include "engine/template/Page.h"
 #include "engine/template/Pages.h"
 #include "engine/Report.h"
@@ -307,6 +308,36 @@ void BindDataSets(TnbPage& page, std::vector<TBinding>& bindings)
     e.ActiveBand = savedBand;
 }
 
+// The master list a group band lies with: a header above the list and below the list before
+// it, a footer below the list and above the list after it; none elsewhere.
+TnbBand* ListOfGroupBand(const std::vector<TnbBand*>& lists, const TnbBand& band)
+{
+    const bool header = band.BandType == btGroupHeader;
+    for (size_t i = 0; i < lists.size(); ++i) {
+        const TnbBand* before = i > 0 ? lists[i - 1] : nullptr;
+        const TnbBand* after = i + 1 < lists.size() ? lists[i + 1] : nullptr;
+        const bool lies = header ? (!before || band.Y > before->Y) && band.Y < lists[i]->Y
+                                 : band.Y > lists[i]->Y && (!after || band.Y < after->Y);
+        if (lies)
+            return lists[i];
+    }
+    return nullptr;
+}
+
+// Groups that would go by two lists, or by none, give wrong figures whichever records they
+// followed: the preparation stops, naming the band.
+void RefuseGroupPlacement(TnbBand& band, const TnbBand* list)
+{
+    TnbEngineState& e = Engine();
+    e.ActiveBand = &band;
+    e.ActiveView = nullptr; // the band's place is at fault, not an object in it
+    const QString where = list ? QStringLiteral("con la lista dei suoi gruppi (nbDataset %1)").arg(list->DataSet->Name())
+                               : QStringLiteral("con nessuna lista");
+    SetPreparationError(QStringLiteral("La banda di gruppo %1 non sta %2: le bande di gruppo vanno poste sopra e "
+                                       "sotto una sola lista")
+                            .arg(band.View->Name.Text(), where));
+}
+
 // Every program that builds pages has the lookup from the start.
 [[maybe_unused]] const bool kLookupInstalled = (InstallBandDataSetLookup(), true);
 
@@ -361,6 +392,8 @@ void TnbPage::BeginPreparation()
     if (Engine().PreparationFailed)
         return;
     LinkLists();
+    if (Engine().PreparationFailed)
+        return;
     PrepareMemos();
     Prepared = true;
     ColumnNo = 1;
@@ -420,6 +453,8 @@ void TnbPage::LinkLists()
         std::vector<TnbBand*> lists;
         for (TnbBand* b = Bands[size_t(dataType)]; b && b->DataSet; b = b->Next)
             lists.push_back(b);
+        if (dataType == btMasterData)
+            PlaceGroups(lists);
         if (lists.size() < 2)
             continue; // the head serves every band of the level
         for (TnbBand* b = lists.back(); b; b = b->Next)
@@ -438,6 +473,36 @@ void TnbPage::LinkLists()
                     footer->ListBand = list;
         }
     }
+}
+
+void TnbPage::PlaceGroups(const std::vector<TnbBand*>& lists)
+{
+    FGroupList = Bands[btMasterData];
+    // One list takes its groups wherever they lie.
+    if (lists.size() < 2 || !HasObjects(Bands[btGroupHeader]))
+        return;
+    TnbBand* list = nullptr;
+    for (TnbBand* header = Bands[btGroupHeader]; header; header = header->Next)
+        for (TnbBand* band : {header, header->PairedFooter}) {
+            if (!band || !band->View)
+                continue;
+            TnbBand* own = ListOfGroupBand(lists, *band);
+            if (!list)
+                list = own;
+            if (!own || own != list) {
+                RefuseGroupPlacement(*band, list);
+                return;
+            }
+        }
+    FGroupList = list;
+    for (const int type : {btGroupHeader, btGroupFooter})
+        for (TnbBand* band = Bands[size_t(type)]; band; band = band->Next)
+            band->ListBand = list;
+}
+
+TnbBand* TnbPage::GroupList() const
+{
+    return FGroupList ? FGroupList : Bands[btMasterData];
 }
 
 void TnbPage::PrepareMemos()
@@ -527,6 +592,7 @@ void TnbPage::FreeBands()
     FHeaderQueue.clear();
     FreeRecording();
     ParkedBand = nullptr;
+    FGroupList = nullptr;
 }
 
 void TnbPage::DiscardBands()

@@ -306,7 +306,7 @@ void TnbPage::RunDataLevel(int level)
         }
         if (dataSet->Eof())
             continue; // no records: nothing of the band, its headers or its footers
-        const bool groups = level == 1 && FHasGroups;
+        const bool groups = level == 1 && FHasGroups && p == GroupList();
         if (groups)
             StartGroups(Bands[btGroupHeader]);
         // What this level queues waits for a record of the deepest level; a flush prints it.
@@ -626,10 +626,10 @@ void TnbPage::MoveDataSet(TnbBand* band, TnbDataSetOperation operation, bool fol
 
 void TnbPage::RestartGroupTotals(int level)
 {
-    TnbBand* master = Bands[btMasterData];
-    master->KeepTotalsBeforeRecord();
-    ResetAggregates(*master, uint8_t(level));
-    AccumulateAggregates(*master);
+    TnbBand* list = GroupList();
+    list->KeepTotalsBeforeRecord();
+    ResetAggregates(*list, uint8_t(level));
+    AccumulateAggregates(*list);
 }
 
 void TnbPage::FoldRecord(TnbBand* band, TnbDataSetOperation operation)

@@ -75,8 +75,12 @@ public:
     void BuildBands();
     void PrepareMemos();
     // Links the bands of a chain of lists (data bands of one level, each over its own dataset,
-    // run one after the other) to the list each belongs to.
+    // run one after the other) to the list each belongs to; the groups go with the master list
+    // their bands are placed with.
     void LinkLists();
+    // The master data band whose records the groups go by: the head of the chain, or in a chain
+    // of lists the list the group bands are placed with.
+    TnbBand* GroupList() const;
 
     // Where bands may print, from the margins (a margin of 0 is the printable area's edge).
     // BottomY leaves the page footer's height free while the page footer band has objects.
@@ -152,6 +156,10 @@ private:
     // The group break test after a master record; true when a break was handled.
     bool TestGroupBreak(TnbBand* data, bool& fillerPrinted, bool& footersPrinted);
     void CloseGroups(TnbBand* data, TnbBand* closing, bool& fillerPrinted);
+    // In a chain of master lists: the groups go with the list every group band lies with (a
+    // header above it, below the list before; a footer below it, above the list after). Where
+    // they lie with no one list, the preparation stops with an error naming the band.
+    void PlaceGroups(const std::vector<TnbBand*>& lists);
     // Folds the record a data band's dataset moved to into its totals, keeping the master data's
     // totals before it for the footers of a break that record may cause.
     void FoldRecord(TnbBand* band, TnbDataSetOperation operation);
@@ -166,6 +174,7 @@ private:
     int FFlushCount = 0;                // how often the queue was printed, to tell a level printed
     int FDataDepth = 0;
     bool FHasGroups = false;
+    TnbBand* FGroupList = nullptr; // see GroupList
     bool FBandsBuilt = false;
     int FStartingPage = 0; // a band printed while a new output page starts cannot start another
     bool FNewPageRequested = false;

@@ -149,6 +149,19 @@ void TwoGroupLevels(TBandLayoutTest& t, int dataHeight = 20)
     Band(t, btMasterData, 100, dataHeight, "[SNome]");
 }
 
+// Two lists, A (a1, a2 with V 1, 2 and G 7) at 60 and B (b1, b2, b3 with V 10, 20, 30 and G 1, 1,
+// 2) at 140, and one group whose header and footer lie at the Ys given; the group's condition
+// and footer name the fields with prefix ("B." names list B's dataset, "" leaves them bare).
+void GroupedLists(TBandLayoutTest& t, int headerY, int footerY, const QString& prefix)
+{
+    t.MakeDataSet("dsA", t.MakeTable("A", {"SNome", "V", "G"}, {{"a1", 1, 7}, {"a2", 2, 7}}));
+    t.MakeDataSet("dsB", t.MakeTable("B", {"SNome", "V", "G"}, {{"b1", 10, 1}, {"b2", 20, 1}, {"b3", 30, 2}}));
+    Band(t, btMasterData, 60, 20, "A:[SNome]", 0, "dsA");
+    Band(t, btMasterData, 140, 20, "B:[SNome]", 0, "dsB");
+    Band(t, btGroupHeader, headerY, 20, QStringLiteral("GH [%1G]").arg(prefix), 0, prefix + u'G');
+    Band(t, btGroupFooter, footerY, 20, QStringLiteral("GF last=[%1SNome] S=[SUM(%1V)] C=[COUNT()]").arg(prefix));
+}
+
 const LayoutCase kCases[] = {
     // ---- layouts that were right already ----
     {"PlainListOverThreePages",
@@ -641,6 +654,22 @@ const LayoutCase kCases[] = {
          Band(t, btDetailFooter, 190, 20, "FD [SD] [SUM(V)] [COUNT()]");
      },
      "m1@38, d1a@58, bis d1a@78, d1b@98, bis d1b@118, FD d1b 3 2@138, m2@158, d2a@178, bis d2a@198, FD d2a 5 1@218"},
+
+    // ---- groups placed with one list of a chain of lists ----
+    // The group's header lies between the lists and its footer under B: the groups go by B's
+    // records, with B's fields, totals and last record.
+    {"GroupsPlacedWithTheSecondListGroupItsRecordsByBareNames",
+     [](TBandLayoutTest& t) { GroupedLists(t, 100, 180, QString()); },
+     "A:a1@38, A:a2@58, GH 1@78, B:b1@98, B:b2@118, GF last=b2 S=30 C=2@138, GH 2@158, B:b3@178, "
+     "GF last=b3 S=30 C=1@198"},
+    {"GroupsPlacedWithTheSecondListGroupItsRecordsByQualifiedNames",
+     [](TBandLayoutTest& t) { GroupedLists(t, 100, 180, QStringLiteral("B.")); },
+     "A:a1@38, A:a2@58, GH 1@78, B:b1@98, B:b2@118, GF last=b2 S=30 C=2@138, GH 2@158, B:b3@178, "
+     "GF last=b3 S=30 C=1@198"},
+    // Header above A, footer between the lists: the groups are A's, and B prints ungrouped.
+    {"GroupsPlacedWithTheFirstListLeaveTheSecondUngrouped",
+     [](TBandLayoutTest& t) { GroupedLists(t, 30, 100, QString()); },
+     "GH 7@38, A:a1@58, A:a2@78, GF last=a2 S=3 C=2@98, B:b1@118, B:b2@138, B:b3@158"},
 
     // ---- line numbers ----
     // r2 closes group 1 and prints nothing (its detail is empty): group 2 still counts from 1.

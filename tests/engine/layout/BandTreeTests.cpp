@@ -267,3 +267,59 @@ TEST_F(TBandTreeTest, ABindingErrorNamesTheBandAndNoObjectOutsideTheTemplate)
         Page->EndPreparation();
     }
 }
+
+TEST_F(TBandTreeTest, GroupsThatLieWithNoSingleListOfAChainOfListsStopThePreparationNamingTheBand)
+{
+    // List A at 100, list B at 200 (each its own dataset); one group. Each row: where the group's
+    // header and footer lie, whether list B exists; the error's detail and band line, or none.
+    struct Row {
+        const char* Name;
+        int HeaderY;
+        int FooterY;
+        bool SecondList;
+        const char* Error;
+    };
+    const Row rows[] = {
+        {"HeaderAboveAFooterUnderB", 60, 250, true,
+         "La banda di gruppo PiedeGruppo non sta con la lista dei suoi gruppi (nbDataset dsA): le bande di "
+         "gruppo vanno poste sopra e sotto una sola lista\rBanda: Piè di pagina gruppo"},
+        {"HeaderUnderTheLastList", 250, 280, true,
+         "La banda di gruppo TestaGruppo non sta con nessuna lista: le bande di gruppo vanno poste sopra e "
+         "sotto una sola lista\rBanda: Intestazione gruppo"},
+        {"HeaderAndFooterAroundB", 150, 250, true, ""},
+        {"HeaderAndFooterAroundA", 60, 150, true, ""},
+        // One list takes its groups wherever they lie, as it always did.
+        {"OneListAndAHeaderUnderIt", 250, 280, false, ""},
+    };
+    MakeDataSet("dsA", MakeTable("A", {"SNome"}, {{"a1"}}));
+    MakeDataSet("dsB", MakeTable("B", {"SNome"}, {{"b1"}}));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        if (Page->Bands[0])
+            Page->EndPreparation();
+        Page->Clear();
+        Engine().PreparationFailed = false;
+        Engine().PreparationError.clear();
+        Engine().ActiveBand = nullptr;
+        AddBand(btMasterData, 100, 20, "dsA");
+        AddMemo(50, 100, 100, 18, "[SNome]");
+        if (row.SecondList) {
+            AddBand(btMasterData, 200, 20, "dsB");
+            AddMemo(50, 200, 100, 18, "[SNome]");
+        }
+        AddBand(btGroupHeader, row.HeaderY, 20, "SNome")->Name = "TestaGruppo";
+        AddMemo(50, row.HeaderY, 100, 18, "[SNome]");
+        AddBand(btGroupFooter, row.FooterY, 20)->Name = "PiedeGruppo";
+        AddMemo(50, row.FooterY, 100, 18, "Fine");
+        Page->BeginPreparation();
+        if (*row.Error) {
+            EXPECT_TRUE(Engine().PreparationFailed);
+            EXPECT_EQ(Engine().PreparationError, "Si è verificato un errore durante la fase di preparazione\r" +
+                                                     QString::fromUtf8(row.Error) + "\rPagina: 1");
+            EXPECT_FALSE(Page->Prepared);
+        } else {
+            EXPECT_FALSE(Engine().PreparationFailed) << Engine().PreparationError.toStdString();
+            EXPECT_TRUE(Page->Prepared);
+        }
+    }
+}
