@@ -55,8 +55,9 @@ void TnbBand::KeepBelowOwnObjects(int32_t ownBottom)
 
 int32_t TnbBand::SubReportLimit() const
 {
-    // A page footer stands below the page's limit: its subreports may use its own room.
-    return BandType == btPageFooter ? Page->BottomLimitY + Height : Page->BottomLimitY;
+    // A page footer stands below the page's limit: its subreports may use its own room. Those
+    // of any other band keep the column footer's room free, as every band does.
+    return BandType == btPageFooter ? Page->BottomLimitY + Height : Page->BottomLimitY - Page->ColumnFooterReserve();
 }
 
 void TnbBand::StartSubReports()
@@ -129,6 +130,7 @@ void TnbBand::PlaySubReports()
     // playback begins where the band page's own playback placed it.
     bool fresh = Done == 0 && page.PlaybackFresh;
     bool topsFresh = fresh;
+    int32_t pageBottom = -1; // the lowest the subreports printed to on this output page
     do {
         if (Done == 0) {
             for (size_t k = 0; k < shown.size(); ++k)
@@ -148,6 +150,7 @@ void TnbBand::PlaySubReports()
             // What the subreport prints fills the band page's column.
             sp->ColumnHasContent = false;
             const bool more = sp->ReplayRecording();
+            pageBottom = std::max(pageBottom, sp->CursorY);
             page.ColumnHasContent = page.ColumnHasContent || sp->ColumnHasContent;
             if (more) {
                 Done = 0;
@@ -178,7 +181,10 @@ void TnbBand::PlaySubReports()
         } else if (BandType == btPageFooter) {
             Done = 1; // a page footer's subreports end with its page
         } else {
+            // The column footer of the page left behind prints below what the subreports printed.
+            page.CursorY = std::max(page.CursorY, pageBottom);
             page.StartOutputPage();
+            pageBottom = -1;
             if (sp0) {
                 sp0->ColumnIndex = 0;
                 if (sp0->ColumnCount > 1)

@@ -305,6 +305,22 @@ TEST_F(TSubReportTest, SubreportsAndCrossRowsLayOutAsTheirPagesAndTablesAsk)
          // any new page; it is not printed again where the title ends.
          .Pages = {QStringList{"Titolo@52,39"} + Column("r", 1, 25, 52, 59, 40),
                    QStringList{"PH 2@52,39"} + Column("r", 26, 30, 52, 59, 40) + QStringList{"Dopo@52,259"}}},
+        {.Name = "a title whose subreport runs onto the next page, with a column footer",
+         .Build =
+             [](TSubReportTest& t) {
+                 t.AddBand(btColumnFooter, 1000, 30);
+                 t.AddMemo(50, 1000, 100, 18, "CF");
+                 t.AddBand(btReportTitle, 40, 40);
+                 t.AddMemo(50, 40, 100, 18, "Titolo");
+                 t.AddSubReport(t.Page, 0, 60, 1);
+                 t.AddListPage("r", 30, 40);
+                 t.AddBand(btReportFooter, 200, 20);
+                 t.AddMemo(50, 200, 100, 18, "Dopo");
+             },
+         // The rows keep the column footer's 30 pixels free above 1065: 24 fit from 58, and
+         // the column footer follows the last of them on its page.
+         .Pages = {QStringList{"Titolo@52,39"} + Column("r", 1, 24, 52, 59, 40) + QStringList{"CF@52,1019"},
+                   Column("r", 25, 30, 52, 39, 40) + QStringList{"CF@52,279", "Dopo@52,309"}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
