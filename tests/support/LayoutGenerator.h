@@ -10,6 +10,7 @@
 // Texts print tokens that say where they come from: "M3" and "M3:1" are lines of master record 3,
 // "M3u" the object under them; "D3.2" a detail record of master 3; "PH", "PF", "CH", "CF" the
 // page and column furniture; headers and footers their own names with the values they show.
+// Subreports side by side in the title or the report footer list rows "S2.5" (row 5 of the second).
 
 #include <QString>
 #include <QStringList>
@@ -67,6 +68,15 @@ struct TDetail {
     int Lines;
 };
 
+// A list a subreport shows: rows of one height, in one or two columns of its page.
+struct TSubList {
+    int Rows = 0;
+    int RowHeight = 20;
+    int Columns = 1;
+};
+
+enum class TSubHost { None, Title, ReportFooter };
+
 struct TLayout {
     uint64_t Seed = 0;
     int BottomMargin = 57;
@@ -88,6 +98,10 @@ struct TLayout {
     int DetailHeader = 0, DetailFooter = 0;
     std::vector<TMaster> Masters;
     std::vector<TDetail> Details;
+    // Subreports side by side in one band, SubY below its top.
+    TSubHost SubHost = TSubHost::None;
+    int SubY = 0;
+    std::vector<TSubList> SubLists;
 
     // The bottom of the printable area of an A4 page.
     int BottomY() const { return 1065 + 57 - BottomMargin; }
@@ -222,7 +236,62 @@ inline void PickDetails(TRandom& r, TLayout& l, int columnRoom)
     }
 }
 
+// Subreports in the title (one line, not split) or in the report footer: one to three side by
+// side (one in a page of two columns), the first now and then in two columns of its own page.
+// Drawn from a stream of their own, so that the rest of every seed's layout stays as it was.
+inline void PickSubReports(uint64_t seed, TLayout& l)
+{
+    TRandom r(seed ^ 0x5B5EB0A7C0FFEEull);
+    if (!r.Chance(35))
+        return;
+    // Not in the title of a page of two columns: its rows would end the title low on the page,
+    // and the columns begin below the title (the generator keeps such titles short).
+    const bool inTitle = l.TitleHeight && l.TitleLines == 1 && !l.TitleMaySplit && l.Columns == 1;
+    if (inTitle && (!l.ReportFooter || r.Chance(50)))
+        l.SubHost = TSubHost::Title;
+    else if (l.ReportFooter)
+        l.SubHost = TSubHost::ReportFooter;
+    else
+        return;
+    const int count = l.Columns > 1 ? 1 : r.Between(1, 3);
+    for (int k = 0; k < count; ++k) {
+        TSubList list;
+        list.Rows = r.Between(0, 60);
+        list.RowHeight = r.Between(20, 60);
+        list.Columns = k == 0 && l.Columns == 1 && count <= 2 && r.Chance(40) ? 2 : 1;
+        l.SubLists.push_back(list);
+    }
+    // Below the band's own text; in a tall title now and then close to the page's end.
+    if (l.SubHost == TSubHost::Title) {
+        l.SubY = r.Between(20, std::max(20, l.TitleHeight - 20));
+        l.TitleHeight = std::max(l.TitleHeight, l.SubY + 20);
+    } else {
+        l.SubY = r.Between(20, 60);
+        l.ReportFooter = l.SubY + r.Between(20, 40);
+    }
+}
+
 } // namespace Detail
+
+// Where subreport k stands right of the band's left edge: side by side, right of the second
+// column of a first subreport in two columns (a column of its page is 358 wide).
+inline int SubReportX(const TLayout& l, int k)
+{
+    if (k > 0 && l.SubLists[0].Columns > 1)
+        return 560;
+    return 240 * k;
+}
+
+inline QString SubRowName(int list, int row)
+{
+    return QStringLiteral("S%1.%2").arg(list + 1).arg(row);
+}
+
+// Stands in ExpectedContent for the rows the subreports print, in whatever order they take.
+inline QString SubReportsToken()
+{
+    return QStringLiteral("[subreports]");
+}
 
 // The room of a column between the page's furniture.
 inline int ColumnRoom(const TLayout& l)
@@ -245,6 +314,7 @@ inline TLayout Generate(uint64_t seed)
     Detail::PickDataBand(r, l.Master, 90);
     Detail::PickMasters(r, l, room);
     Detail::PickDetails(r, l, room);
+    Detail::PickSubReports(seed, l);
     return l;
 }
 
@@ -295,8 +365,11 @@ inline QString MasterTotals(const std::vector<TMaster>& records)
 inline QStringList ExpectedContent(const TLayout& l)
 {
     QStringList out;
+    const bool subRows = std::any_of(l.SubLists.begin(), l.SubLists.end(), [](const TSubList& s) { return s.Rows > 0; });
     if (l.TitleHeight)
         out << RecordLines(QStringLiteral("T"), l.TitleLines).split(QStringLiteral("\r\n"));
+    if (subRows && l.SubHost == TSubHost::Title)
+        out << SubReportsToken();
     const std::vector<TMaster> run = RunMasters(l);
     // The innermost groups: runs of records of one group value.
     std::vector<std::vector<TMaster>> groups;
@@ -352,6 +425,8 @@ inline QStringList ExpectedContent(const TLayout& l)
     }
     if (l.ReportFooter)
         out << QStringLiteral("RF ") + Totals(groups.empty() ? std::vector<TMaster>{} : groups.back());
+    if (subRows && l.SubHost == TSubHost::ReportFooter)
+        out << SubReportsToken();
     return out;
 }
 
@@ -412,6 +487,15 @@ inline QString Describe(const TLayout& l)
                  .arg(l.DetailHeader)
                  .arg(l.DetailFooter)
                  .arg(details.join(u' '));
+    }
+    if (l.SubHost != TSubHost::None) {
+        QStringList lists;
+        for (const TSubList& list : l.SubLists)
+            lists << QStringLiteral("%1 rows of %2 in %3 column(s)").arg(list.Rows).arg(list.RowHeight).arg(list.Columns);
+        s << QStringLiteral("subreports in the %1, %2 below its top: %3")
+                 .arg(l.SubHost == TSubHost::Title ? "title" : "report footer")
+                 .arg(l.SubY)
+                 .arg(lists.join(QStringLiteral("; ")));
     }
     return s.join(u'\n');
 }

@@ -3,7 +3,8 @@
 // header and footer with the totals the data gives; no two printed objects overlap; nothing lies
 // outside the printable area; no page is blank or holds furniture alone; both builds print the
 // same pages but for the page count; an object under a text stays as far below its last line as
-// on one page; rows that do not split stand their band's height apart.
+// on one page; rows that do not split stand their band's height apart; subreports side by side
+// print each of their rows once and in order.
 //
 // NB_LAYOUT_SEEDS=<count> runs that many layouts (from NB_LAYOUT_FIRST_SEED, 1 by default);
 // NB_LAYOUT_SEED=<seed> runs one. A failure prints the seed and the layout.
@@ -68,12 +69,24 @@ QString CompareContent(const QStringList& printed, const QStringList& expected)
         .arg(printed.mid(from, 8).join(QStringLiteral(", ")), expected.mid(from, 8).join(QStringLiteral(", ")));
 }
 
+bool IsSubRow(const QString& text)
+{
+    static const QRegularExpression row(QStringLiteral("^S\\d+\\.\\d+$"));
+    return row.match(text).hasMatch();
+}
+
 QString CheckContent(const TLayout& l, const TPrinted& printed)
 {
     QStringList content;
-    for (const TPrintedRun& run : printed.All())
-        if (!IsFurniture(run.Text))
+    for (const TPrintedRun& run : printed.All()) {
+        // The subreports' rows print together where their band prints; CheckSubReports reads them.
+        if (IsSubRow(run.Text)) {
+            if (content.isEmpty() || content.back() != SubReportsToken())
+                content << SubReportsToken();
+        } else if (!IsFurniture(run.Text)) {
             content << run.Text;
+        }
+    }
     QStringList expected = ExpectedContent(l);
     // Known fault, mended on its own: COUNT() in an outer group footer counts only the group's
     // last inner group. Until then the outer footers' counts are left out.
@@ -217,6 +230,33 @@ QString CheckGeometry(const TLayout& l, const TPrinted& printed)
     return CheckRows(all, l.Master, masterRows);
 }
 
+// Each subreport prints every row once and in order, its rows in one column of a page their
+// height apart.
+QString CheckSubReports(const TLayout& l, const TPrinted& printed)
+{
+    const std::vector<TPrintedRun> all = printed.All();
+    for (int k = 0; k < int(l.SubLists.size()); ++k) {
+        const TSubList& list = l.SubLists[size_t(k)];
+        const QString prefix = SubRowName(k, 0).chopped(1);
+        QStringList rows, expected;
+        TRows names;
+        for (const TPrintedRun& run : all)
+            if (IsSubRow(run.Text) && run.Text.startsWith(prefix))
+                rows << run.Text;
+        for (int i = 1; i <= list.Rows; ++i) {
+            expected << SubRowName(k, i);
+            names.push_back({SubRowName(k, i), 1});
+        }
+        if (QString error = CompareContent(rows, expected); !error.isEmpty())
+            return QStringLiteral("subreport %1: ").arg(k + 1) + error;
+        TDataBand row;
+        row.Height = list.RowHeight;
+        if (QString error = CheckRows(all, row, names); !error.isEmpty())
+            return error;
+    }
+    return {};
+}
+
 // The runs of both builds agree but for the page count the second one knows.
 QString CheckPasses(const TPrinted& one, const TPrinted& two)
 {
@@ -341,6 +381,8 @@ protected:
             AddBand(btReportTitle, y, l.TitleHeight, {},
                     uint16_t((l.TitleMaySplit ? boMaySplit : 0) | (stretched ? boStretched : 0)));
             Text(y, RecordLines(QStringLiteral("T"), l.TitleLines), l.TitleLines);
+            if (l.SubHost == TSubHost::Title)
+                SubReports(l, y + l.SubY);
             y += l.TitleHeight + 10;
         }
         const uint16_t groupFlags = l.GroupNewPage ? boForceNewPage : 0;
@@ -362,6 +404,32 @@ protected:
         if (l.GroupLevels == 2)
             y = Band(btGroupFooter, y, 20, "FO [SNome] S=[SUM(V)] C=[COUNT()]");
         Band(btReportFooter, y, l.ReportFooter, "RF S=[SUM(V)] C=[COUNT()]");
+        if (l.SubHost == TSubHost::ReportFooter)
+            SubReports(l, y + l.SubY);
+    }
+    // The subreport objects at y, each showing a page of its own with its list.
+    void SubReports(const TLayout& l, int y)
+    {
+        for (int k = 0; k < int(l.SubLists.size()); ++k) {
+            const TSubList& list = l.SubLists[size_t(k)];
+            TnbPage* page = Report->Pages->Add();
+            page->ColumnCount = list.Columns;
+            TClientDataSet* table = Table(QStringLiteral("S%1").arg(k + 1), {"SNome"});
+            for (int i = 1; i <= list.Rows; ++i)
+                Append(table, {SubRowName(k, i)});
+            table->First();
+            const QString name = QStringLiteral("dsS%1").arg(k + 1);
+            MakeDataSet(name, table);
+            AddBand(page, btMasterData, 100, list.RowHeight, name);
+            AddMemo(page, 50, 100, 100, 18, QStringLiteral("[SNome]"))->FillColor = kFill;
+            auto* sub = new TnbSubReportView(Report);
+            sub->PageIndex = Report->Pages->Count() - 1;
+            sub->X = SubReportX(l, k);
+            sub->Y = y;
+            sub->DX = 200;
+            sub->DY = 20;
+            Page->Objects.push_back(sub);
+        }
     }
     // Builds the layout afresh on a new report; the error text when the build failed.
     QString Print(const TLayout& l, bool twoPass, TPrinted& printed)
@@ -387,7 +455,8 @@ protected:
         if (QString error = Print(l, true, two); !error.isEmpty())
             return error;
         for (const QString& error :
-             {CheckContent(l, two), CheckPages(l, two), CheckGeometry(l, two), CheckPasses(one, two)})
+             {CheckContent(l, two), CheckPages(l, two), CheckGeometry(l, two), CheckSubReports(l, two),
+              CheckPasses(one, two)})
             if (!error.isEmpty())
                 return error;
         return {};
@@ -410,17 +479,19 @@ TEST_F(TGeneratedLayouts, PrintWhatTheirDataSaysOnePageAfterTheOther)
         }
     }
     // How many layouts met the combinations the faults once hid in.
-    int splitWithColumnFooter = 0, groups = 0, details = 0;
+    int splitWithColumnFooter = 0, groups = 0, details = 0, subReports = 0;
     for (int seed = first; seed < first + count; ++seed) {
         const TLayout l = Generate(uint64_t(seed));
         const bool splits = l.Master.MaySplit || l.TitleMaySplit || (l.Detail.Present && l.Detail.MaySplit);
         splitWithColumnFooter += splits && l.ColumnFooter ? 1 : 0;
         groups += l.GroupLevels > 0 ? 1 : 0;
         details += l.Detail.Present ? 1 : 0;
+        subReports += l.SubLists.size() > 1 ? 1 : 0;
     }
     if (!single) {
         EXPECT_GT(splitWithColumnFooter, count / 10);
         EXPECT_GT(groups, count / 4);
         EXPECT_GT(details, count / 5);
+        EXPECT_GT(subReports, count / 20);
     }
 }
