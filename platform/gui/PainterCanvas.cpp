@@ -287,34 +287,48 @@ const TMeasuredFont& TGdiPainter::MeasuredFont()
 }
 
 namespace {
-// The largest glyph, in device pixels along either axis, handed to Qt's font engine: beyond it
+// The largest glyph, in device pixels along any direction, handed to Qt's font engine: beyond it
 // (or with a transform that is not finite or flattens the glyph to nothing) the engine cannot
 // render the glyph and the run is left out. No page or zoom comes near it.
 constexpr double kMaxDeviceGlyphSize = 16384;
-// Beyond this ratio between the two axis scales a glyph is drawn from its outline: Qt hands a
-// stretched glyph of small area to FreeType to rasterise, which fails for a very wide and flat
-// one (x 800 against y 4), and Qt's glyph cache then copies from a bitmap that is not there.
-// Printers with unequal resolutions (600 by 1200) stay well inside it.
+// Beyond this ratio between the most and the least a glyph is stretched in any direction, it is
+// drawn from its outline: Qt hands a stretched glyph of small area to FreeType to rasterise,
+// which fails for a very long and thin one (800 against 4, also when it lies along a diagonal),
+// and Qt's glyph cache then copies from a bitmap that is not there. Printers with unequal
+// resolutions (600 by 1200) stay well inside it.
 constexpr double kMaxGlyphAspect = 8;
 
-bool GlyphsDrawable(const QTransform& t, int pixelSize)
+// How much the transform stretches a glyph at most and at least, over every direction: the
+// singular values of its linear part. Lengths of its rows would not do: text turned by 45
+// degrees under a lopsided mapping has rows of equal length and is still stretched 23,000 to 1.
+struct TGlyphStretch {
+    double Most;
+    double Least;
+};
+
+TGlyphStretch GlyphStretch(const QTransform& t)
 {
-    const double sx = std::hypot(t.m11(), t.m12());
-    const double sy = std::hypot(t.m21(), t.m22());
-    const double det = t.determinant();
-    return std::isfinite(sx) && std::isfinite(sy) && std::isfinite(t.dx()) && std::isfinite(t.dy())
-        && std::isfinite(det) && det != 0 && pixelSize * sx <= kMaxDeviceGlyphSize
-        && pixelSize * sy <= kMaxDeviceGlyphSize;
+    const double e = (t.m11() + t.m22()) / 2, f = (t.m11() - t.m22()) / 2;
+    const double g = (t.m21() + t.m12()) / 2, h = (t.m21() - t.m12()) / 2;
+    const double most = std::hypot(e, h) + std::hypot(f, g);
+    // Their product is the determinant's size; so the least keeps its precision when it is
+    // thousands of times smaller than the most.
+    return {most, most > 0 ? std::abs(t.determinant()) / most : 0};
+}
+} // namespace
+
+TGlyphDrawing GlyphDrawing(const QTransform& toDevice, double pixelSize)
+{
+    const TGlyphStretch stretch = GlyphStretch(toDevice);
+    const double det = toDevice.determinant();
+    const bool finite = std::isfinite(stretch.Most) && std::isfinite(toDevice.dx()) && std::isfinite(toDevice.dy())
+        && std::isfinite(det);
+    if (!finite || det == 0 || !(stretch.Least > 0) || pixelSize * stretch.Most > kMaxDeviceGlyphSize)
+        return TGlyphDrawing::LeftOut;
+    return stretch.Most > kMaxGlyphAspect * stretch.Least ? TGlyphDrawing::Outlines : TGlyphDrawing::Rasterised;
 }
 
-// Called only for a drawable transform, whose scales are finite and not zero.
-bool GlyphsStretched(const QTransform& t)
-{
-    const double sx = std::hypot(t.m11(), t.m12());
-    const double sy = std::hypot(t.m21(), t.m22());
-    return std::max(sx, sy) > kMaxGlyphAspect * std::min(sx, sy);
-}
-
+namespace {
 void FillGlyphOutlines(QPainter& painter, const QRawFont& font, const quint32* glyphs, const QPointF* positions,
                        int count, const QColor& color)
 {
@@ -335,7 +349,8 @@ void TGdiPainter::TextOut(QPointF reference, QStringView text, const int32_t* ad
     if (Font.Escapement % 3600 != 0)
         local.rotate(-Font.Escapement / 10.0); // counter-clockwise on a page whose y axis points down
     const QTransform glyphTransform = local * FLogical * FBase;
-    if (!GlyphsDrawable(glyphTransform, m.PixelSize()))
+    const TGlyphDrawing drawing = GlyphDrawing(glyphTransform, m.PixelSize());
+    if (drawing == TGlyphDrawing::LeftOut)
         return;
     const qsizetype n = text.size();
 
@@ -397,7 +412,7 @@ void TGdiPainter::TextOut(QPointF reference, QStringView text, const int32_t* ad
             if (QChar::isHighSurrogate(text[i].unicode()) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode()))
                 ++i;
         }
-        if (GlyphsStretched(glyphTransform)) {
+        if (drawing == TGlyphDrawing::Outlines) {
             FillGlyphOutlines(*FPainter, m.RawFont(), glyphs.constData(), positions.constData(), g,
                               ColorOfRef(TextColor));
         } else {

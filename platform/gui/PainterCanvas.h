@@ -20,6 +20,13 @@
 class QPainter;
 class TMeasuredFont;
 
+// How glyphs of a font of pixelSize can be drawn under a transform to device pixels: rasterised
+// by the font engine, filled from their outlines where the engine would fail on them (a glyph
+// stretched far more one way than the other), or not at all (a transform that is not finite,
+// flattens the glyph to nothing, or makes it longer than any device).
+enum class TGlyphDrawing { Rasterised, Outlines, LeftOut };
+TGlyphDrawing GlyphDrawing(const QTransform& toDevice, double pixelSize);
+
 // A pen, brush and font as a device context holds them.
 struct TGdiPen {
     uint32_t Style = Emf::PS_SOLID;

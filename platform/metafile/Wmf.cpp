@@ -1,6 +1,7 @@
 #include "platform/metafile/Wmf.h"
 
 #include "platform/core/Exception.h"
+#include "platform/gui/PainterCanvas.h"
 #include "platform/locale/Win1252.h"
 
 #include <QFont>
@@ -465,16 +466,28 @@ private:
             y = -metrics.descent();
         if (State.OpaqueBk)
             P.fillRect(QRectF(x, y - metrics.ascent(), width, metrics.height()), State.BkColor);
+        // A window far wider than high (or turned text under one) stretches the glyphs beyond
+        // what the font engine rasterises: they are filled from their outlines, or left out.
+        const TGlyphDrawing drawing = GlyphDrawing(P.combinedTransform(), State.Font.Font.pixelSize());
+        QPainterPath outlines;
+        auto draw = [&](const QPointF& at, const QString& part) {
+            if (drawing == TGlyphDrawing::Rasterised)
+                P.drawText(at, part);
+            else if (drawing == TGlyphDrawing::Outlines)
+                outlines.addText(at, State.Font.Font, part);
+        };
         P.setPen(State.TextColor);
         if (!dx) {
-            P.drawText(QPointF(x, y), text);
+            draw(QPointF(x, y), text);
         } else {
             qreal cx = x;
             for (qsizetype i = 0; i < text.size(); ++i) {
-                P.drawText(QPointF(cx, y), QString(text[i]));
+                draw(QPointF(cx, y), QString(text[i]));
                 cx += i < dxCount ? dx[i] : metrics.horizontalAdvance(text[i]);
             }
         }
+        if (!outlines.isEmpty())
+            P.fillPath(outlines, State.TextColor);
         P.restore();
         if (State.TextAlign & 1)
             State.Position += QPointF(width, 0);

@@ -235,6 +235,11 @@ TEST(DamagedFiles, EachGivesItsErrorOrABoundedResultAndKeepsWhatWasLoaded)
                                       "(ClientDataSet) del nbDataset Clienti del livello superiore\r"
                                       "Banda: Dati dettagli\rPagina: 1"),
          1},
+        // Text turned by 45 degrees and stretched 23,000 to 1 along a diagonal is drawn from its
+        // outlines: the transform's rows are equally long, its stretches are not.
+        {"emf-7.bin", ReadMetafile, "metafile", QString(), -1},
+        {"nbp-5.bin", ReadPrepared, "prepared", QString(), -1},
+        {"pic-5.bin", ReadPicture, "picture", QString(), -1},
     };
     for (const TDamagedRow& row : rows) {
         SCOPED_TRACE(row.File);

@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QtEndian>
 
+#include <cstring>
+
 namespace {
 QByteArray Encoded(const QImage& image, const char* format, int quality = -1)
 {
@@ -261,4 +263,54 @@ TEST(PictureViewGraphics, AMetafileOfSizeZeroLoadsButDrawsNothing)
     EXPECT_FALSE(IsPictureSizeAllowed(kMaxPictureSide + 1, 1));
     EXPECT_FALSE(IsPictureSizeAllowed(10000, 10000));
     EXPECT_FALSE(IsPictureSizeAllowed(-1, 5));
+}
+
+TEST(PictureViewGraphics, MetafileTextUnderAnyMappingIsDrawnOrLeftOutWithoutACrash)
+{
+    // A placeable metafile's window may stretch its text thousands to one, along an axis or,
+    // turned by the font's escapement, along a diagonal. The text is drawn where its glyphs fit
+    // the device and left out where not; the program goes on. Each text is centred on its
+    // baseline, so that the middle H's bar lies in the picture.
+    enum class TInk { Drawn, LeftOut, Sliver };
+    struct Row {
+        const char* Name;
+        int16_t ExtX, ExtY, OrgX, OrgY; // the window mapped onto the 100 x 50 picture
+        int16_t TextX, TextY, Escapement, Height;
+        TInk Ink; // a sliver thinner than a pixel may ink no pixel: it only has to play
+    };
+    const Row rows[] = {
+        {"plain", 100, 50, 0, 0, 50, 30, 0, -12, TInk::Drawn},
+        {"turned by 45 degrees", 100, 50, 0, 0, 50, 30, 450, -12, TInk::Drawn},
+        {"800 times wider than high, 10,400 by 13 pixels", 1, 400, 0, 0, 0, 237, 0, -104, TInk::Drawn},
+        {"800 times higher than wide", 1600, 1, 0, -75, 800, 0, 0, -208, TInk::Drawn},
+        {"turned by 45 degrees, stretched 23,000 to 1 along x", 1, 11500, 0, 0, 0, 5750, 450, -12, TInk::Sliver},
+        {"turned by 45 degrees, stretched 11,500 to 1 along y", 23000, 1, 0, 0, 11500, 0, 450, -12, TInk::Sliver},
+        {"a glyph longer than any page", 1, 5000, 0, 0, 0, 2500, 450, -3000, TInk::LeftOut},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TWmfBuilder wmf(0, 0, 100, 50, 96, 1);
+        QByteArray font(18 + 6, '\0');
+        const int16_t words[] = {row.Height, 0, row.Escapement, row.Escapement, 400};
+        std::memcpy(font.data(), words, sizeof words);
+        std::memcpy(font.data() + 18, "Arial", 5);
+        wmf.Record(0x020B, {uint16_t(row.OrgY), uint16_t(row.OrgX)}) // SETWINDOWORG
+            .Record(0x020C, {uint16_t(row.ExtY), uint16_t(row.ExtX)}) // SETWINDOWEXT
+            .RawRecord(0x02FB, font)                                  // CREATEFONTINDIRECT
+            .Record(0x012D, {0})                                      // SELECTOBJECT
+            .Record(0x012E, {24 | 6})                                 // SETTEXTALIGN: centred on the baseline
+            .Record(0x0521, {5, 'H' | 'H' << 8, 'H' | 'H' << 8, 'H', uint16_t(row.TextY), uint16_t(row.TextX)});
+        std::unique_ptr<TGraphic> g = CreateGraphic(gfMetafile);
+        g->LoadFromBytes(wmf.Bytes());
+        const QImage image = Rendered(*g);
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                inked += image.pixel(x, y) != qRgb(255, 255, 255);
+        if (row.Ink == TInk::Drawn) {
+            EXPECT_GT(inked, 0);
+        } else if (row.Ink == TInk::LeftOut) {
+            EXPECT_EQ(inked, 0);
+        }
+    }
 }

@@ -372,3 +372,64 @@ TEST(EmfPlayer, TextNoGlyphCanBeRenderedForIsLeftOutAndTheRestDrawn)
         EXPECT_EQ(inked, row.Drawn);
     }
 }
+
+TEST(EmfPlayer, TextTurnedAnyWayAndStretchedIsDrawnWhereAGlyphFitsTheDeviceAndLeftOutWhereNot)
+{
+    // Text turned by its escapement and then stretched along the device's x axis, as a lopsided
+    // reference device or world transform stretches it: at 45 degrees both rows of the transform
+    // are equally long while the glyph is stretched thousands to one along a diagonal. Each row
+    // plays a recorded run into an image. The middle H's bar lies at the image's centre, so part
+    // of it is drawn whatever the stretch; a glyph longer than the largest device glyph is left out.
+    constexpr int kSide = 160;
+    constexpr double kBarAboveBaseline = 4.5; // half the height of a capital of a 13-pixel font
+    enum class TInk { Drawn, LeftOut, Sliver };
+    struct Stretch {
+        double Ratio;
+        double Thin; // the glyph's device size across its stretch, in pixels
+        TInk Ink;
+    };
+    const Stretch stretches[] = {
+        {1, 13, TInk::Drawn},     {1, 3, TInk::Drawn},       {2, 4, TInk::Drawn},   {8, 4, TInk::Drawn},
+        {9, 4, TInk::Drawn},      {64, 4, TInk::Drawn},      {800, 13, TInk::Drawn},
+        {1250, 13, TInk::Drawn},   // 16,250 pixels along: nearly the largest glyph
+        {1300, 13, TInk::LeftOut}, // 16,900 pixels along
+        {23000, 4, TInk::LeftOut}, // 92,000
+        // Glyphs a pixel or less thin, filled from their outlines: they ink a line at some angles
+        // and no pixel at others, and only have to play. The two of small area are those that
+        // Qt hands to FreeType, which cannot rasterise them (as with emf-7).
+        {23000, 0.5, TInk::Sliver},
+        {800, 1, TInk::Sliver},
+        {23000, 0.1, TInk::Sliver},
+    };
+    for (int angle = 0; angle <= 360; angle += 15) {
+        const TMetafile mf = Record([angle](TCanvas& c) {
+            c.Font.Height = -13;
+            c.Font.Escapement = angle * 10;
+            c.TextAlign = TA_CENTER | TA_BASELINE;
+            c.Brush.Style = TBrushStyle::bsClear;
+            c.TextOut(kW / 2, kH / 2, QStringLiteral("HHHHH"));
+        });
+        for (const Stretch& s : stretches) {
+            SCOPED_TRACE(testing::Message() << angle << " degrees, " << s.Ratio << " to 1, " << s.Thin << " pixels thin");
+            const QTransform stretch = QTransform::fromScale(s.Ratio * s.Thin / 13, s.Thin / 13);
+            const QPointF bar = QPointF(kW / 2.0, kH / 2.0) + QTransform().rotate(-angle).map(QPointF(0, -kBarAboveBaseline));
+            const QPointF centre = QPointF(kSide / 2.0, kSide / 2.0) - stretch.map(bar);
+            QImage image(kSide, kSide, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            {
+                QPainter painter(&image);
+                painter.setWorldTransform(stretch * QTransform::fromTranslate(centre.x(), centre.y()));
+                PlayMetafile(mf, painter, QRectF(0, 0, kW, kH));
+            }
+            int inked = 0;
+            for (int y = 0; y < kSide; ++y)
+                for (int x = 0; x < kSide; ++x)
+                    inked += image.pixel(x, y) != qRgb(255, 255, 255);
+            if (s.Ink == TInk::Drawn) {
+                EXPECT_GE(inked, 4);
+            } else if (s.Ink == TInk::LeftOut) {
+                EXPECT_EQ(inked, 0);
+            }
+        }
+    }
+}
