@@ -14,6 +14,7 @@
 #include "engine/Report.h"
 #include "engine/objects/SubReportView.h"
 #include "engine/objects/View.h"
+#include "engine/Preparation.h"
 
 #include <QScopeGuard>
 
@@ -365,6 +366,17 @@ int32_t TnbPage::RightX() const
     return Margins[2] != 0 ? PrinterInfo.Width - Margins[2] : PrinterInfo.PrintableLeft + PrinterInfo.PrintableWidth;
 }
 
+QString TnbPage::ColumnsError() const
+{
+    const int64_t room = int64_t(RightX()) - LeftX();
+    const int32_t columns = std::max(ColumnCount, 1);
+    if (room / columns >= 1)
+        return QString();
+    return QStringLiteral("Le colonne della pagina sono più strette di un pixel (%1 colonne in %2 pixel)")
+        .arg(columns)
+        .arg(room);
+}
+
 int32_t TnbPage::BottomY() const
 {
     int32_t bottom =
@@ -433,6 +445,13 @@ void TnbPage::BuildBands()
     if (ColumnCount <= 0)
         ColumnCount = 1;
     ColumnWidth = (RightX() - LeftX()) / ColumnCount;
+    // A host may set the columns after the template was read.
+    if (const QString columns = ColumnsError(); !columns.isEmpty()) {
+        Engine().ActiveBand = nullptr;
+        Engine().ActiveView = nullptr;
+        SetPreparationError(columns);
+        return;
+    }
     BindDataSets(*this, bindings);
 }
 

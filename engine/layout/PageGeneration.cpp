@@ -208,6 +208,7 @@ void TnbPage::OpenOutput(TnbEMFPages& pages)
     ColumnIndex = 0;
     ColumnX = LeftX();
     FNewPageRequested = false;
+    FPassColumns = 0;
     StartColumn();
     FPassFirstPage = e.AppendToLastPage ? e.OutputPageIndex : pages.Count();
     if (!e.AppendToLastPage) {
@@ -589,6 +590,11 @@ int32_t TnbPage::ColumnFooterReserve() const
 
 void TnbPage::StartColumn()
 {
+    // A column holds what a page of one column holds: the bound on the pages a design page may
+    // add counts them, or a page of thousands of columns would grow it without limit.
+    const int32_t limit = Engine().OutputPageLimit;
+    if (++FPassColumns > limit)
+        throw Exception(QStringLiteral("Una pagina del modello riempie più di %1 colonne").arg(limit));
     ColumnHasContent = false;
     ColumnFooterPrinted = false;
 }

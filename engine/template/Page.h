@@ -3,6 +3,8 @@
 // The paper of a design page is measured by the printer settings the output uses.
 #include "engine/output/PrinterSettings.h"
 
+#include <QString>
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -43,6 +45,9 @@ public:
     void SaveToStream(TStream& stream) const;
     // Refuses a header whose sizes no paper has (a damaged template).
     void CheckHeader() const;
+    // Why the page's columns cannot be laid out, or an empty text: a column narrower than one
+    // pixel holds nothing, and thousands of them would fill no output page.
+    QString ColumnsError() const;
     // Frees every object, last first.
     void Clear();
     // Frees the object at index and removes it; a failure while freeing is discarded.
@@ -179,4 +184,5 @@ private:
     int FStartingPage = 0; // a band printed while a new output page starts cannot start another
     bool FNewPageRequested = false;
     int32_t FPassFirstPage = 0; // the first output page of this design page's generation
+    int32_t FPassColumns = 0;   // the columns begun by this design page's generation, first ones of pages too
 };

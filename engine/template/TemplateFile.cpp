@@ -335,6 +335,8 @@ void TnbPage::LoadFromStream(TStream& stream)
                             .arg(Margins[1])
                             .arg(Margins[2])
                             .arg(Margins[3]));
+    if (const QString columns = ColumnsError(); !columns.isEmpty())
+        throw Exception(columns);
 }
 
 void TnbPage::CheckHeader() const

@@ -240,6 +240,8 @@ TEST(DamagedFiles, EachGivesItsErrorOrABoundedResultAndKeepsWhatWasLoaded)
         {"emf-7.bin", ReadMetafile, "metafile", QString(), -1},
         {"nbp-5.bin", ReadPrepared, "prepared", QString(), -1},
         {"pic-5.bin", ReadPicture, "picture", QString(), -1},
+        // 5,753 columns of no width on the page.
+        {"template-6.bin", ReadTemplate, "template", TemplateDamagedMessage(), -1},
     };
     for (const TDamagedRow& row : rows) {
         SCOPED_TRACE(row.File);

@@ -351,6 +351,54 @@ TEST_F(TLayoutTest, ColumnsFillTopToBottomThenLeftToRight)
     EXPECT_EQ(Run(1, "r97").X, 52);
 }
 
+TEST_F(TLayoutTest, ColumnsNarrowerThanAPixelOrMoreColumnsThanTheBoundStopTheBuildWithAnError)
+{
+    // 717 pixels lie between the margins; rows of 20 pixels, 51 to a column (38 + 51 * 20 =
+    // 1058 <= 1065).
+    struct Row {
+        const char* Name;
+        int Columns;
+        int Records;
+        int PageLimit;
+        QString Error; // after "Errore. " or the first line; empty when it prepares
+        int Pages;
+    };
+    const Row rows[] = {
+        {"one-pixel columns lay out as before: the second column one pixel right of the first", 717, 60,
+         kDefaultOutputPageLimit, QString(), 1},
+        {"a column narrower than a pixel is refused before any page", 718, 60, kDefaultOutputPageLimit,
+         "Le colonne della pagina sono più strette di un pixel (718 colonne in 717 pixel)", 0},
+        {"thousands of columns of no width", 5753, 60, kDefaultOutputPageLimit,
+         "Le colonne della pagina sono più strette di un pixel (5753 colonne in 717 pixel)", 0},
+        {"the bound on pages counts each column: a fifth column is refused", 3, 300, 4,
+         "Errore. Una pagina del modello riempie più di 4 colonne", 2},
+        {"one column to a page: the bound counts pages as before", 1, 300, 4,
+         "Errore. Una pagina del modello produce più di 4 pagine", 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TearDown();
+        SetUp();
+        MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Numbered(row.Records)));
+        AddBand(btMasterData, 100, 20, "dsRighe");
+        AddMemo(40, 100, 200, 18, "[SNome]");
+        // A host may set the columns after the template was read.
+        Page->ColumnCount = row.Columns;
+        Engine().OutputPageLimit = row.PageLimit;
+        Report->PrepareReport();
+        EXPECT_EQ(PageCount(), row.Pages);
+        if (row.Error.isEmpty()) {
+            ASSERT_FALSE(Engine().PreparationFailed) << Engine().PreparationError.toStdString();
+            EXPECT_EQ(Run(0, "r51").X, 42);
+            EXPECT_EQ(Run(0, "r52").X, 43);
+            EXPECT_EQ(Run(0, "r52").Y, 39);
+        } else {
+            EXPECT_EQ(Engine().PreparationError.section(u'\r', 0, 1),
+                      "Si è verificato un errore durante la fase di preparazione\r" + row.Error);
+        }
+    }
+}
+
 TEST_F(TLayoutTest, AStretchedBandGrowsAndPushesTheObjectsBelowItsGrownText)
 {
     MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Names({"uno", "due"})));

@@ -140,6 +140,16 @@ TEST_F(TTemplateDamageTest, DamagedBodiesLeaveOneEmptyPageAndATestableFailure)
                       page.Margins = {400, 38, 400, 57}; // the side margins meet
                       return Start().Page(page).Bytes;
                   }()},
+        /* 28 */ {[] {
+                      TTemplateBuilder::TPage page;
+                      page.ColumnCount = 718; // one more than the pixels between A4's margins
+                      return Start().Page(page).Bytes;
+                  }()},
+        /* 29 */ {[] {
+                      TTemplateBuilder::TPage page;
+                      page.ColumnCount = 5753; // each 0 pixels wide
+                      return Start().Page(page).Bytes;
+                  }()},
     };
     TnbReport report;
     for (size_t i = 0; i < std::size(rows); ++i) {
