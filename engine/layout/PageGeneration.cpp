@@ -38,9 +38,13 @@ constexpr int64_t kMaxSilentRecords = 1'000'000;
 // Counts the records of one data level's loop since a band was last printed, and stops the build
 // with an error when the count passes the bound: nothing else would end a build that shows no
 // progress window. A level over a host table may skip every record of the table on top of it.
+// A subreport's data run prints nothing while it records, and what it records is kept until it
+// is played: there every record counts, or a run that never ends would record until memory runs
+// out.
 class TSilentRecords {
 public:
-    explicit TSilentRecords(TnbDataset& dataSet, uint64_t output) : FDataSet(dataSet), FOutput(output)
+    TSilentRecords(TnbDataset& dataSet, uint64_t output, bool recording)
+        : FDataSet(dataSet), FOutput(output), FRecording(recording)
     {
         FLimit = kMaxSilentRecords;
         if (auto* db = dynamic_cast<TnbDBDataSet*>(&dataSet); db && db->AssignedDataSet())
@@ -48,11 +52,13 @@ public:
     }
     void Count(uint64_t output)
     {
-        if (output != FOutput) {
+        if (output != FOutput && !FRecording) {
             FOutput = output;
             FSilent = 0;
         } else if (++FSilent > FLimit) {
-            throw Exception(QStringLiteral("Il nbDataset %1 ha scorso più di %2 record senza stampare nulla")
+            Engine().ActiveView = nullptr; // the run is at fault, no object of its band
+            throw Exception((FRecording ? QStringLiteral("Il nbDataset %1 di un sottoreport ha scorso più di %2 record")
+                                        : QStringLiteral("Il nbDataset %1 ha scorso più di %2 record senza stampare nulla"))
                                 .arg(FDataSet.Name())
                                 .arg(FLimit));
         }
@@ -61,6 +67,7 @@ public:
 private:
     TnbDataset& FDataSet;
     uint64_t FOutput;
+    bool FRecording;
     int64_t FSilent = 0;
     int64_t FLimit;
 };
@@ -315,7 +322,7 @@ void TnbPage::RunDataLevel(int level)
         const int flushesAtStart = FFlushCount;
         LevelHeaders(p, false);
         bool footersPrinted = false;
-        TSilentRecords silence(*dataSet, FBandsOutput);
+        TSilentRecords silence(*dataSet, FBandsOutput, RecordingMode != 0);
         while (!dataSet->Eof()) {
             Application::ProcessMessagesEvery(kRecordMessagesInterval);
             if (BuildTerminated())

@@ -242,6 +242,12 @@ TEST(DamagedFiles, EachGivesItsErrorOrABoundedResultAndKeepsWhatWasLoaded)
         {"pic-5.bin", ReadPicture, "picture", QString(), -1},
         // 5,753 columns of no width on the page.
         {"template-6.bin", ReadTemplate, "template", TemplateDamagedMessage(), -1},
+        // Two passes over a subreport whose report dataset never ends: the first pass stops, and
+        // the final one does not start its pages again.
+        {"template-7.bin", ReadTemplate, "template",
+         preparation + QStringLiteral("Il nbDataset Righe di un sottoreport ha scorso più di 1000000 record\r"
+                                      "Banda: Dati principali\rPagina: 1"),
+         0},
     };
     for (const TDamagedRow& row : rows) {
         SCOPED_TRACE(row.File);

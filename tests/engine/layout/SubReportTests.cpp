@@ -382,6 +382,53 @@ TEST_F(TSubReportTest, ASubreportPageShownInsideItselfStopsTheBuildWithAnError)
         << Engine().PreparationError.toStdString();
 }
 
+TEST_F(TSubReportTest, ASubreportOverADatasetWithNoEndStopsEveryPassWithAnErrorAndALongOnePrints)
+{
+    // The subreport's data run records its rows and prints nothing until it is played, so no page
+    // limit would end a run that never ends; with ShowProgress off no window offers a Cancel.
+    struct Row {
+        const char* Name;
+        int16_t TwoPass;
+        int32_t Count; // the report dataset's counted range; 0 runs without end
+        QString Error; // empty when it prepares
+        int Pages;
+    };
+    const QString endless = "Si è verificato un errore durante la fase di preparazione\r"
+                            "Errore. Il nbDataset dsSenzaFine di un sottoreport ha scorso più di 1000000 record\r"
+                            "Banda: Dati principali\rPagina: 1";
+    const Row rows[] = {
+        {"one pass: the page holding the subreport is kept", 0, 0, endless, 1},
+        {"two passes: the first stops, and the final pass does not start again", -1, 0, endless, 0},
+        {"a long counted run prints every row, 51 to a page", 0, 3000, QString(), 59},
+        {"a long counted run in two passes", -1, 3000, QString(), 59},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TearDown();
+        SetUp();
+        Report->TwoPass = row.TwoPass;
+        AddBand(btReportTitle, 20, 20);
+        AddSubReport(Page, 0, 20, 1);
+        TnbPage* shown = Report->Pages->Add();
+        auto* rows = new TnbDataset(Form.get());
+        rows->SetName(QStringLiteral("dsSenzaFine"));
+        if (row.Count > 0) {
+            rows->RangeEnd = reCount;
+            rows->RangeEndCount = row.Count;
+        }
+        AddBand(shown, btMasterData, 100, 20, "dsSenzaFine");
+        AddMemo(shown, 50, 100, 100, 18, "riga [LINE#]");
+        ASSERT_FALSE(Report->ShowProgress);
+        Report->PrepareReport();
+        EXPECT_EQ(Engine().PreparationError, row.Error);
+        EXPECT_EQ(PageCount(), row.Pages);
+        if (row.Error.isEmpty()) {
+            EXPECT_EQ(Texts(0).first(), "riga 1");
+            EXPECT_EQ(Texts(PageCount() - 1).last(), "riga 3000");
+        }
+    }
+}
+
 TEST_F(TSubReportTest, ABandThatMaySplitPrintsItsCrossRowAndRunsItsSubreportsInThePartHoldingThem)
 {
     struct Row {
