@@ -1,6 +1,6 @@
 // A template (.nbf) is loaded and, when it loads, prepared over the host's small table. Output is
-// capped at a few pages and a preparation is stopped after a short time, so that a template that
-// legitimately builds a long report does not pass for a hang.
+// capped at a few pages and a preparation is stopped after a short time, every pass of it, so that
+// a template that legitimately builds a long report does not pass for a hang.
 
 #include "fuzz/FuzzSupport.h"
 
@@ -31,10 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             report.Terminated = true;
     };
     // The build lets pending events run between records, so the time limit holds also while
-    // no page is started.
+    // no page is started. Each pass of a two-pass template starts with Terminated cleared: once
+    // the time is up the timer fires again at once, so it stops the final pass too.
     QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, [&] { report.Terminated = true; });
+    QObject::connect(&limit, &QTimer::timeout, [&] {
+        report.Terminated = true;
+        limit.setInterval(1);
+    });
     limit.start(kTimeLimitMs);
     report.PrepareReport();
     ResetEngineState();
