@@ -1,7 +1,9 @@
 // Writes the seed inputs of every fuzz target into the folder given on the command line, one
-// subfolder per target, with the engine's own writers: a template with bands, text, a barcode and
-// pictures over the host table; the prepared report it builds and its page metafiles; a drawn
-// metafile; pictures of every format; a data packet; a form resource; expressions.
+// subfolder per target, with the engine's own writers: templates over the host table (bands, text,
+// a barcode and pictures; groups, details and columns; two passes with a subreport and a cross
+// table; a band split over many pages; pictures of every format and barcodes of many kinds); the
+// prepared reports they build and their page metafiles; a drawn metafile; pictures of every
+// format; a data packet; a form resource; expressions.
 
 #include "fuzz/FuzzSupport.h"
 
@@ -18,6 +20,7 @@
 #include "engine/objects/PictureGraphic.h"
 #include "engine/objects/PictureView.h"
 #include "engine/Report.h"
+#include "engine/objects/SubReportView.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/core/Component.h"
 #include "platform/data/DataPacket.h"
@@ -62,7 +65,7 @@ QImage Swatch()
     return image;
 }
 
-template <class T> T* Add(TnbReport& report, int type, int x, int y, int dx, int dy)
+template <class T> T* AddTo(TnbReport& report, int page, int type, int x, int y, int dx, int dy)
 {
     auto* view = new T(&report);
     view->X = x;
@@ -71,8 +74,54 @@ template <class T> T* Add(TnbReport& report, int type, int x, int y, int dx, int
     view->DY = dy;
     if constexpr (std::is_same_v<T, TnbBandView>)
         view->FrameLines = uint16_t(type);
-    report.Pages->Pages(0)->Objects.push_back(view);
+    report.Pages->Pages(page)->Objects.push_back(view);
     return view;
+}
+
+template <class T> T* Add(TnbReport& report, int type, int x, int y, int dx, int dy)
+{
+    return AddTo<T>(report, 0, type, x, y, dx, dy);
+}
+
+TnbMemoView* AddText(TnbReport& report, int page, int x, int y, int dx, const QString& text)
+{
+    auto* memo = AddTo<TnbMemoView>(report, page, 0, x, y, dx, 16);
+    memo->Memo.SetText(text);
+    return memo;
+}
+
+TnbBandView* AddBand(TnbReport& report, int page, int type, int y, int height, const QString& formatStr = {},
+                     uint16_t flags = 0)
+{
+    auto* band = AddTo<TnbBandView>(report, page, type, 0, y, 700, height);
+    band->FormatStr = formatStr;
+    band->Flags = flags;
+    return band;
+}
+
+// A dataset of the report's own that runs count records; the host table is the only one there is.
+void AddCountedDataset(TnbReport& report, const QString& name, int count)
+{
+    auto* dataset = new TnbDataset(nullptr);
+    dataset->SetName(name);
+    dataset->RangeEnd = reCount;
+    dataset->RangeEndCount = count;
+    report.Datasets.Add(name, dataset);
+}
+
+void AddCustomers(TnbReport& report)
+{
+    auto* clienti = new TnbDBDataSet(nullptr);
+    clienti->SetName(QStringLiteral("Clienti"));
+    clienti->SetDataSet(&Fuzz::Customers());
+    report.Datasets.Add(QStringLiteral("Clienti"), clienti);
+}
+
+QByteArray Saved(TnbReport& report)
+{
+    TMemoryStream stream;
+    report.SaveToStream(stream);
+    return stream.Data();
 }
 
 QByteArray DrawnMetafile()
@@ -105,10 +154,7 @@ QByteArray BuildTemplate()
 {
     TnbReport report;
     Engine().ActiveReport = &report;
-    auto* clienti = new TnbDBDataSet(nullptr);
-    clienti->SetName(QStringLiteral("Clienti"));
-    clienti->SetDataSet(&Fuzz::Customers());
-    report.Datasets.Add(QStringLiteral("Clienti"), clienti);
+    AddCustomers(report);
 
     Add<TnbBandView>(report, btReportTitle, 0, 20, 700, 40);
     Add<TnbMemoView>(report, 0, 20, 24, 400, 30)->Memo.SetText(QStringLiteral("Elenco clienti [PAGE#]"));
@@ -133,34 +179,188 @@ QByteArray BuildTemplate()
     Add<TnbBandView>(report, btReportFooter, 0, 170, 700, 20);
     Add<TnbMemoView>(report, 0, 20, 172, 200, 16)->Memo.SetText(QStringLiteral("[SUM([Importo])]"));
 
-    TMemoryStream stream;
-    report.SaveToStream(stream);
+    const QByteArray bytes = Saved(report);
     Engine().ActiveReport = nullptr;
-    return stream.Data();
+    return bytes;
 }
 
-void WriteTemplateSeeds()
+// Groups by the surname's initial with their footers, a detail level with header and footer
+// under each customer, totals, two columns, page header and footer, and a forced new page.
+QByteArray BuildGroupsTemplate()
 {
-    const QByteArray nbf = BuildTemplate();
-    WriteSeed("template", QStringLiteral("clienti.nbf"), nbf);
-    {
-        TnbReport empty;
-        TMemoryStream stream;
-        empty.SaveToStream(stream);
-        WriteSeed("template", QStringLiteral("vuoto.nbf"), stream.Data());
-    }
+    TnbReport report;
+    Engine().ActiveReport = &report;
+    AddCustomers(report);
+    AddCountedDataset(report, QStringLiteral("Righe"), 2);
+    report.Pages->Pages(0)->ColumnCount = 2;
+    report.Pages->Pages(0)->ColumnGap = 12;
+    AddBand(report, 0, btPageHeader, 20, 20);
+    AddText(report, 0, 20, 22, 200, QStringLiteral("Clienti per iniziale, colonna [COLUMN#]"));
+    AddBand(report, 0, btColumnHeader, 50, 20);
+    AddText(report, 0, 20, 52, 200, QStringLiteral("Cognome e importo"));
+    AddBand(report, 0, btGroupHeader, 80, 20, QStringLiteral("COPY([Cognome], 1, 1)"), boForceNewPage);
+    AddText(report, 0, 20, 82, 200, QStringLiteral("Iniziale [COPY([Cognome], 1, 1)]"));
+    AddBand(report, 0, btMasterData, 110, 20, QStringLiteral("Clienti"), boStretched | boPrintIfDetailEmpty);
+    AddText(report, 0, 20, 112, 300, QStringLiteral("[LINE#]. [Cognome] [FORMATFLOAT('#,##0.00', [Importo])]"));
+    AddBand(report, 0, btDetailHeader, 140, 20);
+    AddText(report, 0, 40, 142, 200, QStringLiteral("Righe di [FormMain.ClientDataSet.Cognome]"));
+    AddBand(report, 0, btDetailData, 170, 20, QStringLiteral("Righe"));
+    AddText(report, 0, 40, 172, 200, QStringLiteral("riga [LINE#] di [FormMain.ClientDataSet.Nome]"));
+    AddBand(report, 0, btDetailFooter, 200, 20);
+    AddText(report, 0, 40, 202, 200, QStringLiteral("Righe: [COUNT()] di [COUNT(FormMain.ClientDataSet)]"));
+    AddBand(report, 0, btGroupFooter, 230, 20);
+    AddText(report, 0, 20, 232, 300, QStringLiteral("Totale gruppo [SUM([Importo])] media [AVG([Importo])]"));
+    AddBand(report, 0, btMasterFooter, 260, 20);
+    AddText(report, 0, 20, 262, 300, QStringLiteral("Minimo [MIN([Importo])] massimo [MAX([Importo])]"));
+    AddBand(report, 0, btColumnFooter, 290, 20);
+    AddText(report, 0, 20, 292, 200, QStringLiteral("Fine colonna"));
+    AddBand(report, 0, btPageFooter, 1000, 20);
+    AddText(report, 0, 20, 1002, 200, QStringLiteral("Pagina [PAGE#]"));
+    const QByteArray bytes = Saved(report);
+    Engine().ActiveReport = nullptr;
+    return bytes;
+}
 
+// Two passes, a subreport of its own list beside each customer, and a cross table whose columns
+// are the records of a counted dataset, with header and footer strips.
+QByteArray BuildSubreportAndCrossTableTemplate()
+{
+    TnbReport report;
+    Engine().ActiveReport = &report;
+    report.TwoPass = -1;
+    AddCustomers(report);
+    AddCountedDataset(report, QStringLiteral("Voci"), 3);
+    AddCountedDataset(report, QStringLiteral("Mesi"), 4);
+    report.Pages->Add();
+    AddBand(report, 0, btReportTitle, 20, 20);
+    AddText(report, 0, 20, 22, 300, QStringLiteral("Pagina [PAGE#] di [TOTALPAGES]"));
+    AddBand(report, 0, btMasterData, 60, 60, QStringLiteral("Clienti"));
+    // The cells of the cross table's strips.
+    auto* cognome = AddText(report, 0, 20, 62, 90, QStringLiteral("[FormMain.ClientDataSet.Cognome]"));
+    cognome->FrameLines = flAll;
+    AddText(report, 0, 130, 62, 90, QStringLiteral("mese [COLUMN#]"));
+    AddText(report, 0, 330, 62, 90, QStringLiteral("fine riga"));
+    AddText(report, 0, 440, 62, 200, QStringLiteral("[Cognome] [SUM([Importo])]"));
+    auto* sub = AddTo<TnbSubReportView>(report, 0, 0, 440, 80, 200, 30);
+    sub->PageIndex = 1;
+    AddTo<TnbBandView>(report, 0, btTableHeader, 0, 40, 120, 10);
+    auto* columns = AddTo<TnbBandView>(report, 0, btTableData, 120, 40, 100, 10);
+    columns->FormatStr = QStringLiteral("Mesi");
+    AddTo<TnbBandView>(report, 0, btTableFooter, 320, 40, 100, 10);
+    AddBand(report, 0, btReportFooter, 140, 20);
+    AddText(report, 0, 20, 142, 300, QStringLiteral("Fine [DATE]"));
+    // The page the subreport shows.
+    AddBand(report, 1, btMasterHeader, 20, 20);
+    AddText(report, 1, 0, 22, 150, QStringLiteral("Voci di [FormMain.ClientDataSet.Cognome]"));
+    AddBand(report, 1, btMasterData, 50, 20, QStringLiteral("Voci"));
+    AddText(report, 1, 0, 52, 150, QStringLiteral("voce [LINE#]"));
+    const QByteArray bytes = Saved(report);
+    Engine().ActiveReport = nullptr;
+    return bytes;
+}
+
+// A title that may split, holding a word-wrapped text far taller than a page.
+QByteArray BuildSplitTemplate()
+{
+    TnbReport report;
+    Engine().ActiveReport = &report;
+    AddBand(report, 0, btReportTitle, 20, 3000, {}, boStretched | boMaySplit);
+    QStringList lines;
+    for (int i = 1; i <= 240; ++i)
+        lines << QStringLiteral("Riga %1 di un testo che continua sulle pagine seguenti").arg(i);
+    auto* text = AddText(report, 0, 20, 22, 300, lines.join(QStringLiteral("\r\n")));
+    text->DY = 2900;
+    text->Flags = flStretched | flWordWrap;
+    AddBand(report, 0, btPageFooter, 1000, 20);
+    AddText(report, 0, 20, 1002, 200, QStringLiteral("Pagina [PAGE#]"));
+    const QByteArray bytes = Saved(report);
+    Engine().ActiveReport = nullptr;
+    return bytes;
+}
+
+// Pictures of every format, stretched, centred and plain, and barcodes of many symbologies.
+QByteArray BuildPicturesTemplate(const QByteArray& emf)
+{
+    TnbReport report;
+    Engine().ActiveReport = &report;
+    AddBand(report, 0, btReportTitle, 20, 400);
+    const struct {
+        uint8_t Format;
+        QByteArray Bytes;
+    } pictures[] = {
+        {gfBitmap, Encoded(Swatch(), "BMP")},
+        {gfMetafile, emf},
+        {gfIcon, Encoded(Swatch(), "ICO")},
+        {gfJpeg, Encoded(Swatch(), "JPG")},
+    };
+    int x = 20;
+    for (const auto& p : pictures) {
+        auto* picture = AddTo<TnbPictureView>(report, 0, 0, x, 30, 60, 40);
+        picture->Picture = CreateGraphic(p.Format);
+        picture->Picture->LoadFromBytes(p.Bytes);
+        picture->Flags = uint16_t(x / 80 % 3); // plain, stretched, centred
+        x += 80;
+    }
+    const struct {
+        TBarcodeType Type;
+        const char* Data;
+    } barcodes[] = {
+        {bcCode_2_5_interleaved, "12345670"}, {bcCode39, "NIMBO-39"},      {bcCode39Extended, "Nimbo+39"},
+        {bcCode128A, "NIMBO128"},             {bcCode128B, "Nimbo 128"},    {bcCode128C, "12345678"},
+        {bcCode93, "NIMBO93"},                {bcCodeMSI, "123456"},        {bcCodePostNet, "12345"},
+        {bcCodeCodabar, "A1234B"},            {bcCodeEAN8, "1234567"},      {bcCodeEAN13, "800123456781"},
+        {bcCodeUPC_A, "01234567890"},         {bcCodeUPC_E0, "0123456"},    {bcCodeUPC_Supp5, "12345"},
+        {bcCode93Extended, "Nimbo 93"},
+    };
+    int i = 0;
+    for (const auto& b : barcodes) {
+        auto* barcode = AddTo<TnbCodeBarreView>(report, 0, 0, 20 + (i % 4) * 170, 90 + (i / 4) * 70, 150, 50);
+        barcode->Memo.SetText(u'\'' + QLatin1String(b.Data) + u'\''); // a text constant
+        barcode->Params.SetTyp(b.Type);
+        ++i;
+    }
+    const QByteArray bytes = Saved(report);
+    Engine().ActiveReport = nullptr;
+    return bytes;
+}
+
+// The prepared pages of a template seed, and their metafiles.
+void WritePreparedSeeds(const QString& name, const QByteArray& nbf)
+{
     TnbReport report;
     report.ShowProgress = false;
     TMemoryStream in(nbf);
-    if (!report.LoadFromStream(in) || !report.PrepareReport())
-        throw Exception(QStringLiteral("Il modello dei semi non si prepara: ") + Engine().PreparationError);
+    if (!report.LoadFromStream(in) || !report.PrepareReport() || Engine().PreparationFailed)
+        throw Exception(QStringLiteral("Il modello dei semi %1 non si prepara: %2").arg(name, Engine().PreparationError));
     TMemoryStream prepared;
     report.EMFPages->SaveToStream(prepared);
-    WriteSeed("prepared", QStringLiteral("clienti.nbp"), prepared.Data());
-    for (int i = 0; i < report.EMFPages->Count(); ++i)
-        WriteSeed("metafile", QStringLiteral("pagina-%1.emf").arg(i + 1), report.EMFPages->Pages(i).MetafileData());
+    WriteSeed("prepared", name + QStringLiteral(".nbp"), prepared.Data());
+    // The first pages only: the metafile target reads one page at a time.
+    for (int i = 0; i < report.EMFPages->Count() && i < 3; ++i)
+        WriteSeed("metafile", QStringLiteral("%1-pagina-%2.emf").arg(name).arg(i + 1),
+                  report.EMFPages->Pages(i).MetafileData());
     ResetEngineState();
+}
+
+void WriteTemplateSeeds(const QByteArray& emf)
+{
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+    } templates[] = {
+        {"clienti", BuildTemplate()},
+        {"gruppi", BuildGroupsTemplate()},
+        {"sottoreport", BuildSubreportAndCrossTableTemplate()},
+        {"lungo", BuildSplitTemplate()},
+        {"immagini", BuildPicturesTemplate(emf)},
+    };
+    for (const auto& t : templates) {
+        const QString name = QLatin1String(t.Name);
+        WriteSeed("template", name + QStringLiteral(".nbf"), t.Bytes);
+        WritePreparedSeeds(name, t.Bytes);
+    }
+    TnbReport empty;
+    WriteSeed("template", QStringLiteral("vuoto.nbf"), Saved(empty));
 }
 
 void WritePictureSeeds(const QByteArray& emf)
@@ -202,6 +402,11 @@ void WriteDataSeeds()
         "FORMATFLOAT('#,##0.00', 1234.5)",
         "DATE + 1",
         "[FormMain.ClientDataSet.\"Cognome\"]",
+        "IIF(POS('a', LOWERCASE([Cognome])) > 0, FORMATDATETIME('dd/mm/yyyy', DATE), '') + ' ' + TRIM('  x  ')",
+        "SUM([Importo]) / COUNT() + MAX([Importo]) - MIN([Importo]) * AVG([Importo])",
+        "FRAC(10 / 3) + INT(-2.5) + ROUND(2.5) + (7 MOD 3) + (7 DIV 2)",
+        "[PAGE#] + [LINE#] + [COLUMN#] + [TOTALPAGES]",
+        "NOT (1 = 2) AND ('b' > 'a') OR ([Nome] <> '')",
     };
     int n = 0;
     for (const char* text : expressions)
@@ -215,8 +420,8 @@ int main(int argc, char** argv)
     Fuzz::Start();
     gRoot = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
     try {
-        WriteTemplateSeeds();
         const QByteArray emf = DrawnMetafile();
+        WriteTemplateSeeds(emf);
         WriteSeed("metafile", QStringLiteral("disegno.emf"), emf);
         WritePictureSeeds(emf);
         WriteDataSeeds();
