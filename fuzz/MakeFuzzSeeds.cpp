@@ -2,8 +2,8 @@
 // subfolder per target, with the engine's own writers: templates over the host table (bands, text,
 // a barcode and pictures; groups, details and columns; two passes with a subreport and a cross
 // table; a band split over many pages; pictures of every format and barcodes of many kinds); the
-// prepared reports they build and their page metafiles; a drawn metafile; pictures of every
-// format; a data packet; a form resource; expressions.
+// prepared reports they build and their page metafiles; both again for the round trip; a drawn
+// metafile; pictures of every format; a data packet; a form resource; expressions.
 
 #include "fuzz/FuzzSupport.h"
 
@@ -335,6 +335,7 @@ void WritePreparedSeeds(const QString& name, const QByteArray& nbf)
     TMemoryStream prepared;
     report.EMFPages->SaveToStream(prepared);
     WriteSeed("prepared", name + QStringLiteral(".nbp"), prepared.Data());
+    WriteSeed("roundtrip", name + QStringLiteral("-preparato.bin"), char(1) + prepared.Data());
     // The first pages only: the metafile target reads one page at a time.
     for (int i = 0; i < report.EMFPages->Count() && i < 3; ++i)
         WriteSeed("metafile", QStringLiteral("%1-pagina-%2.emf").arg(name).arg(i + 1),
@@ -357,6 +358,7 @@ void WriteTemplateSeeds(const QByteArray& emf)
     for (const auto& t : templates) {
         const QString name = QLatin1String(t.Name);
         WriteSeed("template", name + QStringLiteral(".nbf"), t.Bytes);
+        WriteSeed("roundtrip", name + QStringLiteral("-modello.bin"), char(0) + t.Bytes);
         WritePreparedSeeds(name, t.Bytes);
     }
     TnbReport empty;
