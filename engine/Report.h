@@ -84,9 +84,10 @@ public:
     void ShowPreparedReport();
     // Prints pages fromPage to toPage (1-based, inclusive), each page drawn on the printer by the
     // registered preview class; inside the progress window unless OnProgress or !ShowProgress.
-    void PrintPreparedReport(int32_t fromPage, int32_t toPage, int32_t copies, bool collate);
+    // Reversed, each copy runs from the last page of the range back to the first.
+    void PrintPreparedReport(int32_t fromPage, int32_t toPage, int32_t copies, bool collate, bool reverse = false);
     void RunPrint(TProgressForm* sender);
-    void ExecutePrintJob(int32_t fromPage, int32_t toPage, int32_t copies, bool collate);
+    void ExecutePrintJob(int32_t fromPage, int32_t toPage, int32_t copies, bool collate, bool reverse = false);
     // The prepared-report file (".nbp" added to a name without any "."); loading replaces the
     // pages only when the whole file was read.
     void SavePreparedReport(const QString& fileName);
@@ -155,6 +156,7 @@ public:
     int32_t PrintToPage = 0;
     int32_t PrintCopies = 0;
     bool PrintCollate = false;
+    bool PrintReverse = false;
     TnbPage* CurrentPage = nullptr;
     TStringList Datasets; // sorted, name to TnbDataset
     bool Rebuildable = false;

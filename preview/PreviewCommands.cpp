@@ -137,7 +137,7 @@ void TStandardPreview::PrintReport()
     data.Copies = 1;
     const int from = data.AllPages ? 1 : data.FromPage;
     const int to = data.AllPages ? count : data.ToPage;
-    Report->PrintPreparedReport(from, to, copies, data.Collate);
+    Report->PrintPreparedReport(from, to, copies, data.Collate, data.Reverse);
 }
 
 void TStandardPreview::Find()

@@ -143,6 +143,7 @@ bool TWidgetUserInterface::PrintDialog(TPrintDialogData& data)
     }
     printer.setCopyCount(data.Copies);
     printer.setCollateCopies(data.Collate);
+    printer.setPageOrder(data.Reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
     QPrintDialog dialog(&printer);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setMinMax(data.MinPage, data.MaxPage);
@@ -156,6 +157,7 @@ bool TWidgetUserInterface::PrintDialog(TPrintDialogData& data)
     }
     data.Copies = printer.copyCount();
     data.Collate = printer.collateCopies();
+    data.Reverse = printer.pageOrder() == QPrinter::LastPageFirst;
     const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
     data.OutputFileName = toFile ? printer.outputFileName() : QString();
     data.PrinterName = toFile ? QString() : printer.printerName();

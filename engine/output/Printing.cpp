@@ -39,6 +39,21 @@ void RemoveFromPreviewList(TComponent* window)
         list.erase(it);
 }
 
+// The pages of a job in the order they print: each copy of the range in turn when collated,
+// else each page as many times as there are copies; from the last page back when reversed.
+struct TPrintOrder {
+    int First, Count, Copies;
+    bool Collate, Reverse;
+
+    int64_t Total() const { return int64_t(Count) * Copies; }
+    // The page printed at position k (0-based) of the job.
+    int PageAt(int64_t k) const
+    {
+        const int i = int(Collate ? k % Count : k / Copies);
+        return Reverse ? First + Count - 1 - i : First + i;
+    }
+};
+
 // One print job: the drawing-only preview window, the range and the first-page flag.
 class TPrintJob {
 public:
@@ -55,6 +70,22 @@ public:
         m.OffsetY = FPrinter.PhysicalOffsetY();
         m.PrinterHeight = Numbers::RoundToInt32(double(m.Height) * FPrinter.LogPixelsY() / 96.0);
         m.PrinterWidth = Numbers::RoundToInt32(double(m.Width) * FPrinter.LogPixelsX() / 96.0);
+    }
+
+    // The job starts on the paper of the page it prints first. The printer's device mode may
+    // hold any paper (the driver's default, the last job's), while preparing has already made
+    // the report's paper current: that page writes its paper and orientation whether or not the
+    // settings hold it.
+    void StartOnPaperOf(int pageIndex)
+    {
+        TnbOutputPage& page = FReport.EMFPages->Pages(pageIndex);
+        TPrinterSettings& settings = PrinterSettings();
+        if (settings.SamePaper(page.PaperSize, page.PaperWidth, page.PaperHeight, page.Orientation))
+            settings.UpdatePaper();
+        else
+            settings.SetPaper(page.PaperSize, page.PaperWidth, page.PaperHeight, page.Orientation);
+        settings.GetPageMetrics(page.PrinterInfo);
+        ScalePageToPrinter(pageIndex);
     }
 
     void PrintPage(int pageIndex)
@@ -83,6 +114,20 @@ public:
         FReport.ReportProgress(pageIndex + 1);
         Application::ProcessMessages();
         FFirstPage = false;
+    }
+
+    // Prints the job's pages in their order; false when the user cancelled after a page.
+    bool PrintPages(const TPrintOrder& order)
+    {
+        const int64_t total = order.Total();
+        for (int64_t k = 0; k < total; ++k) {
+            PrintPage(order.PageAt(k));
+            if (FReport.OnProgress)
+                FReport.OnProgress(int((k + 1) * 100 / total));
+            if (FReport.Terminated)
+                return false;
+        }
+        return true;
     }
 
     bool FFirstPage = true;
@@ -127,13 +172,14 @@ void TnbReport::ShowPreparedReport()
     }
 }
 
-void TnbReport::PrintPreparedReport(int32_t fromPage, int32_t toPage, int32_t copies, bool collate)
+void TnbReport::PrintPreparedReport(int32_t fromPage, int32_t toPage, int32_t copies, bool collate, bool reverse)
 {
     Terminated = false;
     PrintFromPage = fromPage;
     PrintToPage = toPage;
     PrintCopies = copies;
     PrintCollate = collate;
+    PrintReverse = reverse;
     struct TResetTerminated {
         TnbReport& report;
         ~TResetTerminated() { report.Terminated = false; }
@@ -156,12 +202,12 @@ void TnbReport::PrintPreparedReport(int32_t fromPage, int32_t toPage, int32_t co
 void TnbReport::RunPrint(TProgressForm* sender)
 {
     Application::ProcessMessages();
-    ExecutePrintJob(PrintFromPage, PrintToPage, PrintCopies, PrintCollate);
+    ExecutePrintJob(PrintFromPage, PrintToPage, PrintCopies, PrintCollate, PrintReverse);
     if (sender)
         sender->SetModalResult(mrOk);
 }
 
-void TnbReport::ExecutePrintJob(int32_t fromPage, int32_t toPage, int32_t copies, bool collate)
+void TnbReport::ExecutePrintJob(int32_t fromPage, int32_t toPage, int32_t copies, bool collate, bool reverse)
 {
     TPrinter* printer = Printer();
     if (!printer)
@@ -196,46 +242,18 @@ void TnbReport::ExecutePrintJob(int32_t fromPage, int32_t toPage, int32_t copies
     const int count = last - first + 1;
     if (count <= 0)
         return;
-    copies = std::max(1, copies);
+    const TPrintOrder order{.First = first, .Count = count, .Copies = std::max(1, copies), .Collate = collate,
+                            .Reverse = reverse};
 
-    TnbOutputPage& firstPage = EMFPages->Pages(first);
-    // The printer's device mode may hold any paper (the driver's default, the last job's), while
-    // preparing has already made the report's paper current: the first page writes its paper
-    // and orientation whether or not the settings hold it.
-    if (settings.SamePaper(firstPage.PaperSize, firstPage.PaperWidth, firstPage.PaperHeight, firstPage.Orientation))
-        settings.UpdatePaper();
-    else
-        settings.SetPaper(firstPage.PaperSize, firstPage.PaperWidth, firstPage.PaperHeight, firstPage.Orientation);
     TPrintJob job(*this, *printer, window.get());
-    settings.GetPageMetrics(firstPage.PrinterInfo);
-    job.ScalePageToPrinter(first);
+    job.StartOnPaperOf(order.PageAt(0));
     printer->Title = JobTitle(*this);
     // The job's documents are held back until its end: a job that is cancelled or fails leaves
     // nothing printed, neither a file nor pages at the printer.
     printer->BeginJob();
     try {
         printer->BeginDoc();
-        const int total = count * copies;
-        auto printed = [&](int done) {
-            if (OnProgress)
-                OnProgress(done * 100 / total);
-            return !Terminated;
-        };
-        bool aborted = false;
-        if (collate) {
-            for (int c = 0; c < copies && !aborted; ++c)
-                for (int i = 0; i < count && !aborted; ++i) {
-                    job.PrintPage(first + i);
-                    aborted = !printed(c * count + i + 1);
-                }
-        } else {
-            for (int i = 0; i < count && !aborted; ++i)
-                for (int c = 0; c < copies && !aborted; ++c) {
-                    job.PrintPage(first + i);
-                    aborted = !printed(i * copies + c + 1);
-                }
-        }
-        if (aborted) {
+        if (!job.PrintPages(order)) {
             printer->Abort();
             return;
         }

@@ -31,6 +31,7 @@ struct TPrintDialogData {
     int ToPage = 1;
     int Copies = 1;
     bool Collate = false;
+    bool Reverse = false; // each copy from the last page back to the first
     bool AllPages = true; // the user kept the whole range
 };
 

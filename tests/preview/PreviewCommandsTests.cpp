@@ -10,6 +10,7 @@
 #include "preview/FindForm.h"
 #include "preview/WidgetUserInterface.h"
 #include "platform/metafile/EmfTestSupport.h"
+#include "support/PdfSheets.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -34,23 +35,6 @@
 using namespace PreviewTest;
 
 namespace {
-// The sheets of a PDF file, in points, in the order its page objects are written.
-std::vector<QSizeF> PdfSheets(const QString& fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QString pdf = QString::fromLatin1(file.readAll());
-    std::vector<QSizeF> sheets;
-    static const QRegularExpression page(
-        QStringLiteral(R"(/Type /Page\b(?!s)[^>]*?/MediaBox \[\s*0 0 ([\d.]+) ([\d.]+)\s*\])"));
-    for (auto it = page.globalMatch(pdf); it.hasNext();) {
-        const auto m = it.next();
-        sheets.emplace_back(m.captured(1).toDouble(), m.captured(2).toDouble());
-    }
-    return sheets;
-}
-
 // What the search dialog showed when it opened.
 struct TDialogState {
     QString Caption, Text;
@@ -250,20 +234,28 @@ TEST_F(TPreviewCommandsTest, PrintingGoesToThePdfFileChosenInTheDialog)
         int From, To, Copies;
         bool Collate;
         std::vector<QSizeF> Sheets;
+        std::vector<int> Pages; // the page on each sheet
+        bool Reverse = false;
     };
     const Row rows[] = {
         {.Name = "the whole report", .Orientation = 0, .AllPages = true, .From = 1, .To = 3, .Copies = 1,
-         .Collate = false, .Sheets = {a4, a4, a4}},
+         .Collate = false, .Sheets = {a4, a4, a4}, .Pages = {1, 2, 3}},
         {.Name = "pages 2 to 3, two copies collated", .Orientation = 0, .AllPages = false, .From = 2, .To = 3,
-         .Copies = 2, .Collate = true, .Sheets = {a4, a4, a4, a4}},
+         .Copies = 2, .Collate = true, .Sheets = {a4, a4, a4, a4}, .Pages = {2, 3, 2, 3}},
         {.Name = "a landscape report prints landscape", .Orientation = 1, .AllPages = false, .From = 1, .To = 1,
-         .Copies = 1, .Collate = false, .Sheets = {a4Landscape}},
+         .Copies = 1, .Collate = false, .Sheets = {a4Landscape}, .Pages = {1}},
+        {.Name = "pages 1 to 3, two copies collated, in reverse order", .Orientation = 0, .AllPages = false,
+         .From = 1, .To = 3, .Copies = 2, .Collate = true, .Sheets = {a4, a4, a4, a4, a4, a4},
+         .Pages = {3, 2, 1, 3, 2, 1}, .Reverse = true},
+        {.Name = "the whole report, two copies not collated, in reverse order", .Orientation = 0, .AllPages = true,
+         .From = 1, .To = 3, .Copies = 2, .Collate = false, .Sheets = {a4, a4, a4, a4, a4, a4},
+         .Pages = {3, 3, 2, 2, 1, 1}, .Reverse = true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
         Report->EMFPages->Clear();
-        for (int i = 0; i < 3; ++i)
-            AddPage(*Report, {}, 9, row.Orientation);
+        for (int i = 1; i <= 3; ++i)
+            AddPage(*Report, [i](TCanvas& c) { Text(c, 100, 100, QStringLiteral("pagina%1").arg(i)); }, 9, row.Orientation);
         TStandardPreview& p = Show();
         const QString file = EmfTest::OutputPath(QString::fromLatin1(row.Name).replace(u' ', u'_') + ".pdf");
         QFile::remove(file);
@@ -271,14 +263,16 @@ TEST_F(TPreviewCommandsTest, PrintingGoesToThePdfFileChosenInTheDialog)
         Recorded().PrintConfirm = true;
         Recorded().PrintChoice = {.OutputFileName = file, .MinPage = 1, .MaxPage = 3, .FromPage = row.From,
                                   .ToPage = row.To, .Copies = row.Copies, .Collate = row.Collate,
-                                  .AllPages = row.AllPages};
+                                  .Reverse = row.Reverse, .AllPages = row.AllPages};
         QTest::keyClick(&p, Qt::Key_F2);
         EXPECT_TRUE(Recorded().Messages.empty()) << Recorded().Messages[0].Text.toStdString();
-        const std::vector<QSizeF> sheets = PdfSheets(file);
+        const std::vector<TPdfSheet> sheets = ReadPdfSheets(file);
         ASSERT_EQ(sheets.size(), row.Sheets.size());
         for (size_t k = 0; k < sheets.size(); ++k) {
-            EXPECT_NEAR(sheets[k].width(), row.Sheets[k].width(), 1) << "sheet " << k + 1;
-            EXPECT_NEAR(sheets[k].height(), row.Sheets[k].height(), 1) << "sheet " << k + 1;
+            EXPECT_NEAR(sheets[k].Size.width(), row.Sheets[k].width(), 1) << "sheet " << k + 1;
+            EXPECT_NEAR(sheets[k].Size.height(), row.Sheets[k].height(), 1) << "sheet " << k + 1;
+            ASSERT_FALSE(sheets[k].Words.empty()) << "sheet " << k + 1;
+            EXPECT_EQ(sheets[k].Words[0].Text, QStringLiteral("pagina%1").arg(row.Pages[k])) << "sheet " << k + 1;
         }
         // The next dialog opens on the file chosen last.
         p.PrintReport();
@@ -286,6 +280,54 @@ TEST_F(TPreviewCommandsTest, PrintingGoesToThePdfFileChosenInTheDialog)
         EXPECT_EQ(Recorded().PrintDialogs[1].OutputFileName, file);
         delete Preview.data();
         Pump();
+    }
+    PrinterSettings().LoadPrinterList(nullptr);
+    InstallPrinter(nullptr);
+}
+
+TEST_F(TPreviewCommandsTest, ReverseOrderTickedInThePrintDialogPrintsTheLastPageFirst)
+{
+    const QString file = EmfTest::OutputPath("inverso.pdf");
+    QFile::remove(file);
+    InstallPrinter(std::make_unique<TQtPrinter>(file));
+    Report->ShowProgress = false;
+    for (int i = 1; i <= 3; ++i)
+        AddPage(*Report, [i](TCanvas& c) { Text(c, 100, 100, QStringLiteral("pagina%1").arg(i)); });
+    TStandardPreview& p = Show();
+    TWidgetUserInterface ui;
+    TUserInterface* recording = SetUserInterface(&ui);
+    // Opens the dialog's options, ticks "Ordine inverso" and prints, with clicks as the user does.
+    QString ticked;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible() || !ticked.isEmpty())
+            return;
+        auto button = [dialog](const QString& text) -> QPushButton* {
+            for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                if (b->text() == text)
+                    return b;
+            return nullptr;
+        };
+        auto* reverse = dialog->findChild<QCheckBox*>(QStringLiteral("reverse"));
+        if (!reverse || !button(QStringLiteral("&Opzioni >>")) || !button(QStringLiteral("Stam&pa")))
+            return;
+        QTest::mouseClick(button(QStringLiteral("&Opzioni >>")), Qt::LeftButton);
+        if (!reverse->isVisible())
+            return;
+        QTest::mouseClick(reverse, Qt::LeftButton, Qt::NoModifier, QPoint(8, reverse->height() / 2));
+        ticked = reverse->isChecked() ? reverse->text() : QStringLiteral("non spuntato");
+        QTest::mouseClick(button(QStringLiteral("Stam&pa")), Qt::LeftButton);
+    });
+    timer.start(20);
+    QTest::keyClick(&p, Qt::Key_F2);
+    SetUserInterface(recording);
+    EXPECT_EQ(ticked, "Ordine inverso");
+    const std::vector<TPdfSheet> sheets = ReadPdfSheets(file);
+    ASSERT_EQ(sheets.size(), 3u);
+    for (size_t k = 0; k < sheets.size(); ++k) {
+        ASSERT_FALSE(sheets[k].Words.empty());
+        EXPECT_EQ(sheets[k].Words[0].Text, QStringLiteral("pagina%1").arg(3 - k)) << "sheet " << k + 1;
     }
     PrinterSettings().LoadPrinterList(nullptr);
     InstallPrinter(nullptr);

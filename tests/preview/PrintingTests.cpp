@@ -128,6 +128,7 @@ TEST_F(TPrintingTest, CopiesAndCollationOrderThePages)
         bool Collate;
         std::vector<int> Sheets;
         std::vector<int> Progress;
+        bool Reverse = false;
     };
     const Row rows[] = {
         /* 1 */ {1, 3, 2, true, {1, 2, 3, 1, 2, 3}, {1, 16, 2, 33, 3, 50, 1, 66, 2, 83, 3, 100}},
@@ -135,13 +136,17 @@ TEST_F(TPrintingTest, CopiesAndCollationOrderThePages)
         /* 3 a range beyond the last page ends there */ {2, 9, 1, true, {2, 3}, {2, 50, 3, 100}},
         /* 4 a range before the first page starts there */ {0, 1, 1, true, {1}, {1, 100}},
         /* 5 no page in the range: no document */ {3, 2, 1, true, {}, {}},
+        /* 6 reversed, collated */ {1, 3, 2, true, {3, 2, 1, 3, 2, 1}, {3, 16, 2, 33, 1, 50, 3, 66, 2, 83, 1, 100}, true},
+        /* 7 reversed, not collated */
+        {1, 3, 2, false, {3, 3, 2, 2, 1, 1}, {3, 16, 3, 33, 2, 50, 2, 66, 1, 83, 1, 100}, true},
+        /* 8 reversed, a range beyond the last page */ {2, 9, 1, true, {3, 2}, {3, 50, 2, 100}, true},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
         Printer->PrintedPages.clear();
         Printer->Log.clear();
         std::vector<int> progress;
         Report->OnProgress = [&](int n) { progress.push_back(n); };
-        Report->PrintPreparedReport(rows[i].From, rows[i].To, rows[i].Copies, rows[i].Collate);
+        Report->PrintPreparedReport(rows[i].From, rows[i].To, rows[i].Copies, rows[i].Collate, rows[i].Reverse);
         EXPECT_EQ(PrintedNumbers(), rows[i].Sheets) << "row " << i + 1;
         EXPECT_EQ(progress, rows[i].Progress) << "row " << i + 1;
         EXPECT_EQ(Printer->Log.count("BeginDoc NimboReport- Clienti"), rows[i].Sheets.empty() ? 0 : 1)
@@ -180,6 +185,17 @@ TEST_F(TPrintingTest, APaperChangeStartsANewDocument)
     Report->PrintPreparedReport(3, 3, 1, true);
     EXPECT_EQ(Printer->Log.filter("BeginDoc").size(), 1);
     EXPECT_EQ(Printer->Log.filter("EndDoc").size(), 1);
+
+    // Reversed, the job starts on the A3 page it prints first, then changes to A4 once.
+    Printer->Log.clear();
+    Printer->PrintedPages.clear();
+    Printer->PageModes.clear();
+    Report->PrintPreparedReport(1, 3, 1, true, true);
+    EXPECT_EQ(Printer->Log.filter("BeginDoc").size(), 2);
+    EXPECT_EQ(PrintedNumbers(), (std::vector<int>{3, 2, 1}));
+    ASSERT_EQ(Printer->PageModes.size(), 3u);
+    EXPECT_EQ(Printer->PageModes[0].PaperSize, 8);
+    EXPECT_EQ(Printer->PageModes[1].PaperSize, 9);
 }
 
 TEST_F(TPrintingTest, TheFirstPageSetsTheJobsPaperAndOrientation)
