@@ -23,6 +23,8 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kDataTypes[3] = {btMasterData, btDetailData, btSubDetailData};
@@ -434,9 +436,13 @@ void TnbPage::CloseGroups(TnbBand* data, TnbBand* closing, bool& fillerPrinted)
         fillerPrinted = true;
     }
     LevelFooters(data);
+    // The groups inside the closing one close with it, and so do their totals: also when the
+    // closing header has no footer, and so no level above theirs.
+    uint8_t level = closing->GroupLevel;
     for (TnbBand* header = innermost; header && header != closing; header = header->Prev) {
         OutputBand(header->PairedFooter);
         header->LineNo = 0;
+        level = std::max(level, header->GroupLevel);
     }
     OutputBand(closing->PairedFooter);
     if (!data->DataSet->Eof()) {
@@ -445,9 +451,9 @@ void TnbPage::CloseGroups(TnbBand* data, TnbBand* closing, bool& fillerPrinted)
         StartGroups(closing);
         // The first record of the new group stands for this record's aggregate update.
         Engine().ActiveBand = data;
-        RestartGroupTotals(closing->GroupLevel);
+        RestartGroupTotals(level);
         if (RecordingMode)
-            RecordAction(data, akGroupBreak, closing->GroupLevel);
+            RecordAction(data, akGroupBreak, level);
         LevelHeaders(data, true);
     }
     data->LineNo = 0;

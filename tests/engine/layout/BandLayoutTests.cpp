@@ -441,6 +441,21 @@ const LayoutCase kCases[] = {
      },
      "A1@38, B1@58, r1@78, r2@98, FB 30 2 15@118, B2@138, r3@158, FB 30 1 30@178, FA 60 3 20@198, A2@218, B3@238, "
      "r4@258, FB 40 1 40@278, FA 40 1 40@298"},
+    // Three group headers, two footers: the outer group has no footer of its own. When it closes,
+    // the groups inside it start their totals again (Y's footer in X 2 shows r3 alone).
+    {"AGroupWithoutAFooterRestartsTheTotalsOfTheGroupsInsideIt",
+     [](TBandLayoutTest& t) {
+         t.MakeDataSet("dsRighe", t.MakeTable("Righe", {"SNome", "V", "X", "Y", "Z"},
+                                              {{"r1", 10, 1, 1, 1}, {"r2", 20, 1, 1, 2}, {"r3", 30, 2, 1, 3}}));
+         Band(t, btGroupHeader, 10, 20, "X[X]", 0, "X");
+         Band(t, btGroupHeader, 40, 20, "Y[Y]", 0, "Y");
+         Band(t, btGroupHeader, 70, 20, "Z[Z]", 0, "Z");
+         Band(t, btMasterData, 100, 20, "[SNome]");
+         Band(t, btGroupFooter, 140, 20, "FZ [SUM(V)] [COUNT()] [AVG(V)]");
+         Band(t, btGroupFooter, 170, 20, "FY [SUM(V)] [COUNT()] [AVG(V)]");
+     },
+     "X1@38, Y1@58, Z1@78, r1@98, FZ 10 1 10@118, Z2@138, r2@158, FZ 20 1 20@178, FY 30 2 15@198, X2@218, Y1@238, "
+     "Z3@258, r3@278, FZ 30 1 30@298, FY 30 1 30@318"},
     {"OneGroupLevelCountsAndAveragesItsGroup",
      [](TBandLayoutTest& t) {
          t.Rows(3, {1, 1, 2});
