@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int kMaxObjectNameLength = 255;
+constexpr uint8_t kEveryLevel = 0xFF;
 
 // Case folding keeps a text's length, and texts that match exactly need no folding.
 bool SameText(const QString& a, const QString& b)
@@ -475,7 +476,9 @@ void AccumulateAggregates(TnbBand& band)
 void UpdateAggregates(TnbBand& band, TnbDataSetOperation operation)
 {
     if (operation == dsoFirst) {
-        ResetAggregates(band, 0);
+        // A run starts its groups afresh, the outer ones too: a subreport's list runs once for
+        // every record that shows it, besides the run that records it.
+        ResetAggregates(band, kEveryLevel);
         AccumulateAggregates(band);
     } else if (operation == dsoNext) {
         AccumulateAggregates(band);

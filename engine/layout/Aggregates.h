@@ -105,8 +105,8 @@ int32_t RecordsOfLevel(const TnbBand& band, uint8_t level);
 // Folds the band's current record into its accumulators (and, for a master data row, into the
 // current table column). Nothing in the counting pass, nor when the dataset is at its end.
 void AccumulateAggregates(TnbBand& band);
-// The step after a dataset operation: dsoFirst resets level 0 and folds the first record in,
-// dsoNext folds the record in.
+// The step after a dataset operation: dsoFirst resets every level and folds the first record
+// in, dsoNext folds the record in.
 void UpdateAggregates(TnbBand& band, TnbDataSetOperation operation);
 
 // The resolver's statistic functions COUNT, SUM, AVG, MIN and MAX: NotBuiltIn for other names,

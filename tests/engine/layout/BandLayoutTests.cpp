@@ -456,6 +456,34 @@ const LayoutCase kCases[] = {
      },
      "X1@38, Y1@58, Z1@78, r1@98, FZ 10 1 10@118, Z2@138, r2@158, FZ 20 1 20@178, FY 30 2 15@198, X2@218, Y1@238, "
      "Z3@258, r3@278, FZ 30 1 30@298, FY 30 1 30@318"},
+    // A subreport's list runs once to be recorded and once for every record that shows it; each
+    // run's outer group starts its totals afresh (10 + 20 + 6 over 3 records in each).
+    {"AnOuterGroupFooterInASubreportTotalsItsGroupInEveryRun",
+     [](TBandLayoutTest& t) {
+         t.MakeDataSet("dsClienti", t.MakeTable("Clienti", {"SNome"}, {{"c1"}, {"c2"}}));
+         Band(t, btMasterData, 100, 30, "[SNome]", 0, "dsClienti");
+         auto* subReport = new TnbSubReportView(t.Report);
+         subReport->PageIndex = 1;
+         subReport->X = 0;
+         subReport->Y = 120;
+         subReport->DX = 300;
+         subReport->DY = 10;
+         t.Page->Objects.push_back(subReport);
+         TnbPage* sub = t.Report->Pages->Add();
+         t.MakeDataSet("dsRighe", t.MakeTable("Righe", {"G", "V", "SNome"}, {{1, 10, "r1"}, {1, 20, "r2"}, {2, 6, "r3"}}));
+         t.AddBand(sub, btGroupHeader, 30, 20, "1");
+         t.AddMemo(sub, 50, 30, 300, 18, "T");
+         t.AddBand(sub, btGroupHeader, 60, 20, "G");
+         t.AddMemo(sub, 50, 60, 300, 18, "G[G]");
+         t.AddBand(sub, btMasterData, 100, 20, "dsRighe");
+         t.AddMemo(sub, 50, 100, 300, 18, "[SNome]");
+         t.AddBand(sub, btGroupFooter, 140, 20);
+         t.AddMemo(sub, 50, 140, 300, 18, "FG [SUM(V)] [COUNT()]");
+         t.AddBand(sub, btGroupFooter, 170, 20);
+         t.AddMemo(sub, 50, 170, 300, 18, "FT [SUM(V)] [COUNT()] [AVG(V)]");
+     },
+     "c1@38, T@58, G1@78, r1@98, r2@118, FG 30 2@138, G2@158, r3@178, FG 6 1@198, FT 36 3 12@218, c2@238, T@258, "
+     "G1@278, r1@298, r2@318, FG 30 2@338, G2@358, r3@378, FG 6 1@398, FT 36 3 12@418"},
     {"OneGroupLevelCountsAndAveragesItsGroup",
      [](TBandLayoutTest& t) {
          t.Rows(3, {1, 1, 2});
