@@ -10,7 +10,9 @@
 // Texts print tokens that say where they come from: "M3" and "M3:1" are lines of master record 3,
 // "M3u" the object under them; "D3.2" a detail record of master 3; "PH", "PF", "CH", "CF" the
 // page and column furniture; headers and footers their own names with the values they show.
-// Subreports side by side in the title or the report footer list rows "S2.5" (row 5 of the second).
+// Subreports side by side in the title or the report footer list rows "S2.5" (row 5 of the second);
+// the cells of a cross table print "c4 M3" (column 4 in master 3's row), "h" and "f" in its header
+// and footer strips, "t..." the same in the master footer's row.
 
 #include <QString>
 #include <QStringList>
@@ -77,6 +79,16 @@ struct TSubList {
 
 enum class TSubHost { None, Title, ReportFooter };
 
+// A cross table beside the band texts: a data strip of one column per record of its table, now
+// and then a header and a footer strip; the master data band and the master footer hold cells.
+struct TCrossTable {
+    bool Present = false;
+    int Columns = 0;
+    int Width = 100;
+    int HeaderWidth = 0, FooterWidth = 0; // 0: no such strip
+    bool RepeatHeader = false;
+};
+
 struct TLayout {
     uint64_t Seed = 0;
     int BottomMargin = 57;
@@ -102,6 +114,7 @@ struct TLayout {
     TSubHost SubHost = TSubHost::None;
     int SubY = 0;
     std::vector<TSubList> SubLists;
+    TCrossTable Cross;
 
     // The bottom of the printable area of an A4 page.
     int BottomY() const { return 1065 + 57 - BottomMargin; }
@@ -263,7 +276,7 @@ inline void PickSubReports(uint64_t seed, TLayout& l)
     }
     // Below the band's own text; in a tall title now and then close to the page's end.
     if (l.SubHost == TSubHost::Title) {
-        l.SubY = r.Between(20, std::max(20, l.TitleHeight - 20));
+        l.SubY = r.Chance(30) ? std::max(20, l.TitleHeight - 20) : r.Between(20, std::max(20, l.TitleHeight - 20));
         l.TitleHeight = std::max(l.TitleHeight, l.SubY + 20);
     } else {
         l.SubY = r.Between(20, 60);
@@ -271,7 +284,65 @@ inline void PickSubReports(uint64_t seed, TLayout& l)
     }
 }
 
+// A cross table on a page of one column without subreports, up to 14 columns that run onto
+// continuation pages. Drawn from a stream of its own, as the subreports are. Not with a master
+// band that may split: a row whose first part holds nothing prints its cells at the column's
+// end, below the room left, and the band goes on whole on the next page (a fault of its own).
+inline void PickCrossTable(uint64_t seed, TLayout& l)
+{
+    TRandom r(seed ^ 0xC705574B1Eull);
+    if (!r.Chance(30) || l.Columns > 1 || !l.SubLists.empty() || l.Master.MaySplit)
+        return;
+    TCrossTable& c = l.Cross;
+    c.Present = true;
+    c.Columns = r.Between(0, 14);
+    c.Width = r.Between(60, 200);
+    c.HeaderWidth = r.Chance(50) ? r.Between(40, 80) : 0;
+    c.FooterWidth = r.Chance(50) ? r.Between(40, 80) : 0;
+    c.RepeatHeader = c.HeaderWidth && r.Chance(50);
+}
+
 } // namespace Detail
+
+// The strips stand right of the band texts (50 to 350 across).
+constexpr int kCrossLeft = 360;
+
+// The cells one cross-table row prints, page after page: "h", the columns "c1", "c2", ... and
+// "f" after prefix, each followed by the name of the record the row shows; the header again at
+// the left edge of each continuation page when it is repeated. Page X 38 to 755.
+inline QStringList CrossRowCells(const TLayout& l, const QString& prefix, const QString& name)
+{
+    const TCrossTable& c = l.Cross;
+    QStringList cells;
+    auto cell = [&](const QString& text) { cells << prefix + text + u' ' + name; };
+    int x = 0;
+    if (c.HeaderWidth) {
+        cell(QStringLiteral("h"));
+        x = kCrossLeft + c.HeaderWidth;
+    }
+    // The page left behind when a strip passes the right edge.
+    auto overflow = [&](int width) {
+        if (x + width <= 755)
+            return;
+        x = 38;
+        if (c.RepeatHeader) {
+            cell(QStringLiteral("h"));
+            x = 38 + c.HeaderWidth;
+        }
+    };
+    if (x == 0)
+        x = kCrossLeft;
+    for (int j = 1; j <= c.Columns; ++j) {
+        overflow(c.Width);
+        cell(QStringLiteral("c%1").arg(j));
+        x += c.Width;
+    }
+    if (c.FooterWidth) {
+        overflow(c.FooterWidth);
+        cell(QStringLiteral("f"));
+    }
+    return cells;
+}
 
 // Where subreport k stands right of the band's left edge: side by side, right of the second
 // column of a first subreport in two columns (a column of its page is 358 wide).
@@ -315,6 +386,7 @@ inline TLayout Generate(uint64_t seed)
     Detail::PickMasters(r, l, room);
     Detail::PickDetails(r, l, room);
     Detail::PickSubReports(seed, l);
+    Detail::PickCrossTable(seed, l);
     return l;
 }
 
@@ -488,6 +560,14 @@ inline QString Describe(const TLayout& l)
                  .arg(l.DetailFooter)
                  .arg(details.join(u' '));
     }
+    if (l.Cross.Present)
+        s << QStringLiteral("cross table of %1 columns %2 wide from %3, header strip %4%5, footer strip %6")
+                 .arg(l.Cross.Columns)
+                 .arg(l.Cross.Width)
+                 .arg(kCrossLeft)
+                 .arg(l.Cross.HeaderWidth)
+                 .arg(l.Cross.RepeatHeader ? " (repeated)" : "")
+                 .arg(l.Cross.FooterWidth);
     if (l.SubHost != TSubHost::None) {
         QStringList lists;
         for (const TSubList& list : l.SubLists)

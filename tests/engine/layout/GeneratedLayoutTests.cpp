@@ -4,7 +4,7 @@
 // outside the printable area; no page is blank or holds furniture alone; both builds print the
 // same pages but for the page count; an object under a text stays as far below its last line as
 // on one page; rows that do not split stand their band's height apart; subreports side by side
-// print each of their rows once and in order.
+// print each of their rows once and in order, and so do the cells of cross-table rows.
 //
 // NB_LAYOUT_SEEDS=<count> runs that many layouts (from NB_LAYOUT_FIRST_SEED, 1 by default);
 // NB_LAYOUT_SEED=<seed> runs one. A failure prints the seed and the layout.
@@ -69,6 +69,14 @@ QString CompareContent(const QStringList& printed, const QStringList& expected)
         .arg(printed.mid(from, 8).join(QStringLiteral(", ")), expected.mid(from, 8).join(QStringLiteral(", ")));
 }
 
+// A cross-table cell: "c3 M2" (column 3 of master 2's row), "h", "f" its header and footer
+// strips, "t..." the same in the master footer's row.
+bool IsCell(const QString& text)
+{
+    static const QRegularExpression cell(QStringLiteral("^t?(h|f|c\\d+) M\\d+$"));
+    return cell.match(text).hasMatch();
+}
+
 bool IsSubRow(const QString& text)
 {
     static const QRegularExpression row(QStringLiteral("^S\\d+\\.\\d+$"));
@@ -83,7 +91,7 @@ QString CheckContent(const TLayout& l, const TPrinted& printed)
         if (IsSubRow(run.Text)) {
             if (content.isEmpty() || content.back() != SubReportsToken())
                 content << SubReportsToken();
-        } else if (!IsFurniture(run.Text)) {
+        } else if (!IsFurniture(run.Text) && !IsCell(run.Text)) {
             content << run.Text;
         }
     }
@@ -257,6 +265,43 @@ QString CheckSubReports(const TLayout& l, const TPrinted& printed)
     return {};
 }
 
+// Each cross-table row prints its cells once and in order, the header again on the continuation
+// pages that repeat it: the rows of the printed masters, and of the master footers after them.
+QString CheckCross(const TLayout& l, const TPrinted& printed)
+{
+    if (!l.Cross.Present)
+        return {};
+    QStringList cells;
+    for (const TPrintedRun& run : printed.All())
+        if (IsCell(run.Text))
+            cells << run.Text;
+    qsizetype expectedCount = 0;
+    auto checkRow = [&](const QString& prefix, const QString& name) {
+        const QStringList expected = CrossRowCells(l, prefix, name);
+        expectedCount += expected.size();
+        QStringList row;
+        for (const QString& cell : cells)
+            if (cell.endsWith(u' ' + name) && cell.startsWith(prefix) && (!prefix.isEmpty() || !cell.startsWith(u't')))
+                row << cell;
+        const QString error = CompareContent(row, expected);
+        return error.isEmpty() ? error : QStringLiteral("the cross-table row of %1: %2").arg(name, error);
+    };
+    static const QRegularExpression master(QStringLiteral("^M\\d+$"));
+    static const QRegularExpression footer(QStringLiteral("^MF (M\\d+) "));
+    for (const QString& text : ExpectedContent(l)) {
+        QString error;
+        if (master.match(text).hasMatch())
+            error = checkRow(QString(), text);
+        else if (const QRegularExpressionMatch m = footer.match(text); m.hasMatch())
+            error = checkRow(QStringLiteral("t"), m.captured(1));
+        if (!error.isEmpty())
+            return error;
+    }
+    if (cells.size() != expectedCount)
+        return QStringLiteral("%1 cross-table cells printed, %2 expected").arg(cells.size()).arg(expectedCount);
+    return {};
+}
+
 // The runs of both builds agree but for the page count the second one knows.
 QString CheckPasses(const TPrinted& one, const TPrinted& two)
 {
@@ -354,12 +399,14 @@ protected:
         }
     }
     // A data band with its text of lines and the object under it; returns the y below it.
-    int DataBand(int type, int y, const TDataBand& b, const QString& dataSet, uint16_t extra)
+    int DataBand(const TLayout& l, int type, int y, const TDataBand& b, const QString& dataSet, uint16_t extra)
     {
         const uint16_t flags = extra | (b.Stretched ? boStretched : 0) | (b.MaySplit ? boMaySplit : 0) |
                                (b.NewPage ? boForceNewPage : 0);
         AddBand(type, y, b.Height, dataSet, flags);
         Text(y + b.TextY, QStringLiteral("[SL]"), b.Stretched ? 2 : 1);
+        if (type == btMasterData)
+            Cells(l, y, QString());
         if (b.Under)
             Text(y + b.UnderY, QStringLiteral("[%1]u").arg(type == btMasterData ? "SNome" : "SD"));
         return y + b.Height + 10;
@@ -375,6 +422,8 @@ protected:
         Band(btPageFooter, 2040, l.PageFooter, "PF [PAGE#]/[TOTALPAGES]");
         Band(btColumnHeader, 2080, l.ColumnHeader, "CH");
         Band(btColumnFooter, 2120, l.ColumnFooter, "CF");
+        if (l.Cross.Present)
+            CrossTable(l);
         int y = 10;
         if (l.TitleHeight) {
             const bool stretched = l.TitleLines > 1;
@@ -392,12 +441,14 @@ protected:
             y = Band(btGroupHeader, y, 20, l.GroupLevels == 1 ? "GI [G1]" : "GI [G2]", l.GroupLevels == 1 ? "G1" : "G2",
                      groupFlags);
         y = Band(btMasterHeader, y, l.MasterHeader, "MH");
-        y = DataBand(btMasterData, y, l.Master, "dsRighe", l.PrintIfDetailEmpty ? boPrintIfDetailEmpty : 0);
+        y = DataBand(l, btMasterData, y, l.Master, "dsRighe", l.PrintIfDetailEmpty ? boPrintIfDetailEmpty : 0);
         if (l.Detail.Present) {
             y = Band(btDetailHeader, y, l.DetailHeader, "DH");
-            y = DataBand(btDetailData, y, l.Detail, "dsDett", 0);
+            y = DataBand(l, btDetailData, y, l.Detail, "dsDett", 0);
             y = Band(btDetailFooter, y, l.DetailFooter, "DF [SD] S=[SUM(DV)] C=[COUNT()]");
         }
+        if (l.MasterFooter)
+            Cells(l, y, QStringLiteral("t"));
         y = Band(btMasterFooter, y, l.MasterFooter, "MF [SNome] S=[SUM(V)] C=[COUNT()]");
         if (l.GroupLevels >= 1)
             y = Band(btGroupFooter, y, 20, "FI [SNome] S=[SUM(V)] C=[COUNT()]");
@@ -406,6 +457,43 @@ protected:
         Band(btReportFooter, y, l.ReportFooter, "RF S=[SUM(V)] C=[COUNT()]");
         if (l.SubHost == TSubHost::ReportFooter)
             SubReports(l, y + l.SubY);
+    }
+    // The strips of the cross table and its dataset, the columns "c1", "c2", ...
+    void CrossTable(const TLayout& l)
+    {
+        const TCrossTable& c = l.Cross;
+        Page->RepeatCrossHeader = c.RepeatHeader ? 1 : 0;
+        TClientDataSet* table = Table("Colonne", {"SC"});
+        for (int j = 1; j <= c.Columns; ++j)
+            Append(table, {QStringLiteral("c%1").arg(j)});
+        table->First();
+        MakeDataSet("dsColonne", table);
+        int x = kCrossLeft;
+        const std::pair<int, int> strips[] = {
+            {btTableHeader, c.HeaderWidth}, {btTableData, c.Width}, {btTableFooter, c.FooterWidth}};
+        for (const auto& [type, width] : strips) {
+            if (width == 0)
+                continue;
+            TnbBandView* strip = AddBand(type, 0, 10, type == btTableData ? QStringLiteral("dsColonne") : QString());
+            strip->X = x;
+            strip->DX = width;
+            x += width;
+        }
+    }
+    // The cells of a band at y in each strip: its header, each column and its footer.
+    void Cells(const TLayout& l, int y, const QString& prefix)
+    {
+        const TCrossTable& c = l.Cross;
+        if (!c.Present)
+            return;
+        int x = kCrossLeft;
+        const std::pair<QString, int> cells[] = {{"h", c.HeaderWidth}, {"[SC]", c.Width}, {"f", c.FooterWidth}};
+        for (const auto& [text, width] : cells) {
+            if (width == 0)
+                continue;
+            AddMemo(x + 2, y, width - 4, 18, prefix + text + QStringLiteral(" [Righe.SNome]"))->FillColor = kFill;
+            x += width;
+        }
     }
     // The subreport objects at y, each showing a page of its own with its list.
     void SubReports(const TLayout& l, int y)
@@ -456,7 +544,7 @@ protected:
             return error;
         for (const QString& error :
              {CheckContent(l, two), CheckPages(l, two), CheckGeometry(l, two), CheckSubReports(l, two),
-              CheckPasses(one, two)})
+              CheckCross(l, two), CheckPasses(one, two)})
             if (!error.isEmpty())
                 return error;
         return {};
@@ -479,7 +567,7 @@ TEST_F(TGeneratedLayouts, PrintWhatTheirDataSaysOnePageAfterTheOther)
         }
     }
     // How many layouts met the combinations the faults once hid in.
-    int splitWithColumnFooter = 0, groups = 0, details = 0, subReports = 0;
+    int splitWithColumnFooter = 0, groups = 0, details = 0, subReports = 0, crossTables = 0;
     for (int seed = first; seed < first + count; ++seed) {
         const TLayout l = Generate(uint64_t(seed));
         const bool splits = l.Master.MaySplit || l.TitleMaySplit || (l.Detail.Present && l.Detail.MaySplit);
@@ -487,11 +575,13 @@ TEST_F(TGeneratedLayouts, PrintWhatTheirDataSaysOnePageAfterTheOther)
         groups += l.GroupLevels > 0 ? 1 : 0;
         details += l.Detail.Present ? 1 : 0;
         subReports += l.SubLists.size() > 1 ? 1 : 0;
+        crossTables += l.Cross.Present && l.Cross.Columns > 5 ? 1 : 0;
     }
     if (!single) {
         EXPECT_GT(splitWithColumnFooter, count / 10);
         EXPECT_GT(groups, count / 4);
         EXPECT_GT(details, count / 5);
         EXPECT_GT(subReports, count / 20);
+        EXPECT_GT(crossTables, count / 40);
     }
 }
