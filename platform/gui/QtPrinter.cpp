@@ -174,6 +174,8 @@ void TQtPrinter::BeginJob()
     if (Printing() || FInJob)
         throw Exception(QStringLiteral("Stampa già in corso"));
     FInJob = true;
+    // A job's first document goes to the file's own name, whatever jobs came before.
+    FDocuments = 0;
 }
 
 void TQtPrinter::EndJob()

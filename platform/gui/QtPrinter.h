@@ -21,7 +21,7 @@ public:
     // The system's default printer.
     TQtPrinter();
     // Every document goes to a PDF file; a second document of the same job (after a paper change)
-    // goes to "<name>-2.pdf" and so on, until SetOutputFileName starts over.
+    // goes to "<name>-2.pdf" and so on, until the next job (or SetOutputFileName) starts over.
     explicit TQtPrinter(const QString& pdfFileName);
     ~TQtPrinter() override;
 

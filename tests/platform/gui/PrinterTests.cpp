@@ -218,6 +218,17 @@ TEST(QtPrinter, OnlyAJobThatEndsLeavesItsFiles)
              p.Abort();
          },
          -1, -1},
+        {"a job after a cancelled one prints to the file's own name again",
+         [&](TQtPrinter& p) {
+             p.BeginJob();
+             document(p, 9);
+             p.Abort();
+             p.BeginJob();
+             document(p, 9);
+             p.EndDoc();
+             p.EndJob();
+         },
+         1, -1},
         {"aborted outside a job",
          [&](TQtPrinter& p) {
              document(p, 9);
