@@ -538,8 +538,7 @@ void TnbPage::StartOutputPage()
         FinishPages(true);
     }
     BottomLimitY = BottomY();
-    if (report->EMFPages->Count() - FPassFirstPage >= e.OutputPageLimit)
-        throw Exception(QStringLiteral("Una pagina del modello produce più di %1 pagine").arg(e.OutputPageLimit));
+    RefusePageBeyondLimit();
     report->EMFPages->Add(this);
     StartColumn();
     e.AppendToLastPage = false;
@@ -547,6 +546,13 @@ void TnbPage::StartOutputPage()
     CursorY = TopY();
     OutputBand(Bands[btPageHeader]);
     OutputBand(Bands[btColumnHeader]);
+}
+
+void TnbPage::RefusePageBeyondLimit() const
+{
+    const int32_t limit = Engine().OutputPageLimit;
+    if (BuildReport()->EMFPages->Count() - FPassFirstPage >= limit)
+        throw Exception(QStringLiteral("Una pagina del modello produce più di %1 pagine").arg(limit));
 }
 
 void TnbPage::FinishPages(bool closeCanvases)

@@ -342,6 +342,8 @@ void TnbBand::CrossPageOverflow(TnbBand* strip, int32_t& x)
     x = page.LeftX();
     ++e.OutputPageIndex;
     if (e.OutputPageIndex >= pages.Count()) {
+        // A table dataset that never ends would add pages without end.
+        page.RefusePageBeyondLimit();
         pages.Add(&page);
         // The continuation page gets its background and page header at the page's top; the
         // row goes on at its own Y.

@@ -108,6 +108,8 @@ public:
     // Prints a band (records it in recording mode); true when it must be tried again.
     bool OutputBand(TnbBand* band);
     void StartOutputPage();
+    // Stops the build when this design page has added as many output pages as a pass allows.
+    void RefusePageBeyondLimit() const;
     void FinishPages(bool closeCanvases);
     void FillEmptyRows(TnbBand* band);
 

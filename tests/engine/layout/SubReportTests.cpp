@@ -511,3 +511,26 @@ TEST_F(TSubReportTest, APageFootersSubreportPrintsInItsRoomAndIsCutThere)
         EXPECT_EQ(Layout(), (std::vector<QStringList>{QStringList{"Titolo@52,39"} + row.Footer}));
     }
 }
+
+TEST_F(TSubReportTest, ACrossRowOverATableDatasetThatNeverEndsStopsAtThePageLimit)
+{
+    // Its columns run on to new output pages, which no record loop counts; with ShowProgress off
+    // no window offers a Cancel.
+    MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Rows("r", 1)));
+    auto* endless = new TnbDataset(Form.get());
+    endless->SetName(QStringLiteral("dsSenzaFine"));
+    AddStrip(btTableHeader, 38, 100);
+    AddStrip(btTableData, 138, 100, "dsSenzaFine");
+    AddBand(btMasterData, 100, 20, "dsRighe");
+    AddMemo(140, 100, 90, 18, "c[COLUMN#]");
+    Engine().OutputPageLimit = 4;
+    ASSERT_FALSE(Report->ShowProgress);
+    Report->PrepareReport();
+    EXPECT_EQ(Engine().PreparationError, "Si è verificato un errore durante la fase di preparazione\r"
+                                         "Errore. Una pagina del modello produce più di 4 pagine\r"
+                                         "Banda: Dati principali\rPagina: 1");
+    ASSERT_EQ(PageCount(), 4);
+    // Columns 100 pixels wide up to 755: six on the first page from 138, seven on each
+    // continuation page from the left margin.
+    EXPECT_EQ(Texts(3).last(), "c27");
+}
