@@ -452,6 +452,15 @@ void TnbPage::BuildBands()
         SetPreparationError(columns);
         return;
     }
+    // A table's data columns move right by the strip's width until the page's edge: a strip
+    // narrower than a pixel never gets there, and its row would grow one page without end.
+    if (TnbBand* strip = Bands[btTableData]; HasObjects(strip) && strip->Width < 1) {
+        Engine().ActiveBand = strip;
+        Engine().ActiveView = nullptr;
+        SetPreparationError(QStringLiteral("La striscia dei dati della tabella è più stretta di un pixel (%1 pixel)")
+                                .arg(strip->Width));
+        return;
+    }
     BindDataSets(*this, bindings);
 }
 

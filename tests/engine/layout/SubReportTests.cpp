@@ -534,3 +534,21 @@ TEST_F(TSubReportTest, ACrossRowOverATableDatasetThatNeverEndsStopsAtThePageLimi
     // continuation page from the left margin.
     EXPECT_EQ(Texts(3).last(), "c27");
 }
+
+TEST_F(TSubReportTest, ATableDataStripNarrowerThanAPixelIsRefusedBeforeAnyPage)
+{
+    // Its columns would never reach the page's edge: over a table dataset that never ends, one
+    // page would take cells until memory runs out.
+    MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Rows("r", 1)));
+    auto* endless = new TnbDataset(Form.get());
+    endless->SetName(QStringLiteral("dsSenzaFine"));
+    AddStrip(btTableData, 138, 0, "dsSenzaFine");
+    AddBand(btMasterData, 100, 20, "dsRighe");
+    AddMemo(138, 100, 0, 18, "c");
+    ASSERT_FALSE(Report->ShowProgress);
+    Report->PrepareReport();
+    EXPECT_EQ(Engine().PreparationError, "Si è verificato un errore durante la fase di preparazione\r"
+                                         "La striscia dei dati della tabella è più stretta di un pixel (0 pixel)\r"
+                                         "Banda: Dati Tabella\rPagina: 1");
+    EXPECT_EQ(PageCount(), 0);
+}
