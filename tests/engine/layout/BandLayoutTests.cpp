@@ -120,6 +120,14 @@ void SplitRows(TBandLayoutTest& t, int bottomMargin)
     t.AddMemo(50, 101, 300, 18, "[SNome]");
 }
 
+// A title at 10, height high, that may split and stretch, holding a stretched text of lines
+// L1..Ln at its top.
+void SplitTitle(TBandLayoutTest& t, int height, int lines)
+{
+    t.AddBand(btReportTitle, 10, height, {}, boStretched | boMaySplit);
+    t.AddMemo(50, 10, 300, 18, NumberedLines(lines))->Flags = flStretched;
+}
+
 // Two lists one after the other, each its own master data band over its own dataset, with its
 // own header and footer: A holds a1..a3 (V 1, 2, 3), B holds b1, b2 (V 10, 20). Qualified, the
 // texts name their dataset.
@@ -303,8 +311,7 @@ const LayoutCase kCases[] = {
     {"AColumnFooterPrintsBelowEachPartOfATextSplitOverThreePages",
      [](TBandLayoutTest& t) {
          t.Page->Margins[3] = 900;
-         t.AddBand(btReportTitle, 10, 20, {}, boStretched | boMaySplit);
-         t.AddMemo(50, 10, 300, 18, NumberedLines(25))->Flags = flStretched;
+         SplitTitle(t, 20, 25);
          Band(t, btColumnFooter, 100, 40, "CF");
      },
      "L1@38, L2@53, L3@68, L4@83, L5@98, L6@113, L7@128, L8@143, L9@158, CF@182 | L10@38, L11@53, L12@68, L13@83, "
@@ -327,8 +334,7 @@ const LayoutCase kCases[] = {
     {"AnObjectUnderATextSplitOverThreePagesStaysUnderItsLastLine",
      [](TBandLayoutTest& t) {
          t.Page->Margins[3] = 900;
-         t.AddBand(btReportTitle, 10, 40, {}, boStretched | boMaySplit);
-         t.AddMemo(50, 10, 300, 18, NumberedLines(30))->Flags = flStretched;
+         SplitTitle(t, 40, 30);
          t.AddMemo(50, 30, 300, 18, "sotto");
      },
      "L1@38, L2@53, L3@68, L4@83, L5@98, L6@113, L7@128, L8@143, L9@158, L10@173, L11@188, L12@203 | L13@38, "
@@ -612,8 +618,7 @@ const LayoutCase kCases[] = {
     {"PageNumbersWithATitleThatSplits",
      [](TBandLayoutTest& t) {
          ShortNumberedPages(t);
-         t.AddBand(btReportTitle, 10, 20, {}, boStretched | boMaySplit);
-         t.AddMemo(50, 10, 300, 18, NumberedLines(25))->Flags = flStretched;
+         SplitTitle(t, 20, 25);
          Band(t, btReportFooter, 100, 20, "Fine");
      },
      "L1@38, L2@53, L3@68, L4@83, L5@98, L6@113, L7@128, L8@143, L9@158, L10@173, 1/3@202 | L11@38, L12@53, "

@@ -523,18 +523,27 @@ TEST_F(TSplitTextTest, ASplitTextWhoseFrameGapExceedsALinePrintsEachLineOnceAndT
     EXPECT_EQ(Run(1, "L63").Y, 38 + 65) << "the rest starts below the gap at the page's top";
 }
 
-TEST_F(TLayoutTest, AnObjectThatFitsNoPageOfASplitBandIsDrawnOnceAndTheBuildEnds)
+// A split band holding a picture filled green at x 50, 100 wide.
+class TSplitPictureTest : public TLayoutTest {
+protected:
+    void AddGreenPicture(int y, int height)
+    {
+        auto* picture = new TnbPictureView(Report);
+        picture->X = 50;
+        picture->Y = y;
+        picture->DX = 100;
+        picture->DY = height;
+        picture->FillColor = 0x00FF00;
+        Page->Objects.push_back(picture);
+    }
+};
+
+TEST_F(TSplitPictureTest, AnObjectThatFitsNoPageOfASplitBandIsDrawnOnceAndTheBuildEnds)
 {
     AddBand(btReportTitle, 40, 1200, {}, boMaySplit);
     AddMemo(50, 40, 100, 18, "prima");
     // A picture is no text: it moves whole to the next part, and no part can hold it.
-    auto* picture = new TnbPictureView(Report);
-    picture->X = 50;
-    picture->Y = 60;
-    picture->DX = 100;
-    picture->DY = 1150;
-    picture->FillColor = 0x00FF00;
-    Page->Objects.push_back(picture);
+    AddGreenPicture(60, 1150);
     AddBand(btReportFooter, 1300, 20);
     AddMemo(50, 1300, 100, 18, "Fine");
     Prepare();
@@ -555,20 +564,14 @@ TEST_F(TLayoutTest, AnObjectThatFitsNoPageOfASplitBandIsDrawnOnceAndTheBuildEnds
     EXPECT_EQ(Run(2, "Fine").Y, 39);
 }
 
-TEST_F(TLayoutTest, AnObjectUnderAPictureThatMovesOnInASplitBandFollowsIt)
+TEST_F(TSplitPictureTest, AnObjectUnderAPictureThatMovesOnInASplitBandFollowsIt)
 {
     // A page ending at 222 gives the first part 182 of room. The picture 150 down, 60 high, moves
     // whole to the next part; the text 10 under it follows it there, not into it.
     Page->Margins[3] = 900;
     AddBand(btReportTitle, 10, 300, {}, boMaySplit);
     AddMemo(50, 10, 100, 18, "prima");
-    auto* picture = new TnbPictureView(Report);
-    picture->X = 50;
-    picture->Y = 160;
-    picture->DX = 100;
-    picture->DY = 60;
-    picture->FillColor = 0x00FF00;
-    Page->Objects.push_back(picture);
+    AddGreenPicture(160, 60);
     AddMemo(50, 230, 100, 18, "sotto");
     Prepare();
     ASSERT_EQ(PageCount(), 2);
