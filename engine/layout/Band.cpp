@@ -647,7 +647,6 @@ void TnbBand::PlaceAndDraw()
         StretchedHeight = CalcStretchedHeight();
     }
     if (MaySplit) {
-        RecordPending = false;
         SplitBand(dmPaint);
         return;
     }
@@ -692,6 +691,8 @@ void TnbBand::SplitBand(uint8_t drawMode)
     // The empty space below the band's objects belongs to the band, wherever its parts fall.
     FSplitEnd = StretchedHeight;
     MoveOnWhenFirstPartEmpty();
+    // The record prints from here on: the footers of a page its parts leave count it.
+    RecordPending = false;
     // The band's cross-table row prints with its first part; its subreports take over from
     // the part that holds them.
     bool tookOver = false;

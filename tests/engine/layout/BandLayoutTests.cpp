@@ -110,11 +110,11 @@ void SplitRecordUnderATallTitle(TBandLayoutTest& t, bool columnFooter)
         Band(t, btColumnFooter, 1100, 40, "CF");
 }
 
-// Seven records in a band 60 high that may split, an 18 text at +1, on pages whose bottom
-// margin is bottomMargin.
-void SplitRows(TBandLayoutTest& t, int bottomMargin)
+// Records (seven unless told) in a band 60 high that may split, an 18 text at +1, on pages
+// whose bottom margin is bottomMargin.
+void SplitRows(TBandLayoutTest& t, int bottomMargin, int records = 7)
 {
-    t.Rows(7);
+    t.Rows(records);
     t.Page->Margins[3] = bottomMargin;
     t.AddBand(btMasterData, 100, 60, "dsRighe", boMaySplit);
     t.AddMemo(50, 101, 300, 18, "[SNome]");
@@ -349,6 +349,15 @@ const LayoutCase kCases[] = {
     {"ARowWhoseEmptySpaceDoesNotFitEndsItsPage",
      [](TBandLayoutTest& t) { SplitRows(t, 882); },
      "r1@39, r2@99, r3@159, r4@219 | r5@39, r6@99, r7@159"},
+
+    // Pages ending at 197, a page footer at 177: r3 at 158 has room for no line and moves whole;
+    // the footer of the page it leaves totals the records above it.
+    {"AFooterAtABreakLeavesOutTheRowThatMovesWhole",
+     [](TBandLayoutTest& t) {
+         SplitRows(t, 925, 4);
+         Band(t, btPageFooter, 1000, 20, "P[SUM(V)]/[COUNT()]");
+     },
+     "r1@39, r2@99, P3/2@177 | r3@39, r4@99, P10/4@177"},
 
     // ---- new pages ----
     // The new page follows the report footer, and nothing follows it: the footer prints where it
