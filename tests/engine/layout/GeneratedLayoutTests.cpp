@@ -1,10 +1,11 @@
 // Layouts generated from seeds (support/LayoutGenerator.h), each built in one pass and in two,
-// checked against what needs no expected output: every record prints once and in order, and every
-// header and footer with the totals the data gives; no two printed objects overlap; nothing lies
-// outside the printable area; no page is blank or holds furniture alone; both builds print the
-// same pages but for the page count; an object under a text stays as far below its last line as
-// on one page; rows that do not split stand their band's height apart; subreports side by side
-// print each of their rows once and in order, and so do the cells of cross-table rows.
+// checked against what needs no expected output: every record prints once and in order, every
+// header and footer with the totals the data gives, page footers with the totals of the records
+// above them; no two printed objects overlap; nothing lies outside the printable area; no page
+// is blank or holds furniture alone; both builds print the same pages but for the page count; an
+// object under a text stays as far below its last line as on one page; rows that do not split
+// stand their band's height apart; subreports side by side print each of their rows once and in
+// order, and so do the cells of cross-table rows.
 //
 // NB_LAYOUT_SEEDS=<count> runs that many layouts (from NB_LAYOUT_FIRST_SEED, 1 by default);
 // NB_LAYOUT_SEED=<seed> runs one. A failure prints the seed and the layout.
@@ -302,6 +303,30 @@ QString CheckCross(const TLayout& l, const TPrinted& printed)
     return {};
 }
 
+// Without groups, whose breaks restart them, a page footer totals the master records that began
+// on its page or before.
+QString CheckPageTotals(const TLayout& l, const TPrinted& printed)
+{
+    if (l.GroupLevels > 0)
+        return {};
+    const std::vector<TPrintedRun> all = printed.All();
+    const std::vector<TMaster> run = RunMasters(l);
+    for (const TPrintedRun& footer : all) {
+        if (!footer.Text.startsWith(u"PF "))
+            continue;
+        int sum = 0;
+        for (const TMaster& m : run)
+            if (const TPrintedRun* first = Find(all, MasterName(m)); first && first->Page <= footer.Page)
+                sum += m.V;
+        const QString expected = QStringLiteral("S=%1").arg(sum);
+        if (footer.Text.section(u' ', 2) != expected)
+            return QStringLiteral("the page footer of page %1 prints %2, not %3")
+                .arg(footer.Page + 1)
+                .arg(footer.Text, expected);
+    }
+    return {};
+}
+
 // The runs of both builds agree but for the page count the second one knows.
 QString CheckPasses(const TPrinted& one, const TPrinted& two)
 {
@@ -318,8 +343,10 @@ QString CheckPasses(const TPrinted& one, const TPrinted& two)
                     .arg(a.size())
                     .arg(b.size());
             const bool footer = a[i].Text.startsWith(u"PF ");
-            const QString expected = footer ? QStringLiteral("PF %1/%2").arg(p + 1).arg(pages) : a[i].Text;
-            const QString onePass = footer ? QStringLiteral("PF %1/0").arg(p + 1) : a[i].Text;
+            const QString totals = a[i].Text.section(u' ', 2);
+            const QString expected =
+                footer ? QStringLiteral("PF %1/%2 %3").arg(p + 1).arg(pages).arg(totals) : a[i].Text;
+            const QString onePass = footer ? QStringLiteral("PF %1/0 %2").arg(p + 1).arg(totals) : a[i].Text;
             if (a[i].Text != onePass || b[i].Text != expected || a[i].X != b[i].X || a[i].Y != b[i].Y)
                 return QStringLiteral("page %1: one pass prints %2 at %3, two passes %4 at %5")
                     .arg(p + 1)
@@ -419,7 +446,7 @@ protected:
         Page->ColumnCount = l.Columns;
         Page->ColumnGap = 10;
         Band(btPageHeader, 2000, l.PageHeader, "PH");
-        Band(btPageFooter, 2040, l.PageFooter, "PF [PAGE#]/[TOTALPAGES]");
+        Band(btPageFooter, 2040, l.PageFooter, "PF [PAGE#]/[TOTALPAGES] S=[SUM(V)]");
         Band(btColumnHeader, 2080, l.ColumnHeader, "CH");
         Band(btColumnFooter, 2120, l.ColumnFooter, "CF");
         if (l.Cross.Present)
@@ -544,7 +571,7 @@ protected:
             return error;
         for (const QString& error :
              {CheckContent(l, two), CheckPages(l, two), CheckGeometry(l, two), CheckSubReports(l, two),
-              CheckCross(l, two), CheckPasses(one, two)})
+              CheckCross(l, two), CheckPageTotals(l, two), CheckPasses(one, two)})
             if (!error.isEmpty())
                 return error;
         return {};
