@@ -96,15 +96,7 @@ QString CheckContent(const TLayout& l, const TPrinted& printed)
             content << run.Text;
         }
     }
-    QStringList expected = ExpectedContent(l);
-    // Known fault, mended on its own: COUNT() in an outer group footer counts only the group's
-    // last inner group. Until then the outer footers' counts are left out.
-    if (l.GroupLevels == 2) {
-        static const QRegularExpression outerCount(QStringLiteral("^(FO .* C=)\\d+$"));
-        content.replaceInStrings(outerCount, QStringLiteral("\\1?"));
-        expected.replaceInStrings(outerCount, QStringLiteral("\\1?"));
-    }
-    return CompareContent(content, expected);
+    return CompareContent(content, ExpectedContent(l));
 }
 
 QString CheckPages(const TLayout& l, const TPrinted& printed)
