@@ -561,17 +561,30 @@ void TnbPage::FinishPages(bool closeCanvases)
     ColumnIndex = 0;
     ColumnX = LeftX();
     TnbEMFPages& pages = *BuildReport()->EMFPages;
+    const int32_t current = e.OutputPageIndex;
     while (e.OutputPageIndex < pages.Count() && pages.HasMetafile(e.OutputPageIndex)) {
         TnbOutputPage& page = pages.Pages(e.OutputPageIndex);
         if (page.Canvas) {
             e.OutputCanvas = page.Canvas.get();
             if (!(e.AppendToLastPage && e.LastPageFooterDrawn))
-                OutputBand(Bands[btPageFooter]);
+                PrintPageFooter(e.OutputPageIndex > current);
         }
         if (closeCanvases)
             pages.CloseCanvas(e.OutputPageIndex);
         ++e.OutputPageIndex;
     }
+}
+
+void TnbPage::PrintPageFooter(bool onContinuationPage)
+{
+    // The footer's cross-table row printed with the footer of the page it continues, across
+    // this page as every row does. Printed again here, it would start its columns afresh and
+    // add a continuation page of its own, whose footer would add the next, without end.
+    TnbEngineState& e = Engine();
+    const bool rowActive = e.CrossRowActive;
+    e.CrossRowActive = rowActive || onContinuationPage;
+    auto restore = qScopeGuard([&] { e.CrossRowActive = rowActive; });
+    OutputBand(Bands[btPageFooter]);
 }
 
 void TnbPage::FillEmptyRows(TnbBand* band)

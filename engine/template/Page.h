@@ -173,6 +173,8 @@ private:
     // A group of that level closed on the current record: the master data's totals of the level
     // restart with the record.
     void RestartGroupTotals(int level);
+    // The page footer on an output page being finished; a continuation page's shows no cross-table row.
+    void PrintPageFooter(bool onContinuationPage);
     // Empty rows of a data band while a whole row fits above room kept for the footers.
     void PrintFillerRows(TnbBand* band, int32_t room);
 

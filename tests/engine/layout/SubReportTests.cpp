@@ -119,6 +119,32 @@ void TitleAndPageHeader(TSubReportTest& t, int records, int titleHeight = 40)
     t.AddMemo(50, 60 + titleHeight, 100, 18, "Dopo");
 }
 
+// Master rows "H" over a cross table of four columns c1..c4, 200 wide from 138: the fourth
+// would end at 938 > 755 and goes on a continuation page, from its left edge.
+void WideCrossTable(TSubReportTest& t, int rows = 2, int rowHeight = 20)
+{
+    t.MakeDataSet("dsRighe", t.MakeTable("Righe", {"SNome"}, Rows("r", rows)));
+    t.MakeDataSet("dsColonne", t.MakeTable("Colonne", {"SC"}, Rows("c", 4)));
+    t.AddStrip(btTableHeader, 38, 100);
+    t.AddStrip(btTableData, 138, 200, "dsColonne");
+    t.AddBand(btMasterData, 100, rowHeight, "dsRighe");
+    t.AddMemo(40, 100, 90, 18, "H");
+    t.AddMemo(140, 100, 190, 18, "[SC]");
+}
+
+void FooterWithCrossCells(TSubReportTest& t)
+{
+    t.AddBand(btPageFooter, 1040, 20);
+    t.AddMemo(50, 1040, 80, 18, "Piede");
+    t.AddMemo(140, 1040, 190, 18, "P[SC]");
+    t.AddMemo(650, 1040, 100, 18, "Fine [PAGE#]");
+}
+
+QStringList WideCrossTablePage1()
+{
+    return {"H@42,39", "c1@142,39", "c2@342,39", "c3@542,39", "H@42,59", "c1@142,59", "c2@342,59", "c3@542,59"};
+}
+
 } // namespace
 
 TEST_F(TSubReportTest, ASubreportPrintsItsRowsAtItsPlaceAndTheNextBandBelowBoth)
@@ -290,6 +316,43 @@ TEST_F(TSubReportTest, SubreportsAndCrossRowsLayOutAsTheirPagesAndTablesAsk)
                    {"4@42,39", "5@242,39", "4@42,539", "5@242,539", "2/4@652,1046"},
                    {"2@42,39", "4@242,39", "6@442,39", "3/4@652,1046"},
                    {"8@42,39", "10@242,39", "4/4@652,1046"}}},
+        {.Name = "a cross-table row wider than the page under a page footer of plain text",
+         .Build =
+             [](TSubReportTest& t) {
+                 WideCrossTable(t);
+                 t.AddBand(btPageFooter, 1040, 20);
+                 t.AddMemo(650, 1040, 100, 18, "Fine [PAGE#]");
+             },
+         // The continuation page gets the page footer as the page it continues does.
+         .Pages = {WideCrossTablePage1() + QStringList{"Fine 1@652,1046"},
+                   {"c4@42,39", "c4@42,59", "Fine 2@652,1046"}}},
+        {.Name = "a page footer holding cells of a cross table wider than the page",
+         .Build =
+             [](TSubReportTest& t) {
+                 WideCrossTable(t);
+                 FooterWithCrossCells(t);
+             },
+         // The footer's row prints once, from the page it belongs to onto the continuation page
+         // the data rows made, as they do; the continuation page's own footer prints no row of
+         // its own, which would start the columns afresh and another page after it, page after
+         // page.
+         .Pages = {WideCrossTablePage1() +
+                       QStringList{"Fine 1@652,1046", "Piede@52,1046", "Pc1@142,1046", "Pc2@342,1046", "Pc3@542,1046"},
+                   {"c4@42,39", "c4@42,59", "Pc4@42,1046", "Fine 2@652,1046"}}},
+        {.Name = "a page footer holding cells of a cross table wider than the page, the data on two pages",
+         .Build =
+             [](TSubReportTest& t) {
+                 WideCrossTable(t, 3, 500);
+                 FooterWithCrossCells(t);
+             },
+         // Two rows of 500 fit from 38; the third starts the next page after the first page and
+         // its continuation page got their footers, and has a continuation page of its own.
+         .Pages = {WideCrossTablePage1().replaceInStrings(",59", ",539") +
+                       QStringList{"Fine 1@652,1046", "Piede@52,1046", "Pc1@142,1046", "Pc2@342,1046", "Pc3@542,1046"},
+                   {"c4@42,39", "c4@42,539", "Pc4@42,1046", "Fine 2@652,1046"},
+                   {"H@42,39", "c1@142,39", "c2@342,39", "c3@542,39", "Fine 3@652,1046", "Piede@52,1046",
+                    "Pc1@142,1046", "Pc2@342,1046", "Pc3@542,1046"},
+                   {"c4@42,39", "Pc4@42,1046", "Fine 4@652,1046"}}},
         {.Name = "a title without subreports, page header on the first page",
          .Build = [](TSubReportTest& t) { TitleAndPageHeader(t, 0); },
          // The page header follows the title on its page.
