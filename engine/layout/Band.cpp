@@ -399,11 +399,13 @@ bool TnbBand::FitOrBreak(int32_t y, int32_t height, bool onlyTest)
     // A subreport page's playback moves to the next column or page itself.
     if (onlyTest || page.IsSubReportPage)
         return true;
-    // What does not fit a column holding nothing but furniture fits no later one either: it
-    // prints here, cut at the column's end.
-    if (!page.ColumnHasContent)
+    // What does not fit a column holding nothing but furniture at the top of its page fits no
+    // later one either: it prints here, cut at the column's end.
+    if (page.ColumnIsFresh())
         return true;
-    if (page.ColumnIndex < page.ColumnCount - 1) {
+    // The later columns of a page begin where this empty one does, below a title or an earlier
+    // design page: only a new page has more room.
+    if (page.ColumnIndex < page.ColumnCount - 1 && page.ColumnHasContent) {
         if (!page.ColumnFooterPrinted) {
             TnbTotalsBeforePendingRecord totals(page.Bands[btMasterData]);
             page.OutputBand(page.Bands[btColumnFooter]);
@@ -720,9 +722,9 @@ int32_t TnbBand::SplitRoom() const
 void TnbBand::MoveOnWhenFirstPartEmpty()
 {
     TnbPage& page = *Page;
-    // A column holding nothing else is the best place the band gets; cross-table cells print
+    // A fresh column is the best place the band gets; cross-table cells print
     // with the first part, whatever else it holds.
-    if (!page.ColumnHasContent || HasSharedObjects() || !FitOrBreak(Y, StretchedHeight, true))
+    if (page.ColumnIsFresh() || HasSharedObjects() || !FitOrBreak(Y, StretchedHeight, true))
         return;
     if (FirstPartPrints(SplitRoom()))
         return;
@@ -756,7 +758,7 @@ bool TnbBand::DrawSplitParts(uint8_t drawMode, int32_t& partY)
             DrawCrossRow();
         partY = Y;
         FSplitPlayed = false;
-        TSplitPart part{.Room = SplitRoom(), .DrawMode = drawMode, .Fresh = !page.ColumnHasContent};
+        TSplitPart part{.Room = SplitRoom(), .DrawMode = drawMode, .Fresh = page.ColumnIsFresh()};
         DrawSplitPart(part);
         if (!part.Drew && part.Fresh && (part.Room == 0 || !AnyObjectBelow(part.Room)))
             DrawWhatIsLeftCut(part);

@@ -190,7 +190,7 @@ private:
     struct TSplitPart {
         int32_t Room = 0;
         uint8_t DrawMode = 0;
-        bool Fresh = false; // the column holds nothing else
+        bool Fresh = false; // the column holds nothing else and no later one has more room
         int32_t Bottom = 0; // the lowest object drawn
         bool Drew = false;
         int32_t Push = 0;   // the most the objects below a cut moved on

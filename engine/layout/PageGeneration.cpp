@@ -219,6 +219,7 @@ void TnbPage::OpenOutput(TnbEMFPages& pages)
     FNewPageRequested = false;
     FPassColumns = 0;
     StartColumn();
+    ColumnsBelowContent = false;
     FPassFirstPage = e.AppendToLastPage ? e.OutputPageIndex : pages.Count();
     if (!e.AppendToLastPage) {
         pages.Add(this);
@@ -251,6 +252,8 @@ void TnbPage::PrintTitleAndHeaders()
     };
     if (HasObjects(header) && PageHeaderOnFirst != 0 && !movesOn())
         OutputBand(header);
+    // The columns begin below the title, or below the design page this one is appended to.
+    ColumnsBelowContent = ColumnHasContent;
     OutputBand(Bands[btColumnHeader]);
 }
 
@@ -541,6 +544,7 @@ void TnbPage::StartOutputPage()
     RefusePageBeyondLimit();
     report->EMFPages->Add(this);
     StartColumn();
+    ColumnsBelowContent = false;
     e.AppendToLastPage = false;
     OutputBand(Bands[btBackground]);
     CursorY = TopY();

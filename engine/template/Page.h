@@ -136,6 +136,12 @@ public:
     // printed in the current column: only then may a band that does not fit move on, so that no
     // page or column is left with furniture alone.
     bool ColumnHasContent = false;
+    // The columns of the current output page begin below what a title or the design page this
+    // one is appended to printed there: a new page gives them more room.
+    bool ColumnsBelowContent = false;
+    // The current column holds nothing but furniture and begins where a new page's would: no
+    // later column or page gives a band more room, so what does not fit prints here, cut.
+    bool ColumnIsFresh() const { return !ColumnHasContent && !ColumnsBelowContent; }
     // The column footer was printed in the current column; it prints once, and its room is no
     // longer kept below the bands that follow it.
     bool ColumnFooterPrinted = false;

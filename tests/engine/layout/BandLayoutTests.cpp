@@ -170,6 +170,14 @@ void GroupedLists(TBandLayoutTest& t, int headerY, int footerY, const QString& p
     Band(t, btGroupFooter, footerY, 20, QStringLiteral("GF last=[%1SNome] S=[SUM(%1V)] C=[COUNT()]").arg(prefix));
 }
 
+// A title "Titolo" at 10 of that height over a page of two columns 10 apart.
+void TitleOverTwoColumns(TBandLayoutTest& t, int height)
+{
+    t.Page->ColumnCount = 2;
+    t.Page->ColumnGap = 10;
+    Band(t, btReportTitle, 10, height, "Titolo");
+}
+
 const LayoutCase kCases[] = {
     // ---- layouts that were right already ----
     {"PlainListOverThreePages",
@@ -358,6 +366,72 @@ const LayoutCase kCases[] = {
          Band(t, btPageFooter, 1000, 20, "P[SUM(V)]/[COUNT()]");
      },
      "r1@39, r2@99, P3/2@177 | r3@39, r4@99, P10/4@177"},
+
+    // ---- columns under a title ----
+    // The columns of the first page begin below the title, and so does the second: what does not
+    // fit the first fits the second no better, and moves on to the next page, never printed cut
+    // to nothing below the title.
+    {"AGroupHeaderThatFitsNoColumnUnderATitleMovesToTheNextPage",
+     [](TBandLayoutTest& t) {
+         TitleOverTwoColumns(t, 1017); // 10 pixels left below it
+         t.Rows(3, {1, 1, 2});
+         Band(t, btGroupHeader, 1040, 40, "GH [G]", 0, "G");
+         Band(t, btMasterData, 1100, 20, "[SNome]");
+     },
+     "Titolo@38 | GH 1@38, r1@78, r2@98, GH 2@118, r3@158"},
+    {"RecordsUnderATitleEndingAtThePagesEndInTwoColumnsStartTheNextPage",
+     [](TBandLayoutTest& t) {
+         TitleOverTwoColumns(t, 1027); // ends at 1065
+         t.Rows(2);
+         Band(t, btMasterData, 1100, 20, "[SNome]");
+         Band(t, btReportFooter, 1140, 20, "Fine");
+     },
+     "Titolo@38 | r1@38, r2@58, Fine@78"},
+    {"AReportFooterUnderATitleEndingJustAboveThePagesEndInTwoColumnsStartsTheNextPage",
+     [](TBandLayoutTest& t) {
+         TitleOverTwoColumns(t, 1026);
+         Band(t, btReportFooter, 1140, 29, "Fine");
+     },
+     "Titolo@38 | Fine@38"},
+    {"AReportFooterUnderATitleEndingBelowThePagesEndInTwoColumnsStartsTheNextPage",
+     [](TBandLayoutTest& t) {
+         TitleOverTwoColumns(t, 1040);
+         Band(t, btReportFooter, 1140, 29, "Fine");
+     },
+     "Titolo@38 | Fine@38"},
+    // A record taller than any page leaves the columns under the title for a new page, where it
+    // prints cut in the first column; the report footer follows in the second.
+    {"ABandTallerThanThePageUnderATitleInTwoColumnsPrintsCutOnANewPage",
+     [](TBandLayoutTest& t) {
+         TitleOverTwoColumns(t, 20);
+         t.Rows(1);
+         Band(t, btMasterData, 100, 1200, "[SNome]");
+         Band(t, btReportFooter, 1400, 20, "Fine");
+     },
+     "Titolo@38 | r1@38, Fine@38"},
+    // Guards: one column under the same titles, and two columns whose second column holds what
+    // the first one had no room for.
+    {"AReportFooterUnderATitleEndingAtThePagesEndInOneColumnStartsTheNextPage",
+     [](TBandLayoutTest& t) {
+         Band(t, btReportTitle, 10, 1027, "Titolo");
+         Band(t, btReportFooter, 1140, 29, "Fine");
+     },
+     "Titolo@38 | Fine@38"},
+    {"AGroupHeaderUnderATitleInOneColumnStartsTheNextPage",
+     [](TBandLayoutTest& t) {
+         Band(t, btReportTitle, 10, 1017, "Titolo");
+         t.Rows(3, {1, 1, 2});
+         Band(t, btGroupHeader, 1040, 40, "GH [G]", 0, "G");
+         Band(t, btMasterData, 1100, 20, "[SNome]");
+     },
+     "Titolo@38 | GH 1@38, r1@78, r2@98, GH 2@118, r3@158"},
+    {"RecordsUnderATallTitleFillBothColumnsBelowIt",
+     [](TBandLayoutTest& t) {
+         TitleOverTwoColumns(t, 900);
+         t.Rows(5);
+         Band(t, btMasterData, 1000, 60, "[SNome]");
+     },
+     "Titolo@38, r1@938, r2@998, r3@938, r4@998 | r5@38"},
 
     // ---- new pages ----
     // The new page follows the report footer, and nothing follows it: the footer prints where it

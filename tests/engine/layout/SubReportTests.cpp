@@ -395,6 +395,54 @@ TEST_F(TSubReportTest, SubreportsAndCrossRowsLayOutAsTheirPagesAndTablesAsk)
     }
 }
 
+TEST_F(TSubReportTest, WhatFollowsATitleWhoseSubreportEndsAtThePagesEndPrintsOnTheNextPage)
+{
+    // The title's subreport lists rows of 53 from 58 down to 1065, the page's end: 18 rows and
+    // a master footer "MF" of 53, or 5 rows and filler rows. The columns of the first page
+    // begin below the title; none has room for the records r1, r2 and the report footer, which
+    // begin the next page in its first column.
+    struct Row {
+        const char* Name;
+        int Columns;
+        bool Filler;
+    } rows[] = {
+        {.Name = "one column", .Columns = 1, .Filler = false},
+        {.Name = "one column, filler rows", .Columns = 1, .Filler = true},
+        {.Name = "two columns", .Columns = 2, .Filler = false},
+        {.Name = "two columns, filler rows", .Columns = 2, .Filler = true},
+        {.Name = "three columns", .Columns = 3, .Filler = false},
+        {.Name = "four columns, filler rows", .Columns = 4, .Filler = true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TearDown();
+        SetUp();
+        Page->ColumnCount = row.Columns;
+        AddBand(btReportTitle, 20, 40);
+        AddMemo(50, 20, 100, 18, "Titolo");
+        AddSubReport(Page, 0, 40, 1);
+        MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Rows("r", 2)));
+        AddBand(btMasterData, 100, 20, "dsRighe");
+        AddMemo(50, 100, 100, 18, "[SNome]");
+        AddBand(btReportFooter, 140, 20);
+        AddMemo(50, 140, 100, 18, "Fine");
+        const int listed = row.Filler ? 5 : 18;
+        TnbPage* sub = AddListPage("s", listed, 53);
+        QStringList footer;
+        if (row.Filler) {
+            sub->Objects[0]->Flags = boFillWithEmptyRows;
+        } else {
+            AddBand(sub, btMasterFooter, 200, 53);
+            AddMemo(sub, 50, 200, 100, 18, "MF");
+            footer << "MF@52,1013";
+        }
+        Prepare();
+        EXPECT_EQ(Layout(), (std::vector<QStringList>{
+                                QStringList{"Titolo@52,39"} + Column("s", 1, listed, 52, 59, 53) + footer,
+                                {"r1@52,39", "r2@52,59", "Fine@52,79"}}));
+    }
+}
+
 TEST_F(TSubReportTest, AGroupFooterInASubreportTotalsEachGroupOnItsLastRecord)
 {
     MakeDataSet("dsClienti", MakeTable("Clienti", {"SNome"}, Rows("cliente", 2)));
