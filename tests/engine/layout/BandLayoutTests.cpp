@@ -178,6 +178,22 @@ void TitleOverTwoColumns(TBandLayoutTest& t, int height)
     Band(t, btReportTitle, 10, height, "Titolo");
 }
 
+// Page A, A3 portrait, lists records r1..rN 100 high; page B, A4 landscape (bands down to 736)
+// in that many columns, appended to it, lists b1..b3.
+void ListThenAppendedPage(TBandLayoutTest& t, int records, int columns)
+{
+    t.Page->ApplyPaper(8, 0, 0, 0);
+    t.Rows(records);
+    Band(t, btMasterData, 100, 100, "[SNome]");
+    TnbPage* second = t.Report->Pages->Add();
+    second->ApplyPaper(9, 0, 0, 1);
+    second->ColumnCount = columns;
+    second->AppendToPrevious = -1;
+    t.MakeDataSet("dsB", t.MakeTable("B", {"SNome"}, {{"b1"}, {"b2"}, {"b3"}}));
+    t.AddBand(second, btMasterData, 100, 20, "dsB");
+    t.AddMemo(second, 50, 100, 300, 18, "[SNome]");
+}
+
 const LayoutCase kCases[] = {
     // ---- layouts that were right already ----
     {"PlainListOverThreePages",
@@ -432,6 +448,21 @@ const LayoutCase kCases[] = {
          Band(t, btMasterData, 1000, 60, "[SNome]");
      },
      "Titolo@38, r1@938, r2@998, r3@938, r4@998 | r5@38"},
+
+    // ---- design pages appended to the previous one ----
+    // A ends at 1138, below the 736 where B's bands end: B's columns begin there and hold
+    // nothing, and B's records go on to a page of their own.
+    {"AnAppendedPageInTwoColumnsAfterAListEndingBelowItsRoomPrintsOnANewPage",
+     [](TBandLayoutTest& t) { ListThenAppendedPage(t, 11, 2); },
+     "r1@38, r2@138, r3@238, r4@338, r5@438, r6@538, r7@638, r8@738, r9@838, r10@938, r11@1038 | b1@38, b2@58, "
+     "b3@78"},
+    {"AnAppendedPageInOneColumnAfterAListEndingBelowItsRoomPrintsOnANewPage",
+     [](TBandLayoutTest& t) { ListThenAppendedPage(t, 11, 1); },
+     "r1@38, r2@138, r3@238, r4@338, r5@438, r6@538, r7@638, r8@738, r9@838, r10@938, r11@1038 | b1@38, b2@58, "
+     "b3@78"},
+    {"AnAppendedPageInTwoColumnsAfterAListEndingHighFollowsIt",
+     [](TBandLayoutTest& t) { ListThenAppendedPage(t, 3, 2); },
+     "r1@38, r2@138, r3@238, b1@338, b2@358, b3@378"},
 
     // ---- new pages ----
     // The new page follows the report footer, and nothing follows it: the footer prints where it
