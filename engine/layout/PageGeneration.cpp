@@ -10,6 +10,7 @@
 #include "engine/data/DataLookup.h"
 #include "engine/data/Dataset.h"
 #include "engine/output/EMFPages.h"
+#include "engine/Constants.h"
 #include "engine/EngineState.h"
 #include "engine/expr/Expr.h"
 #include "engine/template/Page.h"
@@ -134,6 +135,37 @@ void RefuseDetailOverMasterTable(const TnbPage& page, int depth)
                 }
 }
 
+// Whether the page prints something besides its furniture: a title, data, their headers and
+// footers.
+bool PrintsBody(const TnbPage& page)
+{
+    for (int type = 0; type < btTableHeader; ++type)
+        for (const TnbBand* band = page.Bands[size_t(type)]; band && !IsFurnitureType(type); band = band->Next)
+            if (TnbPage::HasObjects(band))
+                return true;
+    return false;
+}
+
+// A page or column footer that leaves no room below the page's top would have every other band
+// cut to nothing, page after page: the build stops, naming it, rather than drop the data.
+void RefuseFooterLeavingNoRoom(const TnbPage& page)
+{
+    if (!PrintsBody(page))
+        return;
+    const int64_t room = int64_t(page.BottomY()) - page.TopY();
+    TnbBand* columnFooter = page.Bands[btColumnFooter];
+    TnbBand* footer = room <= 0 && TnbPage::HasObjects(page.Bands[btPageFooter]) ? page.Bands[btPageFooter]
+                      : room > 0 && room <= columnFooter->Height                 ? columnFooter
+                                                                                 : nullptr;
+    if (!footer)
+        return;
+    Engine().ActiveBand = footer;
+    Engine().ActiveView = nullptr; // the band's height is at fault, not an object in it
+    throw Exception(QStringLiteral("La banda %1 è alta %2 pixel e non lascia spazio alle altre bande della pagina")
+                        .arg(BandTypeName(footer->BandType))
+                        .arg(footer->Height));
+}
+
 } // namespace
 
 TnbReport* BuildReport()
@@ -188,6 +220,7 @@ void TnbPage::GenerateOutput()
         return; // not prepared
     e.ActivePage = this;
     if (!RecordingMode) {
+        RefuseFooterLeavingNoRoom(*this);
         OpenOutput(*report->EMFPages);
         PrintTitleAndHeaders();
     }

@@ -934,6 +934,62 @@ TEST_F(TLayoutTest, APageHeaderTallerThanThePageIsCutAndLeavesTheRecordsNoRoom)
     EXPECT_EQ(Texts(0), QStringList{"Testata"});
 }
 
+TEST_F(TLayoutTest, AFooterThatLeavesTheListNoRoomStopsTheBuildWithAnErrorNamingIt)
+{
+    // Bands print from 38 down to 1065 less the page footer: a footer of 1027 or more leaves no
+    // pixel for any record, on any page; 1026 leaves one, and the records print there, cut, one
+    // a page.
+    struct Row {
+        const char* Name;
+        int Columns;
+        int PageFooter; // heights, 0: none
+        int ColumnFooter;
+        QString Error; // empty: it prepares, one record a page
+    };
+    const QString prefix = "Si è verificato un errore durante la fase di preparazione\rErrore. La banda ";
+    const Row rows[] = {
+        {"a page footer of 1100", 1, 1100, 0,
+         prefix + "Piè di pagina è alta 1100 pixel e non lascia spazio alle altre bande della pagina\r"
+                  "Banda: Piè di pagina\rPagina: 1"},
+        {"a page footer of 1100, two columns", 2, 1100, 0,
+         prefix + "Piè di pagina è alta 1100 pixel e non lascia spazio alle altre bande della pagina\r"
+                  "Banda: Piè di pagina\rPagina: 1"},
+        {"a page footer ending the room exactly", 1, 1027, 0,
+         prefix + "Piè di pagina è alta 1027 pixel e non lascia spazio alle altre bande della pagina\r"
+                  "Banda: Piè di pagina\rPagina: 1"},
+        {"a column footer of 1100", 1, 0, 1100,
+         prefix + "Piè di pagina colonna è alta 1100 pixel e non lascia spazio alle altre bande della pagina\r"
+                  "Banda: Piè di pagina colonna\rPagina: 1"},
+        {"a column footer taking what the page footer leaves, two columns", 2, 500, 527,
+         prefix + "Piè di pagina colonna è alta 527 pixel e non lascia spazio alle altre bande della pagina\r"
+                  "Banda: Piè di pagina colonna\rPagina: 1"},
+        {"a page footer leaving one pixel", 1, 1026, 0, {}},
+        {"a column footer leaving one pixel", 1, 0, 1026, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TearDown();
+        SetUp();
+        Page->ColumnCount = row.Columns;
+        MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Numbered(5)));
+        AddBand(btMasterData, 100, 20, "dsRighe");
+        AddMemo(50, 100, 100, 18, "[SNome]");
+        if (row.PageFooter) {
+            AddBand(btPageFooter, 1200, row.PageFooter);
+            AddMemo(50, 1200, 100, 18, "Piede");
+        }
+        if (row.ColumnFooter) {
+            AddBand(btColumnFooter, 2400, row.ColumnFooter);
+            AddMemo(50, 2400, 100, 18, "Colonna");
+        }
+        Report->PrepareReport();
+        EXPECT_EQ(Engine().PreparationError, row.Error);
+        if (!row.Error.isEmpty())
+            continue;
+        EXPECT_EQ(PageCount(), 5);
+    }
+}
+
 TEST_F(TLayoutTest, AnAppendedPageSharesThePageFooterThePreviousOnePrinted)
 {
     AddBand(btReportTitle, 20, 20);
