@@ -391,6 +391,19 @@ int32_t TnbBand::BreakTestHeight()
     return height;
 }
 
+void TnbBand::MoveOnUntilFits(int32_t height)
+{
+    TnbPage& page = *Page;
+    // A break may land in a column that begins below a title, no roomier than the one left: the
+    // band moves on from there too, to the top of a page at the latest.
+    for (int32_t moves = 0; FitOrBreak(Y, height, false) && moves < page.ColumnCount; ++moves) {
+        Y = page.CursorY;
+        if (page.IsSubReportPage || page.ColumnIsFresh())
+            break;
+    }
+    Y = page.CursorY;
+}
+
 bool TnbBand::FitOrBreak(int32_t y, int32_t height, bool onlyTest)
 {
     TnbPage& page = *Page;
@@ -652,10 +665,8 @@ void TnbBand::PlaceAndDraw()
         SplitBand(dmPaint);
         return;
     }
-    if (tested) {
-        FitOrBreak(Y, h, false);
-        Y = page.CursorY;
-    }
+    if (tested)
+        MoveOnUntilFits(h);
     RecordPending = false;
     // Still too tall where nothing else stands: printed here, cut at the column's end.
     const int32_t room = page.BottomLimitY - page.ColumnFooterReserve() - Y;
@@ -722,16 +733,17 @@ int32_t TnbBand::SplitRoom() const
 void TnbBand::MoveOnWhenFirstPartEmpty()
 {
     TnbPage& page = *Page;
-    // A fresh column is the best place the band gets; cross-table cells print
-    // with the first part, whatever else it holds.
-    if (page.ColumnIsFresh() || HasSharedObjects() || !FitOrBreak(Y, StretchedHeight, true))
-        return;
-    if (FirstPartPrints(SplitRoom()))
-        return;
-    // Nothing of the band would print here: it starts on the next column, as a band that may
-    // not split, and keeps its own spacing there.
-    FitOrBreak(Y, 10000, false);
-    Y = page.CursorY;
+    // A fresh column is the best place the band gets; cross-table cells print with the first
+    // part, whatever else it holds. Where nothing of the band would print, it starts on the next
+    // column, as a band that may not split, and keeps its own spacing there; a column below a
+    // title may hold no more, and the band moves on from there too.
+    for (int32_t moves = 0; moves <= page.ColumnCount; ++moves) {
+        if (page.ColumnIsFresh() || HasSharedObjects() || !FitOrBreak(Y, StretchedHeight, true) ||
+            FirstPartPrints(SplitRoom()))
+            return;
+        FitOrBreak(Y, 10000, false);
+        Y = page.CursorY;
+    }
 }
 
 bool TnbBand::FirstPartPrints(int32_t room) const

@@ -166,6 +166,9 @@ private:
     bool StandsPastLastRecord() const;
     TnbBand* StepBackFooterData();
     void StepForwardFooterData(TnbBand* stepped);
+    // Breaks to the next column or page until the band fits, or stands where nothing gives it
+    // more room.
+    void MoveOnUntilFits(int32_t height);
     // A new page an earlier band asked for starts before this band prints something.
     bool TakesRequestedPage() const;
     // Draw of a band that is neither hidden nor a filler row: true when it must be tried again.

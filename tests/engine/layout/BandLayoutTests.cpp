@@ -415,6 +415,28 @@ const LayoutCase kCases[] = {
          Band(t, btReportFooter, 1140, 29, "Fine");
      },
      "Titolo@38 | Fine@38"},
+    // The header (20) fits above the page's end at 1006 but not above the column footer (45):
+    // the second column begins at the same 1006 and has no more room, and the page after it does.
+    {"AGroupHeaderThatFitsNoColumnAboveTheColumnFooterUnderATitleMovesToTheNextPage",
+     [](TBandLayoutTest& t) {
+         TitleOverTwoColumns(t, 948);
+         t.Rows(1, {1});
+         Band(t, btColumnHeader, 1000, 20, "CH");
+         Band(t, btColumnFooter, 1030, 45, "CF");
+         Band(t, btGroupHeader, 1100, 20, "GH [G]", 0, "G");
+         Band(t, btMasterData, 1140, 20, "[SNome]");
+     },
+     "Titolo@38, CH@986, CF@1006, CH@986, CF@1006 | CH@38, GH 1@58, r1@78, CF@98"},
+    // Records that may split, their text 30 below their top: 25 pixels are left below the
+    // title, where not one line of it prints, in either column.
+    {"ARecordThatMaySplitAndPrintsNothingInTheColumnsUnderATitleMovesWhole",
+     [](TBandLayoutTest& t) {
+         TitleOverTwoColumns(t, 1000);
+         t.Rows(2);
+         t.AddBand(btMasterData, 1100, 60, "dsRighe", boMaySplit);
+         t.AddMemo(50, 1130, 300, 18, "[SNome]");
+     },
+     "Titolo@38 | r1@68, r2@128"},
     // A record taller than any page leaves the columns under the title for a new page, where it
     // prints cut in the first column; the report footer follows in the second.
     {"ABandTallerThanThePageUnderATitleInTwoColumnsPrintsCutOnANewPage",
