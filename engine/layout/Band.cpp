@@ -649,18 +649,7 @@ void TnbBand::PlaceAndDraw()
     const bool tested = placed && BandType != btColumnFooter;
     if (placed)
         Y = page.CursorY;
-    int32_t h = Height;
-    if (Stretched) {
-        // The break test measured this record on this page already.
-        h = gTestedBand == this ? gTestedHeight : CalcStretchedHeight();
-        gTestedBand = nullptr;
-        for (TnbView* view : Objects)
-            view->PendingY = -1;
-        ShiftStretchedObjects(h);
-        StretchedHeight = h;
-    } else if (MaySplit) {
-        StretchedHeight = CalcStretchedHeight();
-    }
+    const int32_t h = MeasureForPrint();
     if (MaySplit) {
         SplitBand(dmPaint);
         return;
@@ -685,9 +674,27 @@ void TnbBand::PlaceAndDraw()
         KeepBelowOwnObjects(Y + (cut ? FCutRoom : h));
 }
 
+int32_t TnbBand::MeasureForPrint()
+{
+    if (Stretched) {
+        // The break test measured this record on this page already.
+        int32_t h = gTestedBand == this ? gTestedHeight : CalcStretchedHeight();
+        gTestedBand = nullptr;
+        for (TnbView* view : Objects)
+            view->PendingY = -1;
+        ShiftStretchedObjects(h);
+        StretchedHeight = h;
+        return h;
+    }
+    if (MaySplit)
+        StretchedHeight = CalcStretchedHeight();
+    return Height;
+}
+
 void TnbBand::SplitBand(uint8_t drawMode)
 {
     TnbPage& page = *Page;
+    MoveOnWhenFirstPartEmpty();
     for (TnbView* view : Objects) {
         view->Selected = 1;
         view->SplitRect = QRect(view->X, view->Y, view->DX, view->DY);
@@ -703,7 +710,6 @@ void TnbBand::SplitBand(uint8_t drawMode)
     });
     // The empty space below the band's objects belongs to the band, wherever its parts fall.
     FSplitEnd = StretchedHeight;
-    MoveOnWhenFirstPartEmpty();
     // The record prints from here on: the footers of a page its parts leave count it.
     RecordPending = false;
     // The band's cross-table row prints with its first part; its subreports take over from
@@ -743,6 +749,10 @@ void TnbBand::MoveOnWhenFirstPartEmpty()
             return;
         FitOrBreak(Y, 10000, false);
         Y = page.CursorY;
+        // Its texts show the page and column it prints on (PAGE#), not the one it left.
+        if (Stretched)
+            RestorePendingY();
+        MeasureForPrint();
     }
 }
 

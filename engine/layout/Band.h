@@ -199,6 +199,11 @@ private:
         int32_t Push = 0;   // the most the objects below a cut moved on
     };
     int32_t SplitRoom() const;
+    // Measures the band for the print about to begin at its place; the height a band that may
+    // not split takes.
+    int32_t MeasureForPrint();
+    // Moves the band on to the next column or page where nothing of it would print here, and
+    // measures it again there.
     void MoveOnWhenFirstPartEmpty();
     bool FirstPartPrints(int32_t room) const;
     // The parts of a band that does not fit whole; true when its subreports took over.

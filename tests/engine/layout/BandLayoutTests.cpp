@@ -120,6 +120,17 @@ void SplitRows(TBandLayoutTest& t, int bottomMargin, int records = 7)
     t.AddMemo(50, 101, 300, 18, "[SNome]");
 }
 
+// Seven records numbered "rN pPAGE#/TOTALPAGES" in a band 60 high with flags, a text at +1, on
+// pages ending at 230, in two passes; a stretched band's text stretches.
+void NumberedRows(TBandLayoutTest& t, uint16_t flags)
+{
+    t.Rows(7);
+    t.Report->TwoPass = -1;
+    t.Page->Margins[3] = 892;
+    t.AddBand(btMasterData, 100, 60, "dsRighe", flags);
+    t.AddMemo(50, 101, 300, 18, "[SNome] p[PAGE#]/[TOTALPAGES]")->Flags = (flags & boStretched) ? flStretched : 0;
+}
+
 // A title at 10, height high, that may split and stretch, holding a stretched text of lines
 // L1..Ln at its top.
 void SplitTitle(TBandLayoutTest& t, int height, int lines)
@@ -373,6 +384,17 @@ const LayoutCase kCases[] = {
     {"ARowWhoseEmptySpaceDoesNotFitEndsItsPage",
      [](TBandLayoutTest& t) { SplitRows(t, 882); },
      "r1@39, r2@99, r3@159, r4@219 | r5@39, r6@99, r7@159"},
+
+    // The page numbers of a row that moves whole are those of the page it prints on.
+    {"APageNumberOnARowThatMovesWholeIsItsNewPages",
+     [](TBandLayoutTest& t) { NumberedRows(t, 0); },
+     "r1 p1/3@39, r2 p1/3@99, r3 p1/3@159 | r4 p2/3@39, r5 p2/3@99, r6 p2/3@159 | r7 p3/3@39"},
+    {"APageNumberOnARowThatMaySplitAndMovesWholeIsItsNewPages",
+     [](TBandLayoutTest& t) { NumberedRows(t, boMaySplit); },
+     "r1 p1/3@39, r2 p1/3@99, r3 p1/3@159 | r4 p2/3@39, r5 p2/3@99, r6 p2/3@159 | r7 p3/3@39"},
+    {"APageNumberOnAStretchedRowThatMaySplitAndMovesWholeIsItsNewPages",
+     [](TBandLayoutTest& t) { NumberedRows(t, boMaySplit | boStretched); },
+     "r1 p1/3@39, r2 p1/3@99, r3 p1/3@159 | r4 p2/3@39, r5 p2/3@99, r6 p2/3@159 | r7 p3/3@39"},
 
     // Pages ending at 197, a page footer at 177: r3 at 158 has room for no line and moves whole;
     // the footer of the page it leaves totals the records above it.
