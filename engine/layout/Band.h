@@ -26,21 +26,25 @@ enum TnbBandType : uint8_t {
 constexpr int kBandTypeCount = 22;
 
 // One step a subreport page records instead of drawing, played back at the subreport's place.
-// A record whose move closed a group is recorded in three steps, so that the playback draws the
+// A record whose move closed a group is recorded in two steps, so that the playback draws the
 // group's footers on the record the group ended with and restarts the group's totals where the
-// recording did.
+// recording did. The recording counts the lines as the page would on its own, records that print
+// nothing left out; each draw carries the numbers it prints with.
 enum TnbActionKind : uint8_t {
     akDraw = 0,       // draw the band
     akFirst = 1,      // move the band's dataset to its first record
     akNext = 2,       // move it to its next record
     akMove = 3,       // move it to its next record, the group break that follows updates the totals
     akGroupBreak = 4, // restart the master totals of a group level and fold the record in
-    akCount = 5,      // count the record a group break followed
 };
 struct TnbRecordedAction {
     TnbBand* Band = nullptr;
     uint8_t Action = akDraw;
     uint8_t Level = 0; // akGroupBreak: the level of the group that closed
+    // akDraw: LINE#, LINETHROUGH# and CURRENT# as they stood when the band was recorded.
+    int32_t LineNo = 0;
+    int32_t LineThroughNo = 0;
+    int32_t CurrentNo = 0;
 };
 
 // A horizontal strip of a design page printed as a unit, built from a band object for one

@@ -344,8 +344,7 @@ void TnbPage::RunDataLevel(int level)
         MoveDataSet(p, dsoFirst, true);
         if (RecordingMode)
             RecordAction(p, akFirst);
-        else
-            p->LineNo = 1;
+        p->LineNo = 1;
         for (TnbBand* header = Bands[btGroupHeader]; header; header = header->Next) {
             header->LineNo = 0;
             header->LineThroughNo = 0;
@@ -397,18 +396,19 @@ void TnbPage::RunDataLevel(int level)
                 e.ActiveBand = p;
                 FoldRecord(p, dsoNext);
             }
-            if (RecordingMode) {
-                RecordAction(p, groupBreak ? akCount : akNext);
-            } else if (counts) {
+            // The group break recorded the move already.
+            if (RecordingMode && !groupBreak)
+                RecordAction(p, akNext);
+            if (counts) {
                 ++CurrentNo;
                 ++p->LineThroughNo;
                 ++p->LineNo;
-                if (!dataSet->Eof() && p->NewPage)
+                if (!dataSet->Eof() && p->NewPage && !RecordingMode)
                     RequestNewPage();
             }
             // A group's first printed line is 1, also when the record that closed the group before
             // it printed nothing and so did not count.
-            if (groupBreak && !RecordingMode)
+            if (groupBreak)
                 p->LineNo = 1;
             if (BuildTerminated())
                 break;
@@ -717,7 +717,7 @@ void TnbPage::FoldRecord(TnbBand* band, TnbDataSetOperation operation)
 
 void TnbPage::RecordAction(TnbBand* band, uint8_t action, uint8_t level)
 {
-    Recording.push_back({band, action, level});
+    Recording.push_back({band, action, level, band->LineNo, band->LineThroughNo, CurrentNo});
 }
 
 void TnbPage::FreeRecording()

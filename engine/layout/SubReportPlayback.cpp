@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -228,33 +229,24 @@ bool TnbPage::ReplayRecording()
             }
             if (band.FillEmptyRows && !pending)
                 pending = &band;
-            if (band.Draw())
+            if (DrawRecordedBand(action))
                 return true;
             break;
         case akFirst:
             e.ActiveBand = &band;
             if (moves)
                 MoveDataSet(&band, dsoFirst, true);
-            band.LineNo = 1;
             break;
         case akNext:
         case akMove:
             e.ActiveBand = &band;
             if (moves)
                 MoveDataSet(&band, dsoNext, action.Action == akNext);
-            if (action.Action == akMove)
-                break;
-            [[fallthrough]];
-        case akCount:
-            ++CurrentNo;
-            ++band.LineThroughNo;
-            ++band.LineNo;
             break;
         case akGroupBreak:
             e.ActiveBand = &band;
             if (Bands[btMasterData] && moves && !band.DataSet->Eof())
                 RestartGroupTotals(action.Level);
-            band.LineNo = 0;
             break;
         default: break;
         }
@@ -263,6 +255,22 @@ bool TnbPage::ReplayRecording()
     if (pending)
         FillEmptyRows(pending);
     return false;
+}
+
+bool TnbPage::DrawRecordedBand(const TnbRecordedAction& action)
+{
+    // The band prints with the numbers it was recorded with; the counters go on from where the
+    // recording left them, for the page's next recording.
+    TnbBand& band = *action.Band;
+    const int32_t lineNo = std::exchange(band.LineNo, action.LineNo);
+    const int32_t lineThroughNo = std::exchange(band.LineThroughNo, action.LineThroughNo);
+    const int32_t currentNo = std::exchange(CurrentNo, action.CurrentNo);
+    auto restore = qScopeGuard([&] {
+        band.LineNo = lineNo;
+        band.LineThroughNo = lineThroughNo;
+        CurrentNo = currentNo;
+    });
+    return band.Draw();
 }
 
 // ---- Cross-table rows ----

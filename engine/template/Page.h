@@ -116,6 +116,8 @@ public:
     // The recording of a subreport page.
     void RecordAction(TnbBand* band, uint8_t action, uint8_t level = 0);
     bool ReplayRecording();
+    // Draws a recorded band with the line numbers it was recorded with; true as Draw answers.
+    bool DrawRecordedBand(const TnbRecordedAction& action);
     void FreeRecording();
 
     std::array<TnbBand*, 22> Bands{}; // chain heads by band type, owned; only during a build

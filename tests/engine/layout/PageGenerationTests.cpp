@@ -861,11 +861,12 @@ TEST_F(TLayoutTest, ARecordedPageRecordsItsBandsAndMovesInsteadOfDrawing)
     Page->GenerateOutput();
     QStringList actions;
     for (const TnbRecordedAction& action : Page->Recording)
-        actions << QStringLiteral("%1:%2").arg(action.Band->BandType).arg(action.Action);
-    // No title and no output page: the header and the records wait for the playback.
-    EXPECT_EQ(actions, (QStringList{"5:1", "4:0", "5:0", "5:2", "5:0", "5:2"}));
+        actions << QStringLiteral("%1:%2").arg(action.Band->BandType).arg(action.Action) +
+                       (action.Action == akDraw ? QStringLiteral(" L%1").arg(action.LineNo) : QString());
+    // No title and no output page: the header and the records wait for the playback, each
+    // record with the line number it prints with.
+    EXPECT_EQ(actions, (QStringList{"5:1", "4:0 L1", "5:0 L1", "5:2", "5:0 L2", "5:2"}));
     EXPECT_EQ(PageCount(), 0);
-    EXPECT_EQ(Page->Bands[btMasterData]->LineNo, 1) << "recording leaves the counters to the playback";
     Page->EndPreparation();
     EXPECT_TRUE(Page->Recording.empty());
 }

@@ -145,6 +145,20 @@ QStringList WideCrossTablePage1()
     return {"H@42,39", "c1@142,39", "c2@342,39", "c3@542,39", "H@42,59", "c1@142,59", "c2@342,59", "c3@542,59"};
 }
 
+// Masters s1, s2, s3 with V 1, 2, 3 and group G 1, 1, 2 on page, numbered; their details (d11,
+// d12 for s1, d31 for s3, none for s2) under them. s2 prints nothing and counts nowhere.
+void MastersWithAnEmptyDetail(TSubReportTest& t, TnbPage* page)
+{
+    t.MakeDataSet("dsMaestri", t.MakeTable("Maestri", {"SNome", "V", "G"}, {{"s1", 1, 1}, {"s2", 2, 1}, {"s3", 3, 2}}));
+    TnbDBDataSet* details = t.MakeDataSet("dsDettagli", t.MakeTable("Dettagli", {"M", "SD"}, {{1, "d11"}, {1, "d12"}, {3, "d31"}}));
+    details->Filter = QStringLiteral("M = Maestri.V");
+    details->Filtered = true;
+    t.AddBand(page, btMasterData, 100, 20, "dsMaestri");
+    t.AddMemo(page, 50, 100, 300, 18, "[SNome] L=[LINE#] T=[LINETHROUGH#] C=[CURRENT#]");
+    t.AddBand(page, btDetailData, 140, 20, "dsDettagli");
+    t.AddMemo(page, 80, 140, 300, 18, "[SD] L=[LINE#] T=[LINETHROUGH#] C=[CURRENT#]");
+}
+
 } // namespace
 
 TEST_F(TSubReportTest, ASubreportPrintsItsRowsAtItsPlaceAndTheNextBandBelowBoth)
@@ -662,4 +676,61 @@ TEST_F(TSubReportTest, ATableDataStripNarrowerThanAPixelIsRefusedBeforeAnyPage)
                                          "La striscia dei dati della tabella è più stretta di un pixel (0 pixel)\r"
                                          "Banda: Dati Tabella\rPagina: 1");
     EXPECT_EQ(PageCount(), 0);
+}
+
+TEST_F(TSubReportTest, ASubreportsListNumbersItsLinesAsOnAPageOfItsOwn)
+{
+    struct Row {
+        const char* Name;
+        void (*Build)(TSubReportTest& t, TnbPage* page);
+        const char* Texts; // ", " between texts
+    } rows[] = {
+        {.Name = "masters whose detail is empty",
+         .Build = MastersWithAnEmptyDetail,
+         .Texts = "s1 L=1 T=1 C=1, d11 L=1 T=1 C=1, d12 L=2 T=2 C=2, s3 L=2 T=2 C=4, d31 L=1 T=3 C=4"},
+        {.Name = "details whose sub-detail is empty",
+         .Build =
+             [](TSubReportTest& t, TnbPage* page) {
+                 t.MakeDataSet("dsUno", t.MakeTable("Uno", {"SNome"}, Rows("m", 1)));
+                 t.MakeDataSet("dsDettagli", t.MakeTable("Dettagli", {"K", "SD"}, {{1, "e1"}, {2, "e2"}, {3, "e3"}}));
+                 TnbDBDataSet* sub = t.MakeDataSet("dsSotto", t.MakeTable("Sotto", {"K", "SF"}, {{1, "f1"}, {3, "f3"}}));
+                 sub->Filter = QStringLiteral("K = Dettagli.K");
+                 sub->Filtered = true;
+                 t.AddBand(page, btMasterData, 100, 20, "dsUno");
+                 t.AddMemo(page, 50, 100, 300, 18, "[SNome] L=[LINE#] C=[CURRENT#]");
+                 t.AddBand(page, btDetailData, 140, 20, "dsDettagli");
+                 t.AddMemo(page, 50, 140, 300, 18, "[SD] L=[LINE#] T=[LINETHROUGH#] C=[CURRENT#]");
+                 t.AddBand(page, btSubDetailData, 180, 20, "dsSotto");
+                 t.AddMemo(page, 50, 180, 300, 18, "[SF] L=[LINE#] C=[CURRENT#]");
+             },
+         .Texts = "m1 L=1 C=1, e1 L=1 T=1 C=1, f1 L=1 C=1, e3 L=2 T=2 C=3, f3 L=1 C=3"},
+        {.Name = "groups, one closed by a record that prints nothing",
+         .Build =
+             [](TSubReportTest& t, TnbPage* page) {
+                 MastersWithAnEmptyDetail(t, page);
+                 t.AddBand(page, btGroupHeader, 60, 20, "G");
+                 t.AddMemo(page, 50, 60, 300, 18, "GH[G] L=[LINE#] T=[LINETHROUGH#]");
+                 t.AddBand(page, btGroupFooter, 200, 20);
+                 t.AddMemo(page, 50, 200, 300, 18, "GF[G] L=[LINE#]");
+             },
+         // Every data level starts its group headers' counts afresh.
+         .Texts = "GH1 L=1 T=1, s1 L=1 T=1 C=1, d11 L=1 T=1 C=1, d12 L=2 T=2 C=2, GF1 L=1, GH2 L=1 T=1, "
+                  "s3 L=1 T=2 C=4, d31 L=1 T=3 C=4, GF2 L=1"},
+    };
+    for (const Row& row : rows)
+        for (const bool shown : {false, true}) {
+            SCOPED_TRACE(std::string(row.Name) + (shown ? ", shown by a subreport" : ", on a page of its own"));
+            TearDown();
+            SetUp();
+            TnbPage* page = Page;
+            if (shown) {
+                AddBand(btReportTitle, 20, 40);
+                AddSubReport(Page, 0, 20, 1);
+                page = Report->Pages->Add();
+            }
+            row.Build(*this, page);
+            Prepare();
+            ASSERT_EQ(PageCount(), 1);
+            EXPECT_EQ(Texts(0).join(", "), row.Texts);
+        }
 }
