@@ -19,6 +19,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -294,10 +295,21 @@ bool TnbBand::Draw()
     } else {
         answer = PrintAtCursor(stepped);
     }
-    StepForwardFooterData(stepped);
+    if (answer && Done == 0 && Page->ParkedBand == this) {
+        // Its subreports go on on the next column or page, still over the record the band shows:
+        // a footer's over its own group.
+        FSteppedWhileParked = stepped;
+    } else {
+        StepForwardFooterData(stepped);
+    }
     if (events)
         FireDrawedObject(View);
     return answer;
+}
+
+void TnbBand::EndParking()
+{
+    StepForwardFooterData(std::exchange(FSteppedWhileParked, nullptr));
 }
 
 bool TnbBand::PrintAtCursor(TnbBand*& stepped)

@@ -84,6 +84,9 @@ public:
     // Subreport playback and cross-table rows (the band's share of them).
     void StartSubReports();
     void PlaySubReports();
+    // The band's subreports, parked for a new column or page, are finished: a footer's data
+    // band steps on past the record the footer showed.
+    void EndParking();
     void DrawCrossRow();
     // On a strip: draws the strip's cells of one row with the strip's left edge at x.
     void DrawCrossCell(TnbBand* row, int32_t x);
@@ -188,6 +191,7 @@ private:
     // The lowest Y the band's subreports may print to.
     int32_t SubReportLimit() const;
     int32_t FSubReportStartPage = 0; // the output page the band's subreports started on
+    TnbBand* FSteppedWhileParked = nullptr; // the data band stepped back for the parked band
     bool FSplitPlayed = false;       // the part of a split band being drawn played its subreports
     void PaintFillerRow();
     // The objects of a stretched band below a grown one keep their own Y here until the print ends.

@@ -216,10 +216,11 @@ bool TnbPage::ReplayRecording()
         e.ActivePage = this;
         switch (action.Action) {
         case akDraw:
-            if (ParkedBand) {
-                ParkedBand->PlaySubReports();
+            if (TnbBand* parked = ParkedBand) {
+                parked->PlaySubReports();
                 if (ParkedBand)
                     return true;
+                parked->EndParking();
                 PlaybackFresh = false;
                 break; // its subreports are printed: the action that parked it is done
             }

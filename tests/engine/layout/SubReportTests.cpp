@@ -159,6 +159,34 @@ void MastersWithAnEmptyDetail(TSubReportTest& t, TnbPage* page)
     t.AddMemo(page, 80, 140, 300, 18, "[SD] L=[LINE#] T=[LINETHROUGH#] C=[CURRENT#]");
 }
 
+// The title's subreport lists a1 (G 1) and a2 (G 2) in groups, rows 20 high from 38; its group
+// footer "GF [G]", 40 high, holds 20 below its top a subreport of rows 20 high over q1..qN of
+// group 1 and z1 of group 2, filtered by the group.
+void GroupFooterWithASubreport(TSubReportTest& t, int groupOneRows)
+{
+    t.AddBand(btReportTitle, 20, 40);
+    t.AddSubReport(t.Page, 0, 20, 1);
+    TnbPage* groups = t.Report->Pages->Add();
+    t.MakeDataSet("dsGruppi", t.MakeTable("Gruppi", {"G", "SNome"}, {{1, "a1"}, {2, "a2"}}));
+    t.AddBand(groups, btGroupHeader, 60, 20, "G");
+    t.AddMemo(groups, 50, 60, 100, 18, "GH [G]");
+    t.AddBand(groups, btMasterData, 100, 20, "dsGruppi");
+    t.AddMemo(groups, 50, 100, 100, 18, "[SNome]");
+    t.AddBand(groups, btGroupFooter, 140, 40);
+    t.AddMemo(groups, 50, 140, 100, 18, "GF [G]");
+    t.AddSubReport(groups, 0, 160, 2);
+    TnbPage* rows = t.Report->Pages->Add();
+    std::vector<QVariantList> records;
+    for (int i = 1; i <= groupOneRows; ++i)
+        records.push_back({1, QStringLiteral("q%1").arg(i)});
+    records.push_back({2, "z1"});
+    TnbDBDataSet* dataSet = t.MakeDataSet("dsRighe", t.MakeTable("Righe", {"G", "SNome"}, records));
+    dataSet->Filter = QStringLiteral("G = Gruppi.G");
+    dataSet->Filtered = true;
+    t.AddBand(rows, btMasterData, 100, 20, "dsRighe");
+    t.AddMemo(rows, 50, 100, 100, 18, "[SNome]");
+}
+
 } // namespace
 
 TEST_F(TSubReportTest, ASubreportPrintsItsRowsAtItsPlaceAndTheNextBandBelowBoth)
@@ -398,6 +426,18 @@ TEST_F(TSubReportTest, SubreportsAndCrossRowsLayOutAsTheirPagesAndTablesAsk)
          // the column footer follows the last of them on its page.
          .Pages = {QStringList{"Titolo@52,39"} + Column("r", 1, 24, 52, 59, 40) + QStringList{"CF@52,1019"},
                    Column("r", 25, 30, 52, 39, 40) + QStringList{"CF@52,279", "Dopo@52,309"}}},
+        {.Name = "a group footer whose subreport fits its page",
+         .Build = [](TSubReportTest& t) { GroupFooterWithASubreport(t, 3); },
+         // The footer's subreport starts 20 below its top (78): q1 at 98; the next group follows
+         // it at 158.
+         .Pages = {QStringList{"GH 1@52,39", "a1@52,59", "GF 1@52,79"} + Column("q", 1, 3, 52, 99, 20) +
+                   QStringList{"GH 2@52,159", "a2@52,179", "GF 2@52,199", "z1@52,219"}}},
+        {.Name = "a group footer whose subreport runs onto the next page",
+         .Build = [](TSubReportTest& t) { GroupFooterWithASubreport(t, 60); },
+         // 48 rows fit from 98 (q48 ends at 1056); the other twelve of group 1 follow on page 2,
+         // then the next group below them.
+         .Pages = {QStringList{"GH 1@52,39", "a1@52,59", "GF 1@52,79"} + Column("q", 1, 48, 52, 99, 20),
+                   Column("q", 49, 60, 52, 39, 20) + QStringList{"GH 2@52,279", "a2@52,299", "GF 2@52,319", "z1@52,339"}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
