@@ -16,6 +16,7 @@
 #include "engine/template/Page.h"
 #include "engine/template/Pages.h"
 #include "engine/Report.h"
+#include "engine/objects/SubReportView.h"
 #include "engine/objects/View.h"
 #include "platform/core/Application.h"
 #include "platform/core/Exception.h"
@@ -164,6 +165,62 @@ void RefuseFooterLeavingNoRoom(const TnbPage& page)
     throw Exception(QStringLiteral("La banda %1 è alta %2 pixel e non lascia spazio alle altre bande della pagina")
                         .arg(BandTypeName(footer->BandType))
                         .arg(footer->Height));
+}
+
+// The design page a subreport object shows; none when it names no page.
+const TnbPage* PageShownBy(const TnbView* view)
+{
+    const auto* sub = view->ObjectType == otSubReport ? dynamic_cast<const TnbSubReportView*>(view) : nullptr;
+    const TnbPages& pages = *BuildReport()->Pages;
+    return sub && sub->PageIndex >= 0 && sub->PageIndex < pages.Count() ? pages.Pages(sub->PageIndex) : nullptr;
+}
+
+// A list a subreport's page runs: its dataset, the subreport showing that page and its band.
+struct TShownList {
+    TnbDataset* DataSet;
+    TnbView* SubReport;
+    const TnbBand* Band;
+};
+
+// The lists a subreport (view in band) shows: its page's data bands' and its table strip's, and
+// those of the subreports in its headers, data, footers and groups, which print while its loops
+// run.
+void AddShownLists(TnbView* view, const TnbBand* band, std::vector<const TnbPage*>& seen, std::vector<TShownList>& lists)
+{
+    // A page already in print (shown inside itself) is refused as such when it starts again.
+    const TnbPage* page = PageShownBy(view);
+    if (!page || page->RecordingMode || !page->Recording.empty() || std::find(seen.begin(), seen.end(), page) != seen.end())
+        return;
+    seen.push_back(page);
+    int depth = 0;
+    for (int level = 1; level <= 3; ++level)
+        if (TnbPage::HasObjects(page->Bands[size_t(kDataTypes[level - 1])]))
+            depth = level;
+    for (int level = 1; level <= depth; ++level)
+        for (const TnbBand* list = page->Bands[size_t(kDataTypes[level - 1])]; list && list->DataSet; list = list->Next)
+            lists.push_back({list->DataSet, view, band});
+    if (const TnbBand* strip = page->Bands[btTableData]; TnbPage::HasObjects(strip) && strip->DataSet)
+        lists.push_back({strip->DataSet, view, band});
+    for (int type = btMasterHeader; type < kBandTypeCount; ++type) {
+        if (type > btSubDetailFooter && type != btGroupHeader && type != btGroupFooter)
+            continue;
+        for (const TnbBand* inner = page->Bands[size_t(type)]; inner; inner = inner->Next)
+            for (TnbView* object : inner->Objects)
+                if (object->ParentBand == inner)
+                    AddShownLists(object, inner, seen, lists);
+    }
+}
+
+// The list of a running loop whose dataset is dataSet or walks the same table; none when the
+// dataset is free to move.
+const TnbBand* ListMovedBy(const TnbDataset* dataSet)
+{
+    const TDataSet* table = HostTable(dataSet);
+    for (const TnbPage* page : BuildReport()->Pages->Items)
+        for (const TnbBand* list : page->RunningLists())
+            if (list->DataSet == dataSet || (table && HostTable(list->DataSet) == table))
+                return list;
+    return nullptr;
 }
 
 } // namespace
@@ -340,6 +397,8 @@ void TnbPage::RunDataLevel(int level)
     bool fillerPrinted = false;
     for (TnbBand* p = Bands[size_t(kDataTypes[level - 1])]; p && p->DataSet; p = p->Next) {
         TnbDataset* dataSet = p->DataSet;
+        FRunningLists.push_back(p);
+        auto ended = qScopeGuard([this] { FRunningLists.pop_back(); });
         e.ActiveBand = p;
         MoveDataSet(p, dsoFirst, true);
         if (RecordingMode)
@@ -543,10 +602,43 @@ void TnbPage::LevelFooters(TnbBand* dataBand)
             OutputBand(footer);
 }
 
+void TnbPage::RefuseSubReportOverRunningList(const TnbBand* band) const
+{
+    std::vector<const TnbPage*> seen;
+    std::vector<TShownList> lists;
+    for (; band; band = band->IsDataBand() && band->Next && !band->Next->DataSet ? band->Next : nullptr) {
+        // Subreport objects come last in a band's objects.
+        size_t first = band->Objects.size();
+        while (first > 0 && band->Objects[first - 1]->ObjectType == otSubReport)
+            --first;
+        for (size_t i = first; i < band->Objects.size(); ++i)
+            if (band->Objects[i]->ParentBand == band)
+                AddShownLists(band->Objects[i], band, seen, lists);
+    }
+    for (const TShownList& shown : lists) {
+        const TnbBand* list = ListMovedBy(shown.DataSet);
+        if (!list)
+            continue;
+        TnbEngineState& e = Engine();
+        e.ActiveBand = const_cast<TnbBand*>(shown.Band);
+        e.ActiveView = shown.SubReport;
+        const QString& name = shown.SubReport->Name.Text();
+        const TDataSet* table = HostTable(shown.DataSet);
+        if (!table)
+            throw Exception(QStringLiteral("Il nbDataset %1 del sottoreport %2 è quello di una lista in stampa")
+                                .arg(shown.DataSet->Name(), name));
+        throw Exception(QStringLiteral("Il nbDataset %1 del sottoreport %2 scorre la stessa tabella (%3) del nbDataset "
+                                       "%4 di una lista in stampa")
+                            .arg(shown.DataSet->Name(), name, table->Name(), list->DataSet->Name()));
+    }
+}
+
 bool TnbPage::OutputBand(TnbBand* band)
 {
     if (!band)
         return false;
+    // Its subreports would move the record of a list that goes on after them.
+    RefuseSubReportOverRunningList(band);
     if (!band->Objects.empty())
         ++FBandsOutput;
     if (RecordingMode) {

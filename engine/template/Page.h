@@ -155,6 +155,8 @@ public:
     void RequestNewPage();
     void StartRequestedPage();
     bool NewPageRequested() const { return FNewPageRequested; }
+    // The data bands whose record loops run on this page now, outermost first.
+    const std::vector<TnbBand*>& RunningLists() const { return FRunningLists; }
 
 private:
     // The steps of GenerateOutput: the first output page (or the one appended to), the title
@@ -186,7 +188,12 @@ private:
     // Empty rows of a data band while a whole row fits above room kept for the footers.
     void PrintFillerRows(TnbBand* band, int32_t room);
 
+    // A band about to print holds a subreport whose lists walk the table of a list whose loop is
+    // running: the build stops with an error naming the subreport.
+    void RefuseSubReportOverRunningList(const TnbBand* band) const;
+
     std::vector<TnbBand*> FHeaderQueue; // bands waiting for a record of the deepest level
+    std::vector<TnbBand*> FRunningLists;
     uint64_t FBandsOutput = 0;          // bands with objects printed or recorded, to tell a silent record loop
     int FFlushCount = 0;                // how often the queue was printed, to tell a level printed
     int FDataDepth = 0;

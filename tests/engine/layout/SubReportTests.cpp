@@ -774,3 +774,70 @@ TEST_F(TSubReportTest, ASubreportsListNumbersItsLinesAsOnAPageOfItsOwn)
             EXPECT_EQ(Texts(0).join(", "), row.Texts);
         }
 }
+
+TEST_F(TSubReportTest, ASubreportWalkingTheTableOfAListBeingPrintedStopsTheBuildWithAnError)
+{
+    // Its rows would move that list's record: the list would go on from where they left it.
+    struct Row {
+        const char* Name;
+        void (*Build)(TSubReportTest& t, TnbPage* shown, TDataSet* table);
+        QString Error; // empty when it prepares
+    };
+    const QString before = "Si è verificato un errore durante la fase di preparazione\rErrore. ";
+    const Row rows[] = {
+        {.Name = "a master band's subreport over the band's own dataset",
+         .Build = [](TSubReportTest& t, TnbPage* shown, TDataSet*) { t.AddBand(shown, btMasterData, 100, 20, "dsRighe"); },
+         .Error = before + "Il nbDataset dsRighe del sottoreport Sotto scorre la stessa tabella (Righe) del nbDataset "
+                           "dsRighe di una lista in stampa\rOggetto: Sotto\rBanda: Dati principali\rPagina: 1"},
+        {.Name = "a master band's subreport over another dataset of the band's table",
+         .Build =
+             [](TSubReportTest& t, TnbPage* shown, TDataSet* table) {
+                 t.MakeDataSet("dsAltro", table);
+                 t.AddBand(shown, btMasterData, 100, 20, "dsAltro");
+             },
+         .Error = before + "Il nbDataset dsAltro del sottoreport Sotto scorre la stessa tabella (Righe) del nbDataset "
+                           "dsRighe di una lista in stampa\rOggetto: Sotto\rBanda: Dati principali\rPagina: 1"},
+        {.Name = "a subreport in the rows of a master band's subreport, over the band's table",
+         .Build =
+             [](TSubReportTest& t, TnbPage* shown, TDataSet*) {
+                 t.MakeDataSet("dsUno", t.MakeTable("Uno", {"SNome"}, Rows("u", 1)));
+                 t.AddBand(shown, btMasterData, 100, 20, "dsUno");
+                 t.AddSubReport(shown, 0, 100, 2)->Name = QStringLiteral("Interno");
+                 TnbPage* inner = t.Report->Pages->Add();
+                 t.AddBand(inner, btMasterData, 100, 20, "dsRighe");
+                 t.AddMemo(inner, 50, 100, 100, 18, "[SNome]");
+             },
+         .Error = before + "Il nbDataset dsRighe del sottoreport Interno scorre la stessa tabella (Righe) del nbDataset "
+                           "dsRighe di una lista in stampa\rOggetto: Interno\rBanda: Dati principali\rPagina: 1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TearDown();
+        SetUp();
+        TDataSet* table = MakeTable("Righe", {"SNome"}, Rows("r", 5));
+        MakeDataSet("dsRighe", table);
+        AddBand(btMasterData, 100, 40, "dsRighe");
+        AddMemo(50, 100, 100, 18, "[SNome]");
+        AddSubReport(Page, 0, 120, 1)->Name = QStringLiteral("Sotto");
+        TnbPage* shown = Report->Pages->Add();
+        row.Build(*this, shown, table);
+        AddMemo(shown, 50, 100, 100, 18, "s[SNome]");
+        Report->PrepareReport();
+        EXPECT_EQ(Engine().PreparationError, row.Error);
+    }
+}
+
+TEST_F(TSubReportTest, ATitlesSubreportOverTheTableOfTheListBelowPrintsBothWhole)
+{
+    // The title prints before the list starts: the list begins at its first record all the same.
+    MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Rows("r", 3)));
+    AddBand(btReportTitle, 20, 40);
+    AddSubReport(Page, 0, 20, 1);
+    AddBand(btMasterData, 100, 20, "dsRighe");
+    AddMemo(50, 100, 100, 18, "[SNome]");
+    TnbPage* shown = Report->Pages->Add();
+    AddBand(shown, btMasterData, 100, 20, "dsRighe");
+    AddMemo(shown, 50, 100, 100, 18, "s[SNome]");
+    Prepare();
+    EXPECT_EQ(AllTexts(), "sr1 sr2 sr3 r1 r2 r3");
+}
