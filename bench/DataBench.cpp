@@ -4,6 +4,8 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataPacket.h"
 
+#include <QXmlStreamReader>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -53,6 +55,44 @@ void BM_DataPacketRead(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_DataPacketRead)->Arg(10000);
+
+// A table of range(0) integer fields and one record, as a wide export writes it.
+QByteArray WidePacket(int fields)
+{
+    QByteArray xml = "<DATAPACKET><METADATA><FIELDS>";
+    for (int i = 0; i < fields; ++i)
+        xml += "<FIELD attrname=\"Campo" + QByteArray::number(i) + "\" fieldtype=\"i4\"/>";
+    return xml + "</FIELDS></METADATA><ROWDATA><ROW Campo0=\"1\"/></ROWDATA></DATAPACKET>";
+}
+
+// Reading and opening a table of many fields; the time per field should not grow with their
+// number. The floor is Qt's reader walking the same text.
+void BM_WidePacketOpen(benchmark::State& state)
+{
+    const QByteArray xml = WidePacket(int(state.range(0)));
+    for (auto _ : state) {
+        TClientDataSet ds;
+        ds.SetXMLData(xml);
+        ds.Open();
+        benchmark::DoNotOptimize(ds.FieldCount());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_WidePacketOpen)->Arg(5000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+void BM_WidePacketXmlFloor(benchmark::State& state)
+{
+    const QByteArray xml = WidePacket(int(state.range(0)));
+    for (auto _ : state) {
+        QXmlStreamReader reader(xml);
+        qint64 elements = 0;
+        while (!reader.atEnd())
+            elements += reader.readNext() == QXmlStreamReader::StartElement;
+        benchmark::DoNotOptimize(elements);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_WidePacketXmlFloor)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 // A report dataset's run over the table, as a data band walks it; range(1) 1 adds a filter
 // that keeps every other record.

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
@@ -136,14 +137,49 @@ QString HexEscape(QChar c)
     return QStringLiteral("_x") + QStringLiteral("%1").arg(c.unicode(), 4, 16, QChar(u'0')).toUpper() + u'_';
 }
 
-QString DateText(TDateTime v)
+// The day and the millisecond into it that the file keeps. A time that rounds up to midnight
+// keeps its own day, at its last millisecond: the day is written apart from the time.
+struct TFileDayTime {
+    QDate Day;
+    int MSecs;
+};
+
+// The days of 1 January of the year 1 and of 31 December 9999: the years the file's four digits
+// hold. A date beyond them would make the whole table unreadable.
+constexpr double kFirstFileDay = -693593;
+constexpr double kLastFileDay = 2958465;
+
+TFileDayTime FileDayTime(const TFieldDef& def, TDateTime v)
 {
-    return DateTime::ToDate(v).toString(QStringLiteral("yyyyMMdd"));
+    const double day = std::trunc(v);
+    if (!(day >= kFirstFileDay && day <= kLastFileDay))
+        throw Exception(QStringLiteral("Il campo '%1' contiene una data fuori dagli anni da 1 a 9999, che il file non può "
+                                       "conservare")
+                            .arg(def.Name));
+    const double ms = std::nearbyint(std::fabs(v - day) * DateTime::MSecsPerDay);
+    return {DateTime::ToDate(day), int(std::min(ms, DateTime::MSecsPerDay - 1))};
 }
 
-QString TimeText(TDateTime v)
+QString DateText(const TFileDayTime& t)
 {
-    return DateTime::ToQDateTime(v).time().toString(QStringLiteral("hh:mm:sszzz"));
+    return t.Day.toString(QStringLiteral("yyyyMMdd"));
+}
+
+QString TimeText(const TFileDayTime& t)
+{
+    return QTime::fromMSecsSinceStartOfDay(t.MSecs).toString(QStringLiteral("hh:mm:sszzz"));
+}
+
+// The shortest text that reads back as the same number; a "fixed" field's value with as many
+// decimals as the field has, when that text is still the same number.
+QString NumberText(const TFieldDef& def, double v)
+{
+    if (def.DataType == ftBCD && def.Precision > 0 && std::fabs(v) < 1e15) {
+        const QString fixed = QString::number(v, 'f', def.Precision);
+        if (fixed.toDouble() == v)
+            return fixed;
+    }
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
 QString ValueText(const TFieldDef& def, const QVariant& v)
@@ -157,10 +193,13 @@ QString ValueText(const TFieldDef& def, const QVariant& v)
     case ftBoolean: return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case ftFloat:
     case ftCurrency:
-    case ftBCD: return QString::number(v.toDouble(), 'g', 17);
-    case ftDate: return DateText(v.toDouble());
-    case ftTime: return TimeText(v.toDouble());
-    case ftDateTime: return DateText(v.toDouble()) + u'T' + TimeText(v.toDouble());
+    case ftBCD: return NumberText(def, v.toDouble());
+    case ftDate: return DateText(FileDayTime(def, v.toDouble()));
+    case ftTime: return TimeText(FileDayTime(def, v.toDouble()));
+    case ftDateTime: {
+        const TFileDayTime t = FileDayTime(def, v.toDouble());
+        return DateText(t) + u'T' + TimeText(t);
+    }
     case ftMemo:
     case ftFmtMemo: return QString::fromLatin1(v.toString().toUtf8().toBase64());
     default: break;
@@ -170,34 +209,39 @@ QString ValueText(const TFieldDef& def, const QVariant& v)
     return XmlSafe(v.toString());
 }
 
-// Digits of a date ("yyyymmdd", also with separators) and of a time ("hh:mm:ss" with optional
-// milliseconds, also without separators).
+// A date as "yyyymmdd", or year, month and day apart ("2024-1-5"); a time as hours, minutes and
+// optional seconds apart, each of one or two digits, with milliseconds after the seconds ("ss"
+// "zzz", or after a point or comma), or as the bare digits "hhmm[ss[zzz]]". Digits are never
+// taken at fixed places from a text that separates them: "1:30:00" is half past one.
 std::optional<TDateTime> ParseDate(const QString& text)
 {
-    QString digits;
-    for (QChar c : text)
-        if (c.isDigit())
-            digits += c;
-    if (digits.size() != 8)
-        return std::nullopt;
+    static const QRegularExpression bare(QStringLiteral(R"(^\s*(\d{4})(\d{2})(\d{2})\s*$)"));
+    static const QRegularExpression apart(QStringLiteral(R"(^\s*(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})\s*$)"));
+    QRegularExpressionMatch match = bare.match(text);
+    if (!match.hasMatch())
+        match = apart.match(text);
     TDateTime result = 0;
-    if (!DateTime::TryEncodeDate(digits.left(4).toInt(), digits.mid(4, 2).toInt(), digits.mid(6, 2).toInt(), result))
+    if (!match.hasMatch() ||
+        !DateTime::TryEncodeDate(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(), result))
         return std::nullopt;
     return result;
 }
 
 std::optional<TDateTime> ParseTime(const QString& text)
 {
-    QString digits;
-    for (QChar c : text)
-        if (c.isDigit())
-            digits += c;
-    if (digits.size() < 4 || digits.size() > 9)
+    static const QRegularExpression bare(QStringLiteral(R"(^\s*(\d{2})(\d{2})(?:(\d{2})(\d{0,3}))?\s*$)"));
+    static const QRegularExpression apart(
+        QStringLiteral(R"(^\s*(\d{1,2})[:.](\d{1,2})(?:[:.](\d{1,2})(?:[.,]?(\d{1,3}))?)?\s*$)"));
+    QRegularExpressionMatch match = bare.match(text);
+    if (!match.hasMatch())
+        match = apart.match(text);
+    if (!match.hasMatch())
         return std::nullopt;
-    digits = digits.leftJustified(9, u'0');
+    // The digits after the seconds are a fraction: "5" is half a second.
+    const int msecs = match.captured(4).leftJustified(3, u'0').toInt();
     TDateTime result = 0;
-    if (!DateTime::TryEncodeTime(digits.left(2).toInt(), digits.mid(2, 2).toInt(), digits.mid(4, 2).toInt(),
-                                 digits.mid(6, 3).toInt(), result))
+    if (!DateTime::TryEncodeTime(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(), msecs,
+                                 result))
         return std::nullopt;
     return result;
 }
@@ -252,28 +296,80 @@ std::optional<QVariant> ParseValue(const TFieldDef& def, const QString& text)
     if (!decoded)
         return std::nullopt;
     if (FieldCategory(def.DataType) == TFieldCategory::Memo) {
-        // Older writers put 8-bit text in memos.
-        QStringDecoder utf8(QStringDecoder::Utf8);
+        // Older writers put 8-bit text in memos. A memo may begin with U+FEFF: it is text.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
         QString s = utf8(*decoded);
         return QVariant(utf8.hasError() ? Win1252::Decode(*decoded) : s);
     }
     return QVariant(*decoded);
 }
 
-// The bytes as XML text: those of a declared (or marked) encoding go to the reader as they are;
-// undeclared bytes that are not UTF-8 are the 8-bit text of older writers.
-bool NeedsWin1252(const QByteArray& xml)
+// Where the bytes stop being UTF-8: the line of the first byte that no UTF-8 sequence explains
+// (overlong forms, surrogates and code points beyond U+10FFFF included), and whether a valid
+// sequence of several bytes came before it.
+struct TUtf8Fault {
+    qint64 Line = 1;
+    unsigned char Byte = 0;
+};
+
+struct TUtf8Scan {
+    std::optional<TUtf8Fault> Fault;
+    bool SawMultiByte = false;
+};
+
+TUtf8Scan ScanUtf8(const QByteArray& bytes)
 {
-    if (xml.startsWith("\xEF\xBB\xBF") || xml.startsWith("\xFF\xFE") || xml.startsWith("\xFE\xFF"))
-        return false;
-    if (xml.startsWith("<?xml")) {
-        const qsizetype end = xml.indexOf("?>");
-        if (end > 0 && xml.left(end).contains("encoding"))
-            return false;
+    TUtf8Scan scan;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qint64 line = 1;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            line += c == '\n';
+            ++i;
+            continue;
+        }
+        int length = 0;
+        char32_t low = 0;
+        if (c >= 0xC2 && c <= 0xDF)
+            length = 2, low = 0x80;
+        else if (c >= 0xE0 && c <= 0xEF)
+            length = 3, low = 0x800;
+        else if (c >= 0xF0 && c <= 0xF4)
+            length = 4, low = 0x10000;
+        char32_t code = length ? c & (0xFF >> (length + 1)) : 0;
+        bool ok = length > 0 && i + length <= n;
+        for (int k = 1; ok && k < length; ++k) {
+            ok = (p[i + k] & 0xC0) == 0x80;
+            code = code << 6 | (p[i + k] & 0x3F);
+        }
+        if (!ok || code < low || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            scan.Fault = TUtf8Fault{line, c};
+            return scan;
+        }
+        scan.SawMultiByte = true;
+        i += length;
     }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    (void)QString(utf8(xml));
-    return utf8.hasError();
+    return scan;
+}
+
+// How the reader takes the bytes: as they are (UTF-16 with its mark, or a declared encoding
+// other than UTF-8), as UTF-8 (marked, declared, or undeclared text that is UTF-8), or as the
+// undeclared 8-bit text of older writers. UTF-8 text with a byte that is not UTF-8 (text edited
+// in an 8-bit editor) is an error at that byte's line: read on, it would only fail later, at line
+// 1, or give other characters.
+enum class TPacketEncoding { AsDeclared, Win1252 };
+
+std::optional<QString> DeclaredEncoding(const QByteArray& xml)
+{
+    const QByteArray start = xml.startsWith("\xEF\xBB\xBF") ? xml.mid(3) : xml;
+    if (!start.startsWith("<?xml"))
+        return std::nullopt;
+    const qsizetype end = start.indexOf("?>");
+    static const QRegularExpression encoding(QStringLiteral(R"(\sencoding\s*=\s*["']([^"']*)["'])"));
+    const auto match = encoding.match(QString::fromLatin1(start.left(end < 0 ? 0 : end)));
+    return match.hasMatch() ? std::optional<QString>(match.captured(1)) : std::nullopt;
 }
 
 // More attributes than any table has fields. Qt's reader checks each attribute of an element
@@ -366,7 +462,7 @@ public:
         if (const auto crowded = FindCrowdedTag(xml))
             Fail(QStringLiteral("un elemento ha %1 attributi, più dei %2 ammessi").arg(crowded->Attributes).arg(kMaxAttributes),
                  crowded->Line);
-        if (NeedsWin1252(xml))
+        if (ChooseEncoding(xml) == TPacketEncoding::Win1252)
             FXml.addData(Win1252::Decode(xml));
         else
             FXml.addData(xml);
@@ -403,6 +499,25 @@ private:
         throw Exception(QStringLiteral("Il file \"%1\" non è un pacchetto dati XML valido: %2 (riga %3)")
                             .arg(FSource, what)
                             .arg(line >= 0 ? line : FXml.lineNumber()));
+    }
+
+    TPacketEncoding ChooseEncoding(const QByteArray& xml)
+    {
+        if (xml.startsWith("\xFF\xFE") || xml.startsWith("\xFE\xFF"))
+            return TPacketEncoding::AsDeclared;
+        const std::optional<QString> declared = DeclaredEncoding(xml);
+        const bool utf8 = xml.startsWith("\xEF\xBB\xBF") ||
+                          (declared && declared->compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0);
+        if (declared && !utf8)
+            return TPacketEncoding::AsDeclared;
+        const TUtf8Scan scan = ScanUtf8(xml);
+        if (!scan.Fault)
+            return TPacketEncoding::AsDeclared;
+        if (utf8 || scan.SawMultiByte)
+            Fail(QStringLiteral("il testo non è UTF-8 valido, il byte 0x%1 non vi appartiene")
+                     .arg(QStringLiteral("%1").arg(scan.Fault->Byte, 2, 16, QChar(u'0')).toUpper()),
+                 scan.Fault->Line);
+        return TPacketEncoding::Win1252;
     }
 
     void CheckXml()

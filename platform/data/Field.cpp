@@ -142,6 +142,23 @@ TDateTime TextToDateTime(const QString& text)
     return date >= 0 ? date + time : date - time;
 }
 
+// The first and the last day of the years 1 to 9999.
+constexpr double kFirstDay = -693593;
+constexpr double kLastDay = 2958465;
+
+// Whether the number a text reads as gives back the text's own digits: a "fixed" value with
+// more digits than a double holds ("1234567890123.4567") would come back as another number.
+bool KeepsDecimals(const QString& text, double v)
+{
+    static const QRegularExpression plain(QStringLiteral(R"(^\s*[-+]?0*(\d*)(?:[.,](\d*))?\s*$)"));
+    const auto match = plain.match(text);
+    if (!match.hasMatch() || v == 0)
+        return true; // with an exponent, or zero: no digit the text shows is lost
+    const QString whole = match.captured(1), decimals = match.captured(2);
+    const QString digits = (whole.isEmpty() ? QStringLiteral("0") : whole) + (decimals.isEmpty() ? QString() : u'.' + decimals);
+    return QString::number(std::fabs(v), 'f', int(decimals.size())) == digits;
+}
+
 QString FloatToText(double v)
 {
     QString t = QString::number(v, 'g', 15);
@@ -213,15 +230,15 @@ void TFieldDefs::Add(const TFieldDef& def)
         throw Exception(QStringLiteral("Un campo deve avere un nome"));
     if (IndexOf(def.Name) >= 0)
         throw Exception(QStringLiteral("Il campo '%1' è già definito").arg(def.Name));
+    FIndex.insert(def.Name.toCaseFolded(), int(FItems.size()));
     FItems.push_back(def);
 }
 
 int TFieldDefs::IndexOf(const QString& name) const
 {
-    for (size_t i = 0; i < FItems.size(); ++i)
-        if (FItems[i].Name.compare(name, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
+    // Folding case is what comparing without regard to case does, character by character.
+    const auto it = FIndex.constFind(name.toCaseFolded());
+    return it == FIndex.constEnd() ? -1 : *it;
 }
 
 const TFieldDef* TFieldDefs::Find(const QString& name) const
@@ -322,6 +339,9 @@ QVariant TField::Convert(const QVariant& value) const
             v = value.toDouble();
         if (!std::isfinite(v))
             ConvertError(value.toString(), "una data valida");
+        // Tables keep four-digit years; a date beyond them could not be read back.
+        if (FDataType != ftTime && !(std::trunc(v) >= kFirstDay && std::trunc(v) <= kLastDay))
+            throw EConvertError(QStringLiteral("La data è fuori dagli anni da 1 a 9999 ammessi nel campo '%1'").arg(FFieldName));
         if (FDataType == ftDate)
             v = std::trunc(v);
         else if (FDataType == ftTime)
@@ -335,6 +355,9 @@ QVariant TField::Convert(const QVariant& value) const
         const double v = IsTextVariant(value) ? TextToFloat(value.toString()) : value.toDouble();
         if (!std::isfinite(v))
             ConvertError(value.toString(), "un numero valido");
+        if (FDataType == ftBCD && IsTextVariant(value) && !KeepsDecimals(value.toString(), v))
+            throw EConvertError(QStringLiteral("%1 ha più cifre di quante il campo '%2' ne possa conservare esattamente")
+                                    .arg(value.toString().trimmed(), FFieldName));
         return v;
     }
     qint64 v = 0;

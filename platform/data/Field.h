@@ -3,6 +3,7 @@
 #include "platform/locale/DateTime.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -69,12 +70,23 @@ public:
     void Add(const TFieldDef& def);
     int IndexOf(const QString& name) const;
     const TFieldDef* Find(const QString& name) const;
-    void Clear() { FItems.clear(); }
-    void Assign(const TFieldDefs& other) { FItems = other.FItems; }
+    void Clear()
+    {
+        FItems.clear();
+        FIndex.clear();
+    }
+    void Assign(const TFieldDefs& other)
+    {
+        FItems = other.FItems;
+        FIndex = other.FIndex;
+    }
     bool operator==(const TFieldDefs& other) const;
 
 private:
     std::vector<TFieldDef> FItems;
+    // Position of each name, case-folded: a table of thousands of columns is read in time that
+    // grows with their number, not its square.
+    QHash<QString, int> FIndex;
 };
 
 // A field of an open dataset: reads and writes the column of the current record. The value is a

@@ -2,12 +2,17 @@
 #include "platform/core/Exception.h"
 #include "platform/core/FormResource.h"
 #include "platform/core/Streams.h"
+#include "platform/data/DataPacket.h"
+#include "platform/locale/FormatSettings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 QString OutputFile(const char* name)
@@ -129,6 +134,184 @@ TEST(ClientDataSet, EveryFieldTypeRoundTripsThroughTheFile)
 }
 
 namespace {
+constexpr double kMs = 1.0 / 86400000;
+
+// A table of one field with one record holding value.
+TClientDataSet& OneValue(TClientDataSet& ds, const TFieldDef& def, const QVariant& value)
+{
+    ds.FieldDefs().Add(def);
+    ds.CreateDataSet();
+    ds.Append();
+    ds.Fields(0)->SetValue(value);
+    ds.Post();
+    return ds;
+}
+} // namespace
+
+TEST(ClientDataSet, ValuesAtTheEdgesComeBackFromTheFile)
+{
+    struct Row {
+        const char* Name;
+        TFieldDef Def;
+        QVariant Value;
+        QVariant Back;    // invalid: the value itself
+        const char* Text; // in the file, when given
+    };
+    const Row rows[] = {
+        {"a date-time a tenth of a millisecond before midnight stays on its day",
+         {"V", ftDateTime}, 45000 + 1 - 0.1 * kMs, 45000 + 1 - kMs, "V=\"20230315T23:59:59999\""},
+        {"a time of 23:59:59.9995 is not midnight", {"V", ftTime}, 1 - 0.5 * kMs, 1 - kMs, "V=\"23:59:59999\""},
+        {"before 1900 too", {"V", ftDateTime}, -2 - (1 - 0.1 * kMs), -2 - (1 - kMs), "V=\"18991228T23:59:59999\""},
+        {"a millisecond is kept", {"V", ftDateTime}, 45000 + 0.5 + kMs, {}, "V=\"20230315T12:00:00001\""},
+        {"the last millisecond of the year 9999", {"V", ftDateTime}, 2958465 + 1 - kMs, {}, "V=\"99991231T23:59:59999\""},
+        {"the first day of the year 1", {"V", ftDate}, -693593.0, {}, "V=\"00010101\""},
+        {"fixed with two decimals", {"V", ftBCD, 10, 2}, 19.99, {}, "V=\"19.99\""},
+        {"fixed written with its decimals", {"V", ftBCD, 10, 2}, 19.9, {}, "V=\"19.90\""},
+        {"fixed with more decimals than the field keeps them", {"V", ftBCD, 10, 2}, 19.999, {}, "V=\"19.999\""},
+        {"fixed beyond what a double holds comes back the same number", {"V", ftBCD, 19, 4}, 1234567890123.4567, {}, nullptr},
+        {"a float", {"V", ftFloat}, 0.1, {}, nullptr},
+        {"a memo beginning with U+FEFF", {"V", ftMemo}, QStringLiteral("\uFEFFtesto"), {}, nullptr},
+        {"a memo that is only U+FEFF", {"V", ftMemo}, QStringLiteral("\uFEFF"), {}, nullptr},
+        {"a string beginning with U+FEFF", {"V", ftString, 20}, QStringLiteral("\uFEFFtesto"), {}, nullptr},
+    };
+    const QString path = OutputFile("edges.xml");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TClientDataSet ds;
+        OneValue(ds, row.Def, row.Value).SaveToFile(path);
+        if (row.Text) {
+            EXPECT_TRUE(ReadFile(path).contains(row.Text)) << ReadFile(path).constData();
+        }
+        TClientDataSet back;
+        back.LoadFromFile(path);
+        const QVariant expected = back.Fields(0)->Convert(row.Back.isValid() ? row.Back : row.Value);
+        if (back.Fields(0)->Category() == TFieldCategory::DateTime) {
+            EXPECT_NEAR(back.Fields(0)->AsDateTime(), expected.toDouble(), 0.01 * kMs);
+        } else {
+            EXPECT_EQ(back.Fields(0)->Value(), expected) << qPrintable(back.Fields(0)->Value().toString());
+        }
+    }
+}
+
+TEST(ClientDataSet, AValueTheFieldCannotKeepIsRefusedAndTheRecordKeepsItsOwn)
+{
+    struct Row {
+        const char* Name;
+        TFieldDef Def;
+        QVariant Value;
+        const char* Message; // nullptr: taken
+    };
+    const Row rows[] = {
+        {"the year 10000", {"Data", ftDateTime}, 2958466.0, "1 a 9999"},
+        {"the year 0", {"Data", ftDate}, -693594.0, "1 a 9999"},
+        {"a date no calendar has", {"Data", ftDateTime}, 1e300, "1 a 9999"},
+        {"the first and last days are kept", {"Data", ftDate}, 2958465.0, nullptr},
+        {"a time of any day is a time", {"Data", ftTime}, 2958466.25, nullptr},
+        {"fixed with more digits than a double holds", {"Importo", ftBCD, 19, 4}, QStringLiteral("1234567890123,4567"),
+         "'Importo'"},
+        {"fixed typed with its decimals", {"Importo", ftBCD, 19, 4}, QStringLiteral("0019,990"), nullptr},
+        {"fixed typed with a point", {"Importo", ftBCD, 19, 4}, QStringLiteral("-19.99"), nullptr},
+        {"fixed with fifteen digits", {"Importo", ftBCD, 19, 4}, QStringLiteral("12345678901,2345"), nullptr},
+    };
+    DefaultFormatSettings() = TFormatSettings::Italian();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TClientDataSet ds;
+        OneValue(ds, row.Def, QVariant());
+        ds.Edit();
+        try {
+            ds.Fields(0)->SetValue(row.Value);
+            EXPECT_EQ(row.Message, nullptr) << "taken";
+        } catch (const EConvertError& e) {
+            ASSERT_NE(row.Message, nullptr) << e.what();
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(row.Message))) << e.what();
+            EXPECT_TRUE(ds.Fields(0)->IsNull());
+        }
+        ds.Post();
+        const QString path = OutputFile("refused.xml");
+        ds.SaveToFile(path);
+        TClientDataSet back;
+        EXPECT_NO_THROW(back.LoadFromFile(path)) << "the file reads back";
+    }
+    // Nothing else reaches the file past the fields: the writer refuses such a date too, and the
+    // file keeps what it held.
+    TFieldDefs defs;
+    defs.Add(QStringLiteral("Data"), ftDateTime);
+    EXPECT_THROW(DataPacket::Write(defs, {{QVariant(2958466.0)}}), Exception);
+}
+
+TEST(ClientDataSet, TimesAndDatesWrittenByHandAreReadAsWrittenOrRefusedWithTheirRow)
+{
+    struct Row {
+        const char* Type;
+        const char* Text;
+        double Value; // NaN: refused
+    };
+    const double refused = std::numeric_limits<double>::quiet_NaN();
+    auto time = [](int h, int m, int s, int ms = 0) { return ((h * 60.0 + m) * 60 + s + ms / 1000.0) * 1000 * kMs; };
+    const Row rows[] = {
+        {"time", "1:30:00", time(1, 30, 0)},
+        {"time", "2:03:04", time(2, 3, 4)},
+        {"time", "0:00:05", time(0, 0, 5)},
+        {"time", "9:5", time(9, 5, 0)},
+        {"time", "13:00:00", time(13, 0, 0)},
+        {"time", "12:30:45123", time(12, 30, 45, 123)},
+        {"time", "12:30:45.5", time(12, 30, 45, 500)},
+        {"time", "123045", time(12, 30, 45)},
+        {"time", "1230", time(12, 30, 0)},
+        {"time", "1:30:00:00", refused},
+        {"time", "24:00:00", refused},
+        {"time", "1:60", refused},
+        {"time", "13000", refused},
+        {"dateTime", "20240105T1:30:00", 45296 + time(1, 30, 0)},
+        {"dateTime", "2024-01-05 7:05", 45296 + time(7, 5, 0)},
+        {"date", "20240105", 45296},
+        {"date", "2024-1-5", 45296},
+        {"date", "10/10/1010", refused},
+        {"date", "5-1-2024", refused},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.Type) + " " + row.Text);
+        const QString path = OutputFile("byhand.xml");
+        WriteFile(path, QByteArray("<?xml version=\"1.0\"?>\n<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"V\" fieldtype=\"") +
+                            row.Type + "\"/></FIELDS></METADATA>\n<ROWDATA>\n<ROW/>\n<ROW V=\"" + row.Text +
+                            "\"/>\n</ROWDATA></DATAPACKET>");
+        TClientDataSet ds;
+        try {
+            ds.LoadFromFile(path);
+            ASSERT_FALSE(std::isnan(row.Value)) << "read as " << ds.RecordCount();
+            ds.Last();
+            EXPECT_NEAR(ds.Fields(0)->AsDateTime(), row.Value, 1e-3 * kMs);
+        } catch (const Exception& e) {
+            ASSERT_TRUE(std::isnan(row.Value)) << e.what();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("'%1'").arg(QString::fromUtf8(row.Text)))) << e.what();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("(riga 5)"))) << e.what();
+        }
+    }
+}
+
+TEST(ClientDataSet, ATableOfVeryManyFieldsIsReadAndOpened)
+{
+    // Read in time that grows with the square of the fields, these took hours.
+    constexpr int kFields = 200000;
+    QByteArray xml = "<DATAPACKET><METADATA><FIELDS>";
+    for (int i = 0; i < kFields; ++i)
+        xml += "<FIELD attrname=\"Campo" + QByteArray::number(i) + "\" fieldtype=\"i4\"/>";
+    xml += "</FIELDS></METADATA><ROWDATA><ROW Campo199999=\"7\"/></ROWDATA></DATAPACKET>";
+    const QString path = OutputFile("wide.xml");
+    WriteFile(path, xml);
+    TClientDataSet ds;
+    ds.SetFileName(path);
+    ds.Open();
+    ASSERT_EQ(ds.FieldCount(), kFields);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("CAMPO199999"))->AsInteger(), 7);
+    EXPECT_EQ(ds.FieldDefs().IndexOf(QStringLiteral("campo123456")), 123456);
+    EXPECT_EQ(ds.FieldDefs().IndexOf(QStringLiteral("campo")), -1);
+    EXPECT_THROW(ds.FieldDefs().Add(QStringLiteral("CAMPO7"), ftInteger), Exception) << "names compare ignoring case";
+    ds.SetFileName(QString());
+}
+
+namespace {
 // A packet whose one row, on line 2, carries more attributes than any table has fields: Qt's
 // reader would take time that grows with the square of their number.
 QByteArray CrowdedRow(int attributes)
@@ -138,6 +321,17 @@ QByteArray CrowdedRow(int attributes)
     for (int i = 0; i < attributes; ++i)
         xml += " a" + QByteArray::number(i) + "=\"1\"";
     return xml + "/></ROWDATA></DATAPACKET>";
+}
+
+// A UTF-8 table, after start, whose row on line 60 was edited in an 8-bit editor: "è" became
+// the one byte 0xE8.
+QByteArray EightBitLine(const QByteArray& start)
+{
+    QByteArray xml = start + "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"string\"/></FIELDS></METADATA>\n"
+                             "<ROWDATA>\n";
+    while (xml.count('\n') < 59)
+        xml += "<ROW A=\"Citt\xC3\xA0\"/>\n";
+    return xml + "<ROW A=\"perch\xE8\"/>\n</ROWDATA></DATAPACKET>";
 }
 } // namespace
 
@@ -160,6 +354,9 @@ TEST(ClientDataSet, MalformedFileIsAnErrorAndIsNeverWrittenOver)
         /* 7 */ {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"date\"/></FIELDS></METADATA>"
                  "<ROWDATA><ROW A=\"20230231\"/></ROWDATA></DATAPACKET>", "20230231"},
         /* 8 */ {CrowdedRow(10001), "un elemento ha 10001 attributi, più dei 10000 ammessi (riga 2)"},
+        /* 9 */ {EightBitLine("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"), "UTF-8 valido, il byte 0xE8 non vi appartiene (riga 60)"},
+        /* 10 */ {EightBitLine("\xEF\xBB\xBF"), "byte 0xE8 non vi appartiene (riga 60)"},
+        /* 11 */ {EightBitLine(""), "byte 0xE8 non vi appartiene (riga 60)"},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
         const QString path = OutputFile("corrupt.xml");
