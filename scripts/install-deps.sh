@@ -7,6 +7,7 @@ packages=(
   libjpeg-dev
   libcups2-dev # a finished print document goes to the printer through CUPS
   fonts-liberation2 fontconfig
+  fonts-dejavu-core # Arabic and emoji glyphs: tests draw characters the Liberation faces lack from it
   libgtest-dev libgmock-dev libbenchmark-dev
   emf2svg zxing-cpp-tools xvfb xauth
   poppler-utils # pdftotext reads printed sheets back from the PDF files the tests print

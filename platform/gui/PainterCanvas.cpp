@@ -407,25 +407,68 @@ void TGdiPainter::TextOut(QPointF reference, QStringView text, const int32_t* ad
         m.RawFont().glyphIndexesForChars(reinterpret_cast<const QChar*>(text.data()), int(n), glyphs.data(), &count);
         QVarLengthArray<QPointF, 256> positions(count);
         int g = 0;
+        bool lacking = false;
         for (qsizetype i = 0; i < n && g < count; ++i, ++g) {
             positions[g] = QPointF(startX + xs[i], baseline + ys[i]);
+            lacking |= glyphs[g] == 0;
             if (QChar::isHighSurrogate(text[i].unicode()) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode()))
                 ++i;
         }
-        if (drawing == TGlyphDrawing::Outlines) {
-            FillGlyphOutlines(*FPainter, m.RawFont(), glyphs.constData(), positions.constData(), g,
-                              ColorOfRef(TextColor));
-        } else {
-            QGlyphRun run;
-            run.setRawFont(m.RawFont());
-            run.setRawData(glyphs.constData(), positions.constData(), g);
-            FPainter->setPen(ColorOfRef(TextColor));
-            FPainter->drawGlyphRun(QPointF(0, 0), run);
-        }
+        std::vector<TGlyphs> fallbacks;
+        if (lacking)
+            g = TakeFallbackGlyphs(m, text, glyphs.data(), positions.data(), g, fallbacks);
+        DrawGlyphs(drawing, m.RawFont(), glyphs.constData(), positions.constData(), g);
+        for (const TGlyphs& fallback : fallbacks)
+            DrawGlyphs(drawing, fallback.Font, fallback.Indexes.data(), fallback.Positions.data(),
+                       int(fallback.Indexes.size()));
         DrawTextDecoration(m.RawFont(), startX, total, baseline);
     }
     if (clipped)
         FPainter->restore();
+}
+
+void TGdiPainter::DrawGlyphs(TGlyphDrawing drawing, const QRawFont& font, const quint32* glyphs,
+                             const QPointF* positions, int count)
+{
+    if (count <= 0)
+        return;
+    if (drawing == TGlyphDrawing::Outlines) {
+        FillGlyphOutlines(*FPainter, font, glyphs, positions, count, ColorOfRef(TextColor));
+        return;
+    }
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setRawData(glyphs, positions, count);
+    FPainter->setPen(ColorOfRef(TextColor));
+    FPainter->drawGlyphRun(QPointF(0, 0), run);
+}
+
+// Characters the font lacks (glyph 0, its empty box) move to runs of the faces that have them,
+// one run per face, at the places the text gave them; the rest close up in place. A character
+// no face has keeps its box. Returns how many glyphs stay in the font's own run.
+int TGdiPainter::TakeFallbackGlyphs(const TMeasuredFont& m, QStringView text, quint32* glyphs, QPointF* positions,
+                                    int count, std::vector<TGlyphs>& fallbacks)
+{
+    int kept = 0;
+    qsizetype i = 0;
+    for (int g = 0; g < count; ++g, ++i) {
+        char32_t ch = text[i].unicode();
+        if (QChar::isHighSurrogate(ch) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+            ch = QChar::surrogateToUcs4(char16_t(ch), text[++i].unicode());
+        const TMeasuredFont::TFallbackGlyph* fallback = glyphs[g] == 0 ? &m.FallbackGlyph(ch) : nullptr;
+        if (!fallback || !fallback->Font.isValid()) {
+            glyphs[kept] = glyphs[g];
+            positions[kept++] = positions[g];
+            continue;
+        }
+        auto run = std::find_if(fallbacks.begin(), fallbacks.end(),
+                                [&](const TGlyphs& r) { return r.Font == fallback->Font; });
+        if (run == fallbacks.end())
+            run = fallbacks.insert(fallbacks.end(), TGlyphs{fallback->Font, {}, {}});
+        run->Indexes.push_back(fallback->Glyph);
+        run->Positions.push_back(positions[g]);
+    }
+    return kept;
 }
 
 // Underline and strike-out drawn as lines of their own: a glyph run's decoration is placed

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPointF>
 #include <QPolygonF>
+#include <QRawFont>
 #include <QRectF>
 #include <QRegion>
 #include <QTransform>
@@ -124,6 +125,16 @@ private:
     };
     void Apply();
     void DrawTextDecoration(const QRawFont& font, double startX, double width, double baseline);
+    // Glyphs of one face at their places on the baseline, as a run or, far stretched, as outlines.
+    struct TGlyphs {
+        QRawFont Font;
+        std::vector<quint32> Indexes;
+        std::vector<QPointF> Positions;
+    };
+    void DrawGlyphs(TGlyphDrawing drawing, const QRawFont& font, const quint32* glyphs, const QPointF* positions,
+                    int count);
+    static int TakeFallbackGlyphs(const TMeasuredFont& m, QStringView text, quint32* glyphs, QPointF* positions,
+                                  int count, std::vector<TGlyphs>& fallbacks);
     bool PreparePen(QPen& pen) const;
     bool PrepareBrush(QBrush& brush) const;
     // Outlines the closed figures with a solid one-pixel pen; false for any other pen.

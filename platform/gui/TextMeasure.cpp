@@ -1,5 +1,8 @@
 #include "platform/gui/TextMeasure.h"
 
+#include <QGlyphRun>
+#include <QTextLayout>
+
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -108,6 +111,30 @@ quint32 TMeasuredFont::Glyph(char32_t ch) const
     if (!FRaw.glyphIndexesForChars(units, n, glyphs, &count) || count < 1)
         return 0;
     return glyphs[0];
+}
+
+const TMeasuredFont::TFallbackGlyph& TMeasuredFont::FallbackGlyph(char32_t ch) const
+{
+    const auto it = FFallbacks.constFind(ch);
+    if (it != FFallbacks.constEnd())
+        return *it;
+    TFallbackGlyph found;
+    // The mapped face alone serves measuring; here the other faces may stand in for it.
+    QFont font = FFont;
+    font.setStyleStrategy(QFont::StyleStrategy(FFont.styleStrategy() & ~QFont::NoFontMerging));
+    QTextLayout layout(QString::fromUcs4(&ch, 1), font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        if (glyphs.size() == 1 && glyphs[0] != 0 && run.rawFont().isValid()) {
+            found = {run.rawFont(), glyphs[0]};
+            found.Font.setPixelSize(FPixelSize);
+            break;
+        }
+    }
+    return *FFallbacks.insert(ch, found);
 }
 
 int TMeasuredFont::Advance(QStringView text, qsizetype i) const

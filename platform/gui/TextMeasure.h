@@ -37,6 +37,14 @@ public:
     // The glyph of one character in the mapped face (0 when the face has none).
     quint32 Glyph(char32_t ch) const;
 
+    // A character the mapped face lacks, drawn as Qt's own text draws it: from the face of the
+    // system that the font's fallback picks, at the same pixel size. No font when none has it.
+    struct TFallbackGlyph {
+        QRawFont Font;
+        quint32 Glyph = 0;
+    };
+    const TFallbackGlyph& FallbackGlyph(char32_t ch) const;
+
 private:
     int BmpAdvance(char16_t c) const;
     int WideAdvance(char32_t c) const;
@@ -50,6 +58,7 @@ private:
     // Advances of the basic plane, filled a page of 256 characters at a time on first use.
     mutable std::array<std::unique_ptr<int16_t[]>, 256> FPages;
     mutable QHash<char32_t, int> FWide;
+    mutable QHash<char32_t, TFallbackGlyph> FFallbacks;
 };
 
 namespace TextMeasure {

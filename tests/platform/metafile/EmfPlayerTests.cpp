@@ -433,3 +433,39 @@ TEST(EmfPlayer, TextTurnedAnyWayAndStretchedIsDrawnWhereAGlyphFitsTheDeviceAndLe
         }
     }
 }
+
+TEST(EmfPlayer, CharactersTheFontLacksAreDrawnFromAFaceThatHasThem)
+{
+    // "Arial" is Liberation Sans, which has no Arabic and no emoji; the system's DejaVu Sans has
+    // both. U+0378 is no character at all: no face has it, and it keeps the font's empty box.
+    auto paint = [](const QString& text) {
+        return PaintDirect([&](TCanvas& c) {
+            c.Brush.Style = TBrushStyle::bsClear;
+            c.Font.Name = "Arial";
+            c.Font.Height = -40;
+            c.TextOut(10, 10, text);
+        });
+    };
+    const QImage box = paint(QStringLiteral("\u0378"));
+    ASSERT_FALSE(DarkBox(box, box.rect()).isEmpty()) << "the empty box is drawn";
+    struct Row {
+        const char* Name;
+        QString Text;
+    };
+    const Row rows[] = {
+        {"an Arabic letter", QStringLiteral("\u0633")},
+        {"an emoji beyond the basic plane", QStringLiteral("\U0001F600")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const QImage image = paint(row.Text);
+        EXPECT_FALSE(DarkBox(image, image.rect()).isEmpty()) << "inked";
+        EXPECT_NE(image, box) << "not the empty box";
+    }
+    // Beside such a character, text the font holds is drawn with the same glyphs at the same
+    // places as alone.
+    const QImage held = paint(QStringLiteral("Testo"));
+    const QImage mixed = paint(QStringLiteral("Testo\u0633\U0001F600"));
+    const int end = 10 + TextMeasure::Font("Arial", -40, false, false).TextWidth(u"Testo") - 2;
+    EXPECT_EQ(held.copy(0, 0, end, kH), mixed.copy(0, 0, end, kH));
+}
