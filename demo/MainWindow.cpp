@@ -93,8 +93,10 @@ TFormMain::~TFormMain()
     DBGrid = nullptr;
     delete Model;
     Model = nullptr;
-    if (ClientDataSet)
-        ClientDataSet->Close();
+    // Nothing may leave a destructor: a table that cannot be written back is told, and its file
+    // keeps what it held.
+    if (ClientDataSet && ClientDataSet->Active())
+        Guarded([this] { ClientDataSet->Close(); });
     delete Components;
 }
 
@@ -253,6 +255,25 @@ void TFormMain::closeEvent(QCloseEvent* event)
     // A value still in the grid's editor goes into its record first; closing then posts the
     // record and writes the records back to their file.
     Guarded([this] { DBGrid->CommitEditor(); });
-    Guarded([this] { ClientDataSet->Close(); });
+    try {
+        ClientDataSet->Close();
+    } catch (const Exception& e) {
+        // The table stays open with the session's edits: the user may close without them, or
+        // keep the window (and the edits) to free the file or the disk and close again.
+        const QString text = e.Message() + QStringLiteral("\n\nChiudere senza salvare? Le modifiche andranno perse.");
+        if (MessageBox(text, QStringLiteral("Errore"), MB_YESNO | MB_ICONERROR) != mrYes) {
+            event->ignore();
+            return;
+        }
+        CloseWithoutSaving();
+    }
     event->accept();
+}
+
+void TFormMain::CloseWithoutSaving()
+{
+    const QString fileName = ClientDataSet->FileName();
+    ClientDataSet->SetFileName(QString());
+    Guarded([this] { ClientDataSet->Close(); });
+    ClientDataSet->SetFileName(fileName);
 }

@@ -73,4 +73,6 @@ private:
     void EditCurrentRow();
     void SizeColumns();
     void OpenDataSet();
+    // Closes the table without writing it back: the user gave up the edits it could not store.
+    void CloseWithoutSaving();
 };

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -314,4 +315,57 @@ TEST_F(DemoWindow, NamesShowWholeAndAnEditOpenAtCloseIsStored)
     stored.LoadFromFile(Folder.filePath("Clienti.xml"));
     stored.First();
     EXPECT_EQ(stored.FindField("Nome")->AsString(), "Lauretta");
+}
+
+TEST_F(DemoWindow, ATableThatCannotBeWrittenBackIsToldOnceAndTheUserKeepsOrDropsTheEdits)
+{
+    CopyFromSources("BarCodeDemo.nbf");
+    struct Row {
+        const char* Name;
+        int Answer;
+    };
+    const Row rows[] = {{"No keeps the window and the edits", mrNo}, {"Yes closes without them", mrYes}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        QFile::remove("Clienti.xml");
+        QDir().rmdir("Clienti.xml");
+        CopyFromSources("Clienti.xml");
+        Ui.Ui.Messages.clear();
+        Ui.Ui.Answer = row.Answer;
+        {
+            TFormMain window;
+            window.show();
+            TClientDataSet& table = *window.ClientDataSet;
+            table.Append();
+            table.FieldByName("Cognome")->SetAsString("Nuovo");
+            table.Post();
+            // A folder takes the file's place: nobody, not even the administrator, can write
+            // the table over it.
+            ASSERT_TRUE(QFile::remove("Clienti.xml"));
+            ASSERT_TRUE(QDir().mkdir("Clienti.xml"));
+            EXPECT_EQ(window.close(), row.Answer == mrYes);
+            ASSERT_EQ(Ui.Ui.Messages.size(), 1u);
+            EXPECT_EQ(Ui.Ui.Messages[0].Caption, "Errore");
+            EXPECT_EQ(Ui.Ui.Messages[0].Flags, MB_YESNO | MB_ICONERROR);
+            EXPECT_TRUE(Ui.Ui.Messages[0].Text.contains("Clienti.xml")) << Ui.Ui.Messages[0].Text.toStdString();
+            EXPECT_TRUE(Ui.Ui.Messages[0].Text.contains("Chiudere senza salvare?")) << Ui.Ui.Messages[0].Text.toStdString();
+            EXPECT_EQ(window.isVisible(), row.Answer != mrYes);
+            if (row.Answer != mrYes) {
+                EXPECT_TRUE(table.Active());
+                EXPECT_EQ(Cell(window, table.RecordCount() - 1, 0), "Nuovo") << "the edit is still there";
+                // The user frees the file's place and closes again: the edit is stored.
+                ASSERT_TRUE(QDir().rmdir("Clienti.xml"));
+                EXPECT_TRUE(window.close());
+                EXPECT_EQ(Ui.Ui.Messages.size(), 1u);
+                TClientDataSet stored;
+                stored.LoadFromFile(Folder.filePath("Clienti.xml"));
+                stored.Last();
+                EXPECT_EQ(stored.FindField("Cognome")->AsString(), "Nuovo");
+            }
+        } // the window goes: nothing is told twice, nothing aborts
+        EXPECT_EQ(Ui.Ui.Messages.size(), 1u);
+        if (row.Answer == mrYes) {
+            EXPECT_TRUE(QFileInfo("Clienti.xml").isDir()) << "nothing was written";
+        }
+    }
 }
