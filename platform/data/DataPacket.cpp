@@ -170,11 +170,14 @@ QString TimeText(const TFileDayTime& t)
     return QTime::fromMSecsSinceStartOfDay(t.MSecs).toString(QStringLiteral("hh:mm:sszzz"));
 }
 
+// More decimals than a "fixed" field of any database keeps; a damaged table may claim millions.
+constexpr int kMaxFixedDecimals = 32;
+
 // The shortest text that reads back as the same number; a "fixed" field's value with as many
 // decimals as the field has, when that text is still the same number.
 QString NumberText(const TFieldDef& def, double v)
 {
-    if (def.DataType == ftBCD && def.Precision > 0 && std::fabs(v) < 1e15) {
+    if (def.DataType == ftBCD && def.Precision > 0 && def.Precision <= kMaxFixedDecimals && std::fabs(v) < 1e15) {
         const QString fixed = QString::number(v, 'f', def.Precision);
         if (fixed.toDouble() == v)
             return fixed;
