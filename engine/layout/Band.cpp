@@ -439,7 +439,7 @@ bool TnbBand::FitOrBreak(int32_t y, int32_t height, bool onlyTest)
         page.ColumnX += page.ColumnWidth + page.ColumnGap;
         page.CursorY = page.ColumnTopY;
         page.StartColumn();
-        page.OutputBand(page.Bands[btColumnHeader]);
+        page.PrintColumnHeader();
     } else {
         page.StartOutputPage();
     }

@@ -330,7 +330,11 @@ void TnbPage::OpenOutput(TnbEMFPages& pages)
 void TnbPage::PrintTitleAndHeaders()
 {
     const int32_t titlePage = Engine().OutputPageIndex;
-    OutputBand(Bands[btReportTitle]);
+    {
+        FTitlePrinting = true;
+        auto done = qScopeGuard([this] { FTitlePrinting = false; });
+        OutputBand(Bands[btReportTitle]);
+    }
     // The first page's header follows the title on the title's page. A title that ran on to
     // further pages gave each of them its header as it began them, and its first page has no
     // room left; a header that no longer fits below the title would only begin a page that
@@ -344,7 +348,22 @@ void TnbPage::PrintTitleAndHeaders()
         OutputBand(header);
     // The columns begin below the title, or below the design page this one is appended to.
     ColumnsBelowContent = ColumnHasContent;
-    OutputBand(Bands[btColumnHeader]);
+    PrintColumnHeader();
+}
+
+void TnbPage::PrintColumnHeader()
+{
+    // A title that runs on to new columns or pages is followed by its columns' header where it
+    // ends, not at their tops. A header that no longer fits below what stands above its column
+    // would only begin a column or page that begins with it anyway.
+    TnbBand* header = Bands[btColumnHeader];
+    const bool movesOn = HasObjects(header) && !ColumnIsFresh() &&
+                         header->FitOrBreak(CursorY, header->BreakTestHeight(), true);
+    if (FTitlePrinting || movesOn) {
+        ColumnTopY = CursorY;
+        return;
+    }
+    OutputBand(header);
 }
 
 void TnbPage::StartDataRun()
@@ -674,7 +693,7 @@ void TnbPage::StartOutputPage()
     OutputBand(Bands[btBackground]);
     CursorY = TopY();
     OutputBand(Bands[btPageHeader]);
-    OutputBand(Bands[btColumnHeader]);
+    PrintColumnHeader();
 }
 
 void TnbPage::RefusePageBeyondLimit() const

@@ -151,6 +151,8 @@ public:
     int32_t ColumnFooterReserve() const;
     // A new column or output page starts: nothing is printed in it yet.
     void StartColumn();
+    // The column header at the top of a column: of a new column or page, or below the title.
+    void PrintColumnHeader();
     // A band asked for a new output page after it: it starts when something is about to print on it.
     void RequestNewPage();
     void StartRequestedPage();
@@ -202,6 +204,7 @@ private:
     bool FBandsBuilt = false;
     int FStartingPage = 0; // a band printed while a new output page starts cannot start another
     bool FNewPageRequested = false;
+    bool FTitlePrinting = false; // the columns a title runs on to begin below it
     int32_t FPassFirstPage = 0; // the first output page of this design page's generation
     int32_t FPassColumns = 0;   // the columns begun by this design page's generation, first ones of pages too
 };

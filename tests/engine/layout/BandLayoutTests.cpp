@@ -493,6 +493,65 @@ const LayoutCase kCases[] = {
      },
      "Titolo@38, r1@938, r2@998, r3@938, r4@998 | r5@38"},
 
+    // ---- the column header below a title ----
+    {"TheColumnHeaderFollowsTheTitle",
+     [](TBandLayoutTest& t) {
+         Band(t, btReportTitle, 10, 100, "Titolo");
+         Band(t, btColumnHeader, 200, 20, "CH");
+         t.Rows(2);
+         Band(t, btMasterData, 300, 500, "[SNome]");
+     },
+     "Titolo@38, CH@138, r1@158 | CH@38, r2@58"},
+    // On pages ending at 222 the title of 16 lines runs on to page 2: the column header follows
+    // it there once, not at the page's top as well.
+    {"TheColumnHeaderFollowsATitleThatRunsOnToTheNextPageOnce",
+     [](TBandLayoutTest& t) {
+         t.Page->Margins[3] = 900;
+         SplitTitle(t, 20, 16);
+         Band(t, btColumnHeader, 200, 20, "CH");
+         t.Rows(1);
+         Band(t, btMasterData, 300, 20, "[SNome]");
+     },
+     "L1@38, L2@53, L3@68, L4@83, L5@98, L6@113, L7@128, L8@143, L9@158, L10@173, L11@188, L12@203 | L13@38, L14@53, "
+     "L15@68, L16@83, CH@102, r1@122"},
+    {"TheColumnHeaderFollowsATitleThatRunsOnToTheNextColumnOnce",
+     [](TBandLayoutTest& t) {
+         t.Page->Margins[3] = 900;
+         t.Page->ColumnCount = 2;
+         SplitTitle(t, 20, 16);
+         Band(t, btColumnHeader, 200, 20, "CH");
+         t.Rows(1);
+         Band(t, btMasterData, 300, 20, "[SNome]");
+     },
+     "L1@38, L2@53, L3@68, L4@83, L5@98, L6@113, L7@128, L8@143, L9@158, L10@173, L11@188, L12@203, L13@38, L14@53, "
+     "L15@68, L16@83, CH@102, r1@122"},
+    // The title ends at 1058: the header no longer fits below it, and begins the next page once.
+    {"AColumnHeaderThatNoLongerFitsBelowTheTitleBeginsTheNextPageOnce",
+     [](TBandLayoutTest& t) {
+         Band(t, btReportTitle, 10, 1020, "Titolo");
+         Band(t, btColumnHeader, 1100, 20, "CH");
+         t.Rows(1);
+         Band(t, btMasterData, 1200, 20, "[SNome]");
+     },
+     "Titolo@38 | CH@38, r1@58"},
+    // Nothing follows the title: no page is begun for the header alone.
+    {"AColumnHeaderThatNoLongerFitsBelowTheTitleBeginsNoPageOfItsOwn",
+     [](TBandLayoutTest& t) {
+         Band(t, btReportTitle, 10, 1020, "Titolo");
+         Band(t, btColumnHeader, 1100, 20, "CH");
+         t.Rows(0);
+         Band(t, btMasterData, 1200, 20, "[SNome]");
+     },
+     "Titolo@38"},
+    {"EachColumnBelowATitleBeginsWithItsHeader",
+     [](TBandLayoutTest& t) {
+         TitleOverTwoColumns(t, 100);
+         Band(t, btColumnHeader, 200, 20, "CH");
+         t.Rows(3);
+         Band(t, btMasterData, 300, 500, "[SNome]");
+     },
+     "Titolo@38, CH@138, r1@158, CH@138, r2@158 | CH@38, r3@58"},
+
     // ---- design pages appended to the previous one ----
     // A ends at 1138, below the 736 where B's bands end: B's columns begin there and hold
     // nothing, and B's records go on to a page of their own.
