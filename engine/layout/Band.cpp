@@ -751,13 +751,12 @@ int32_t TnbBand::SplitRoom() const
 void TnbBand::MoveOnWhenFirstPartEmpty()
 {
     TnbPage& page = *Page;
-    // A fresh column is the best place the band gets; cross-table cells print with the first
-    // part, whatever else it holds. Where nothing of the band would print, it starts on the next
-    // column, as a band that may not split, and keeps its own spacing there; a column below a
-    // title may hold no more, and the band moves on from there too.
+    // A fresh column is the best place the band gets. Where nothing of the band would print, it
+    // starts on the next column, as a band that may not split, and keeps its own spacing there,
+    // its cross-table cells with it; a column below a title may hold no more, and the band moves
+    // on from there too.
     for (int32_t moves = 0; moves <= page.ColumnCount; ++moves) {
-        if (page.ColumnIsFresh() || HasSharedObjects() || !FitOrBreak(Y, StretchedHeight, true) ||
-            FirstPartPrints(SplitRoom()))
+        if (page.ColumnIsFresh() || !FitOrBreak(Y, StretchedHeight, true) || FirstPartPrints(SplitRoom()))
             return;
         FitOrBreak(Y, 10000, false);
         Y = page.CursorY;
@@ -771,8 +770,10 @@ void TnbBand::MoveOnWhenFirstPartEmpty()
 bool TnbBand::FirstPartPrints(int32_t room) const
 {
     for (const TnbView* view : Objects) {
+        // Cross-table cells print with the band's first part wherever it falls: they alone are
+        // no part of the record there.
         const int32_t d = view->Y;
-        if (d < 0 || d >= room)
+        if (d < 0 || d >= room || view->ParentBand != this)
             continue;
         if (view->ObjectType == otSubReport || int64_t(d) + view->DY < room)
             return true;

@@ -497,6 +497,51 @@ TEST_F(TSubReportTest, WhatFollowsATitleWhoseSubreportEndsAtThePagesEndPrintsOnT
     }
 }
 
+TEST_F(TSubReportTest, ABandThatMaySplitBesideACrossTablePrintsItsCellsWithItsRecord)
+{
+    // Below a title 1000 high, 25 pixels are left above 1065 for the records r1, r2 in bands of
+    // 60 that may split: their text 30 below their top does not begin there.
+    struct Row {
+        const char* Name;
+        bool Cells;
+        int TextY; // below the band's top
+        std::vector<QStringList> Pages;
+    } rows[] = {
+        // The record moves whole to the next page, its cells with it.
+        {.Name = "cells beside a record that begins on the next page",
+         .Cells = true,
+         .TextY = 30,
+         .Pages = {{"Titolo@52,39"}, {"c1@142,39", "c2@242,39", "r1@52,69", "c1@142,99", "c2@242,99", "r2@52,129"}}},
+        {.Name = "no cells, a record that begins on the next page",
+         .Cells = false,
+         .TextY = 30,
+         .Pages = {{"Titolo@52,39"}, {"r1@52,69", "r2@52,129"}}},
+        // r1's text begins in the first part, its cells beside it; r2, with no room left at
+        // 1065, moves whole, its cells with it.
+        {.Name = "cells beside a record that begins on the first page",
+         .Cells = true,
+         .TextY = 0,
+         .Pages = {{"Titolo@52,39", "c1@142,1039", "c2@242,1039", "r1@52,1039"}, {"c1@142,39", "c2@242,39", "r2@52,39"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TearDown();
+        SetUp();
+        AddBand(btReportTitle, 20, 1000);
+        AddMemo(50, 20, 100, 18, "Titolo");
+        MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Rows("r", 2)));
+        AddBand(btMasterData, 1100, 60, "dsRighe", boMaySplit);
+        AddMemo(50, 1100 + row.TextY, 80, 18, "[SNome]");
+        if (row.Cells) {
+            MakeDataSet("dsColonne", MakeTable("Colonne", {"SC"}, Rows("c", 2)));
+            AddStrip(btTableData, 138, 100, "dsColonne");
+            AddMemo(140, 1100, 90, 18, "[SC]");
+        }
+        Prepare();
+        EXPECT_EQ(Layout(), row.Pages);
+    }
+}
+
 TEST_F(TSubReportTest, AGroupFooterInASubreportTotalsEachGroupOnItsLastRecord)
 {
     MakeDataSet("dsClienti", MakeTable("Clienti", {"SNome"}, Rows("cliente", 2)));
