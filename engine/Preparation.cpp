@@ -12,6 +12,7 @@
 #include "engine/data/Values.h"
 #include "engine/objects/View.h"
 #include "platform/core/Application.h"
+#include "platform/core/LineFeeds.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/core/Streams.h"
 
@@ -71,14 +72,15 @@ void SetPreparationError(const QString& detail)
     if (e.PreparationFailed)
         return;
     e.PreparationFailed = true;
+    // Lines joined by line feeds, the detail's own lines too: a host logs the text as it is.
     QString text = QStringLiteral("Si è verificato un errore durante la fase di preparazione");
     if (!detail.isEmpty())
-        text += u'\r' + detail;
+        text += u'\n' + LineFeedLines(detail);
     if (e.ActiveView && e.ActiveView->ParentBand == e.ActiveBand)
-        text += QStringLiteral("\rOggetto: ") + e.ActiveView->Name;
+        text += QStringLiteral("\nOggetto: ") + e.ActiveView->Name;
     if (e.ActiveBand)
-        text += QStringLiteral("\rBanda: ") + BandTypeName(e.ActiveBand->BandType);
-    text += QStringLiteral("\rPagina: ") + QString::number(e.DesignPageNo);
+        text += QStringLiteral("\nBanda: ") + BandTypeName(e.ActiveBand->BandType);
+    text += QStringLiteral("\nPagina: ") + QString::number(e.DesignPageNo);
     e.PreparationError = text;
     if (e.RunningReport)
         e.RunningReport->Terminated = true;

@@ -1,5 +1,7 @@
 #include "preview/WidgetUserInterface.h"
 
+#include "platform/core/LineFeeds.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -63,9 +65,7 @@ int TWidgetUserInterface::MessageBox(const QString& text, const QString& caption
 {
     QMessageBox box;
     box.setWindowTitle(caption);
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    box.setText(shown);
+    box.setText(LineFeedLines(text));
     switch (flags & 0xF0) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

@@ -191,7 +191,7 @@ bool TnbDBDataSet::OpenPlatformDataSet(TDataSet* dataSet)
     try {
         dataSet->Open();
     } catch (const Exception& e) {
-        ErrorText = QStringLiteral("Non è stato possibile aprire il Dataset: ") + dataSet->Name() + QStringLiteral("\r\n") +
+        ErrorText = QStringLiteral("Non è stato possibile aprire il Dataset: ") + dataSet->Name() + QStringLiteral("\n") +
                     e.Message();
         return false;
     }
@@ -269,7 +269,7 @@ void TnbDBDataSet::RestoreHost()
             // A band ends its run while it is freed, so this must not throw. Closing failed (a
             // client dataset could not write its file): the table stays open with its records.
             SetPreparationError(QStringLiteral("Non è stato possibile chiudere il Dataset: ") + dataSet->Name() +
-                                QStringLiteral("\r\n") + e.Message());
+                                QStringLiteral("\n") + e.Message());
         }
     }
     if (disabled)

@@ -37,7 +37,7 @@ std::unique_ptr<TnbView> CreateAddIn(const QString& className)
             return view;
         }
     }
-    MessageBox(QStringLiteral("Oggetto non trovato : %1.\n\rUn componente avanzato presente nel report, \n\r"
+    MessageBox(QStringLiteral("Oggetto non trovato : %1.\nUn componente avanzato presente nel report, \n"
                               "non è stato inserito nel programma che ne fa uso.")
                    .arg(className),
                QStringLiteral("Errore"), MB_ICONERROR);

@@ -288,7 +288,7 @@ QString SearchFromExe(const QString& name, const QString& pathFromExe)
 
 QString TemplateDamagedMessage()
 {
-    return QStringLiteral("Non è stato possibile terminare la fase di caricamento del report.\n\r"
+    return QStringLiteral("Non è stato possibile terminare la fase di caricamento del report.\n"
                           "Probabilmente il report è corrotto, o contiene componenti non inseriti all'interno del "
                           "progetto.");
 }
@@ -536,7 +536,7 @@ bool TnbReport::LoadFromFile(const QString& fileName)
         // Canonical folders compared exactly: a folder that differs in case, or that reaches the
         // allowed one only through "..", is another folder on this system.
         if (CanonicalFolder(folder) != CanonicalFolder(ReportDir))
-            throw Exception(QStringLiteral("Si è tentato di caricare il report \"%1\" da una cartella non valida.\r\n"
+            throw Exception(QStringLiteral("Si è tentato di caricare il report \"%1\" da una cartella non valida.\n"
                                            "E' possibile caricare il report solo dalla cartella:  \"%2\"")
                                 .arg(QualifiedName(*this), ReportDir));
         const QString fileNamePart = name.mid(slash + 1);
@@ -545,7 +545,7 @@ bool TnbReport::LoadFromFile(const QString& fileName)
 
     QString path = IsFile(name) ? name : SearchFromExe(name, PathFromExe);
     if (path.isEmpty())
-        throw Exception(QStringLiteral("Si è tentato di caricare da disco il report '%1'. \r\nMa il file '%2' è inesistente")
+        throw Exception(QStringLiteral("Si è tentato di caricare da disco il report '%1'. \nMa il file '%2' è inesistente")
                             .arg(QualifiedName(*this), name));
 
     if (!AutoLoad().isEmpty()) {

@@ -1,5 +1,7 @@
 #include "platform/gui/Dialogs.h"
 
+#include "platform/core/LineFeeds.h"
+
 #include <QtGlobal>
 
 #include <cstdio>
@@ -10,7 +12,7 @@ class TConsoleUserInterface : public TUserInterface {
 public:
     int MessageBox(const QString& text, const QString& caption, int) override
     {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
+        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(LineFeedLines(text)));
         return mrOk;
     }
 };

@@ -200,7 +200,7 @@ TEST(DamagedFiles, EachGivesItsErrorOrABoundedResultAndKeepsWhatWasLoaded)
     TUnits::Start({UnitNB_CBar()});
     const QString device = QStringLiteral("Metafile non valido: dispositivo di riferimento non valido");
     const QString frame = QStringLiteral("Metafile non valido: cornice non valida");
-    const QString preparation = QStringLiteral("Si è verificato un errore durante la fase di preparazione\rErrore. ");
+    const QString preparation = QStringLiteral("Si è verificato un errore durante la fase di preparazione\nErrore. ");
     const TDamagedRow rows[] = {
         {"template-1.bin", ReadTemplate, "template", TemplateDamagedMessage(), -1}, // no printable height
         {"template-2.bin", ReadTemplate, "template", QString(), 1},               // an empty text run
@@ -224,16 +224,16 @@ TEST(DamagedFiles, EachGivesItsErrorOrABoundedResultAndKeepsWhatWasLoaded)
         {"pic-4.bin", ReadPicture, "picture", QString(), -1},
         // A report dataset with no end under a band with nothing in it.
         {"template-3.bin", ReadTemplate, "template",
-         preparation + QStringLiteral("Il nbDataset Clienti ha scorso più di 1000000 record senza stampare nulla\r"
-                                      "Banda: Dati principali\rPagina: 1"),
+         preparation + QStringLiteral("Il nbDataset Clienti ha scorso più di 1000000 record senza stampare nulla\n"
+                                      "Banda: Dati principali\nPagina: 1"),
          1},
         // A middle-aligned split text whose frame gap (65) exceeds its lines (15): the second
         // record's text goes on at the top of the second page.
         {"template-4.bin", ReadTemplate, "template", QString(), 2},
         {"template-5.bin", ReadTemplate, "template",
          preparation + QStringLiteral("Il nbDataset Righe di un livello di dettaglio scorre la stessa tabella "
-                                      "(ClientDataSet) del nbDataset Clienti del livello superiore\r"
-                                      "Banda: Dati dettagli\rPagina: 1"),
+                                      "(ClientDataSet) del nbDataset Clienti del livello superiore\n"
+                                      "Banda: Dati dettagli\nPagina: 1"),
          1},
         // Text turned by 45 degrees and stretched 23,000 to 1 along a diagonal is drawn from its
         // outlines: the transform's rows are equally long, its stretches are not.
@@ -245,8 +245,8 @@ TEST(DamagedFiles, EachGivesItsErrorOrABoundedResultAndKeepsWhatWasLoaded)
         // Two passes over a subreport whose report dataset never ends: the first pass stops, and
         // the final one does not start its pages again.
         {"template-7.bin", ReadTemplate, "template",
-         preparation + QStringLiteral("Il nbDataset Righe di un sottoreport ha scorso più di 1000000 record\r"
-                                      "Banda: Dati principali\rPagina: 1"),
+         preparation + QStringLiteral("Il nbDataset Righe di un sottoreport ha scorso più di 1000000 record\n"
+                                      "Banda: Dati principali\nPagina: 1"),
          0},
     };
     for (const TDamagedRow& row : rows) {

@@ -152,9 +152,9 @@ TEST_F(TPreparationTest, TheFirstErrorComposesTheTextAndStopsTheBuild)
     };
     Report->PrepareReport();
     EXPECT_TRUE(Engine().PreparationFailed);
-    EXPECT_EQ(Engine().PreparationError, QStringLiteral("Si è verificato un errore durante la fase di preparazione\r"
-                                                        "Identificatore sconosciuto: X\rOggetto: Memo1\r"
-                                                        "Banda: Dati principali\rPagina: 1"));
+    EXPECT_EQ(Engine().PreparationError, QStringLiteral("Si è verificato un errore durante la fase di preparazione\n"
+                                                        "Identificatore sconosciuto: X\nOggetto: Memo1\n"
+                                                        "Banda: Dati principali\nPagina: 1"));
     EXPECT_EQ(Log.join(", "), "BeginDoc, prepare A, prepare B, BeginPage 0, end B, end A")
         << "no EndPage, no EndDoc, no second page";
     EXPECT_EQ(Report->EMFPages->Count(), 2);
@@ -172,14 +172,14 @@ TEST_F(TPreparationTest, AnObjectOutsideTheCurrentBandIsNotNamed)
     };
     Report->PrepareReport();
     EXPECT_EQ(Engine().PreparationError,
-              QStringLiteral("Si è verificato un errore durante la fase di preparazione\rErrore. boom\r"
-                             "Oggetto: Memo1\rPagina: 1"))
+              QStringLiteral("Si è verificato un errore durante la fase di preparazione\nErrore. boom\n"
+                             "Oggetto: Memo1\nPagina: 1"))
         << "no band is current and the object has none: both are none, so the object is named";
     view.ParentBand = reinterpret_cast<TnbBand*>(&view); // any band but the current one
     Engine().PreparationFailed = false;
     Report->PrepareReport();
     EXPECT_EQ(Engine().PreparationError,
-              QStringLiteral("Si è verificato un errore durante la fase di preparazione\rErrore. boom\rPagina: 1"));
+              QStringLiteral("Si è verificato un errore durante la fase di preparazione\nErrore. boom\nPagina: 1"));
 }
 
 TEST_F(TPreparationTest, AnExceptionFromAnEventStillEndsEveryPreparedPage)
@@ -223,7 +223,7 @@ TEST_F(TPreparationTest, ShowReportShowsTheErrorAndClearsThePages)
     EXPECT_EQ(ui.Ui.Messages[0].Caption, "Errore");
     EXPECT_EQ(ui.Ui.Messages[0].Flags, MB_ICONERROR);
     EXPECT_EQ(ui.Ui.Messages[0].Text,
-              QStringLiteral("Si è verificato un errore durante la fase di preparazione\rPagina: 1"));
+              QStringLiteral("Si è verificato un errore durante la fase di preparazione\nPagina: 1"));
     EXPECT_EQ(Report->EMFPages->Count(), 0);
     EXPECT_FALSE(Engine().PreparationFailed);
 }
@@ -268,8 +268,8 @@ TEST_F(TPreparationTest, FieldVariablesBindToOpenDatasetsOnly)
 
     bind("Missing");
     EXPECT_EQ(Engine().PreparationError,
-              QStringLiteral("Si è verificato un errore durante la fase di preparazione\r"
-                             "Non è stato possibile reperire il campo: Clienti.Missing\rPagina: 0"));
+              QStringLiteral("Si è verificato un errore durante la fase di preparazione\n"
+                             "Non è stato possibile reperire il campo: Clienti.Missing\nPagina: 0"));
     EXPECT_FALSE(Log.contains("prepare A")) << "no page is prepared after a failed binding";
     TScreen::Instance().Remove(&form);
 }

@@ -257,7 +257,7 @@ TEST_F(TDatasetTest, ErrorTextsNameWhatIsWrongAndAreClearedWhenARunBegins)
     broken.SetFileName(bad);
     ds.SetDataSet(&broken);
     ds.BeginRun();
-    EXPECT_TRUE(ds.ErrorText.startsWith(QStringLiteral("Non è stato possibile aprire il Dataset: Rotto\r\nIl file")))
+    EXPECT_TRUE(ds.ErrorText.startsWith(QStringLiteral("Non è stato possibile aprire il Dataset: Rotto\nIl file")))
         << ds.ErrorText.toStdString();
     EXPECT_EQ(ds.RunCount, 0) << "a run that could not begin is not counted";
 

@@ -89,8 +89,8 @@ TEST_F(TResolverTest, AWrongArgumentCountIsRecordedOnce)
     Engine().RunningReport = Report.get();
     EXPECT_THROW(EvaluateExpression("ROUND(1, 2)"), Exception) << "nothing answers, so the name is unknown";
     EXPECT_EQ(Engine().PreparationError,
-              QStringLiteral("Si è verificato un errore durante la fase di preparazione\r"
-                             "E' stato inserito un numero di parametri errato per la funzione : ROUND\rPagina: 0"));
+              QStringLiteral("Si è verificato un errore durante la fase di preparazione\n"
+                             "E' stato inserito un numero di parametri errato per la funzione : ROUND\nPagina: 0"));
 }
 
 TEST_F(TResolverTest, TheHandlerMovesToAReportThatLivesOn)

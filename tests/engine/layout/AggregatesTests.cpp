@@ -21,7 +21,7 @@ protected:
     QString PreparationText() const { return Engine().PreparationError; }
 };
 
-const QString kErrorStart = QStringLiteral("Si è verificato un errore durante la fase di preparazione\r");
+const QString kErrorStart = QStringLiteral("Si è verificato un errore durante la fase di preparazione\n");
 
 } // namespace
 
@@ -117,8 +117,8 @@ TEST_F(TAggregatesTest, TheStatisticFunctionsRecordTheirErrors)
         TnbMemoView* memo = AddMemo(50, 500, 200, 18, QString::fromUtf8(rows[i].Text), "Errato");
         Report->PrepareReport();
         EXPECT_TRUE(Engine().PreparationFailed) << "row " << i;
-        EXPECT_EQ(PreparationText(), kErrorStart + QString::fromUtf8(rows[i].Detail) + "\rOggetto: Errato\rBanda: " +
-                                         QString::fromUtf8(rows[i].BandName) + "\rPagina: 1")
+        EXPECT_EQ(PreparationText(), kErrorStart + QString::fromUtf8(rows[i].Detail) + "\nOggetto: Errato\nBanda: " +
+                                         QString::fromUtf8(rows[i].BandName) + "\nPagina: 1")
             << "row " << i;
         EXPECT_EQ(PageCount(), 0) << "row " << i << ": the scan found it before any page";
         Page->Objects.pop_back();

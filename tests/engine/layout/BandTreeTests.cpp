@@ -221,7 +221,7 @@ TEST_F(TBandTreeTest, BindingStartsTheRunsAndAMissingDatasetStopsTheBinding)
     AddBand(btSubDetailData, 400, 20, "dsClienti");
     Page->BeginPreparation();
     ASSERT_TRUE(Engine().PreparationFailed);
-    EXPECT_TRUE(Engine().PreparationError.contains("\rNon è stato trovato il nbDataset: dsMancante\r"))
+    EXPECT_TRUE(Engine().PreparationError.contains("\nNon è stato trovato il nbDataset: dsMancante\n"))
         << Engine().PreparationError.toStdString();
     EXPECT_EQ(Page->Bands[btSubDetailData]->DataSet, nullptr) << "later bands are not bound";
     EXPECT_FALSE(Page->Prepared);
@@ -247,8 +247,8 @@ TEST_F(TBandTreeTest, ABindingErrorNamesTheBandAndNoObjectOutsideTheTemplate)
         const char* ErrorEnd;
     };
     const Row rows[] = {
-        {"NoSuchDataset", "dsMancante", "\rNon è stato trovato il nbDataset: dsMancante\rBanda: Dati dettagli\rPagina: 1"},
-        {"DatasetWithoutATable", "dsSenzaTabella", "\rDataset non assegnato: dsSenzaTabella\rBanda: Dati dettagli\rPagina: 1"},
+        {"NoSuchDataset", "dsMancante", "\nNon è stato trovato il nbDataset: dsMancante\nBanda: Dati dettagli\nPagina: 1"},
+        {"DatasetWithoutATable", "dsSenzaTabella", "\nDataset non assegnato: dsSenzaTabella\nBanda: Dati dettagli\nPagina: 1"},
     };
     MakeDataSet("dsSenzaTabella", nullptr);
     AddMemo(50, 100, 100, 18, "testo", "Testo");
@@ -282,10 +282,10 @@ TEST_F(TBandTreeTest, GroupsThatLieWithNoSingleListOfAChainOfListsStopThePrepara
     const Row rows[] = {
         {"HeaderAboveAFooterUnderB", 60, 250, true,
          "La banda di gruppo PiedeGruppo non sta con la lista dei suoi gruppi (nbDataset dsA): le bande di "
-         "gruppo vanno poste sopra e sotto una sola lista\rBanda: Piè di pagina gruppo"},
+         "gruppo vanno poste sopra e sotto una sola lista\nBanda: Piè di pagina gruppo"},
         {"HeaderUnderTheLastList", 250, 280, true,
          "La banda di gruppo TestaGruppo non sta con nessuna lista: le bande di gruppo vanno poste sopra e "
-         "sotto una sola lista\rBanda: Intestazione gruppo"},
+         "sotto una sola lista\nBanda: Intestazione gruppo"},
         {"HeaderAndFooterAroundB", 150, 250, true, ""},
         {"HeaderAndFooterAroundA", 60, 150, true, ""},
         // One list takes its groups wherever they lie, as it always did.
@@ -314,8 +314,8 @@ TEST_F(TBandTreeTest, GroupsThatLieWithNoSingleListOfAChainOfListsStopThePrepara
         Page->BeginPreparation();
         if (*row.Error) {
             EXPECT_TRUE(Engine().PreparationFailed);
-            EXPECT_EQ(Engine().PreparationError, "Si è verificato un errore durante la fase di preparazione\r" +
-                                                     QString::fromUtf8(row.Error) + "\rPagina: 1");
+            EXPECT_EQ(Engine().PreparationError, "Si è verificato un errore durante la fase di preparazione\n" +
+                                                     QString::fromUtf8(row.Error) + "\nPagina: 1");
             EXPECT_FALSE(Page->Prepared);
         } else {
             EXPECT_FALSE(Engine().PreparationFailed) << Engine().PreparationError.toStdString();

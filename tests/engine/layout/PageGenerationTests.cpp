@@ -393,8 +393,8 @@ TEST_F(TLayoutTest, ColumnsNarrowerThanAPixelOrMoreColumnsThanTheBoundStopTheBui
             EXPECT_EQ(Run(0, "r52").X, 43);
             EXPECT_EQ(Run(0, "r52").Y, 39);
         } else {
-            EXPECT_EQ(Engine().PreparationError.section(u'\r', 0, 1),
-                      "Si è verificato un errore durante la fase di preparazione\r" + row.Error);
+            EXPECT_EQ(Engine().PreparationError.section(u'\n', 0, 1),
+                      "Si è verificato un errore durante la fase di preparazione\n" + row.Error);
         }
     }
 }
@@ -814,8 +814,8 @@ TEST_F(TLayoutTest, AnErrorWhileDrawingNamesTheObjectTheBandAndThePage)
     Report->PrepareReport();
     ASSERT_TRUE(Engine().PreparationFailed);
     const QString& text = Engine().PreparationError;
-    EXPECT_TRUE(text.startsWith("Si è verificato un errore durante la fase di preparazione\rErrore. ")) << text.toStdString();
-    EXPECT_TRUE(text.endsWith("\rOggetto: Importo\rBanda: Dati principali\rPagina: 1")) << text.toStdString();
+    EXPECT_TRUE(text.startsWith("Si è verificato un errore durante la fase di preparazione\nErrore. ")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("\nOggetto: Importo\nBanda: Dati principali\nPagina: 1")) << text.toStdString();
     EXPECT_FALSE(Page->Bands[0]) << "the bands are freed";
 }
 
@@ -906,8 +906,8 @@ TEST_F(TLayoutTest, AHostFailingInItsDrawEventsOrAGroupConditionStopsTheBuild)
     };
     Report->PrepareReport();
     ASSERT_TRUE(Engine().PreparationFailed);
-    EXPECT_EQ(Engine().PreparationError, QStringLiteral("Si è verificato un errore durante la fase di preparazione\r"
-                                                        "Errore. rifiutato\rOggetto: Cella\rBanda: Dati principali\r"
+    EXPECT_EQ(Engine().PreparationError, QStringLiteral("Si è verificato un errore durante la fase di preparazione\n"
+                                                        "Errore. rifiutato\nOggetto: Cella\nBanda: Dati principali\n"
                                                         "Pagina: 1"));
     EXPECT_EQ(cell->X, 50) << "the object is back at its place";
 
@@ -915,8 +915,8 @@ TEST_F(TLayoutTest, AHostFailingInItsDrawEventsOrAGroupConditionStopsTheBuild)
     group->FormatStr = "G +";
     Report->PrepareReport();
     ASSERT_TRUE(Engine().PreparationFailed);
-    EXPECT_TRUE(Engine().PreparationError.contains("\rErrore. ")) << Engine().PreparationError.toStdString();
-    EXPECT_TRUE(Engine().PreparationError.endsWith("\rBanda: Intestazione gruppo\rPagina: 1"))
+    EXPECT_TRUE(Engine().PreparationError.contains("\nErrore. ")) << Engine().PreparationError.toStdString();
+    EXPECT_TRUE(Engine().PreparationError.endsWith("\nBanda: Intestazione gruppo\nPagina: 1"))
         << Engine().PreparationError.toStdString();
 }
 
@@ -947,23 +947,23 @@ TEST_F(TLayoutTest, AFooterThatLeavesTheListNoRoomStopsTheBuildWithAnErrorNaming
         int ColumnFooter;
         QString Error; // empty: it prepares, one record a page
     };
-    const QString prefix = "Si è verificato un errore durante la fase di preparazione\rErrore. La banda ";
+    const QString prefix = "Si è verificato un errore durante la fase di preparazione\nErrore. La banda ";
     const Row rows[] = {
         {"a page footer of 1100", 1, 1100, 0,
-         prefix + "Piè di pagina è alta 1100 pixel e non lascia spazio alle altre bande della pagina\r"
-                  "Banda: Piè di pagina\rPagina: 1"},
+         prefix + "Piè di pagina è alta 1100 pixel e non lascia spazio alle altre bande della pagina\n"
+                  "Banda: Piè di pagina\nPagina: 1"},
         {"a page footer of 1100, two columns", 2, 1100, 0,
-         prefix + "Piè di pagina è alta 1100 pixel e non lascia spazio alle altre bande della pagina\r"
-                  "Banda: Piè di pagina\rPagina: 1"},
+         prefix + "Piè di pagina è alta 1100 pixel e non lascia spazio alle altre bande della pagina\n"
+                  "Banda: Piè di pagina\nPagina: 1"},
         {"a page footer ending the room exactly", 1, 1027, 0,
-         prefix + "Piè di pagina è alta 1027 pixel e non lascia spazio alle altre bande della pagina\r"
-                  "Banda: Piè di pagina\rPagina: 1"},
+         prefix + "Piè di pagina è alta 1027 pixel e non lascia spazio alle altre bande della pagina\n"
+                  "Banda: Piè di pagina\nPagina: 1"},
         {"a column footer of 1100", 1, 0, 1100,
-         prefix + "Piè di pagina colonna è alta 1100 pixel e non lascia spazio alle altre bande della pagina\r"
-                  "Banda: Piè di pagina colonna\rPagina: 1"},
+         prefix + "Piè di pagina colonna è alta 1100 pixel e non lascia spazio alle altre bande della pagina\n"
+                  "Banda: Piè di pagina colonna\nPagina: 1"},
         {"a column footer taking what the page footer leaves, two columns", 2, 500, 527,
-         prefix + "Piè di pagina colonna è alta 527 pixel e non lascia spazio alle altre bande della pagina\r"
-                  "Banda: Piè di pagina colonna\rPagina: 1"},
+         prefix + "Piè di pagina colonna è alta 527 pixel e non lascia spazio alle altre bande della pagina\n"
+                  "Banda: Piè di pagina colonna\nPagina: 1"},
         {"a page footer leaving one pixel", 1, 1026, 0, {}},
         {"a column footer leaving one pixel", 1, 0, 1026, {}},
     };
@@ -1019,8 +1019,8 @@ TEST_F(TLayoutTest, ADesignPageThatWouldAddPagesBeyondTheLimitStopsTheBuildWithA
     Engine().OutputPageLimit = 4;
     Report->PrepareReport();
     EXPECT_TRUE(Engine().PreparationFailed);
-    EXPECT_EQ(Engine().PreparationError.section(u'\r', 0, 1),
-              "Si è verificato un errore durante la fase di preparazione\rErrore. Una pagina del modello produce più di 4 pagine");
+    EXPECT_EQ(Engine().PreparationError.section(u'\n', 0, 1),
+              "Si è verificato un errore durante la fase di preparazione\nErrore. Una pagina del modello produce più di 4 pagine");
     EXPECT_EQ(PageCount(), 4);
 }
 
@@ -1041,7 +1041,7 @@ TEST_F(TLayoutTest, ARecordLoopThatNeverPrintsEndsTheBuildWithAnErrorWithoutAPro
              endless->SetName(QStringLiteral("dsSenzaFine"));
              AddBand(btMasterData, 100, 20, "dsSenzaFine");
          },
-         "Errore. Il nbDataset dsSenzaFine ha scorso più di 1000000 record senza stampare nulla\r"
+         "Errore. Il nbDataset dsSenzaFine ha scorso più di 1000000 record senza stampare nulla\n"
          "Banda: Dati principali"},
         {"a detail over its master's own table, counting no record: each detail run rewinds the "
          "master, which prints nothing without its detail",
@@ -1057,7 +1057,7 @@ TEST_F(TLayoutTest, ARecordLoopThatNeverPrintsEndsTheBuildWithAnErrorWithoutAPro
              AddMemo(50, 200, 200, 18, "dettaglio");
          },
          "Errore. Il nbDataset dsDettaglio di un livello di dettaglio scorre la stessa tabella (Righe) del "
-         "nbDataset dsMaster del livello superiore\rBanda: Dati dettagli"},
+         "nbDataset dsMaster del livello superiore\nBanda: Dati dettagli"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -1068,7 +1068,7 @@ TEST_F(TLayoutTest, ARecordLoopThatNeverPrintsEndsTheBuildWithAnErrorWithoutAPro
         Report->PrepareReport();
         EXPECT_TRUE(Engine().PreparationFailed);
         EXPECT_EQ(Engine().PreparationError,
-                  "Si è verificato un errore durante la fase di preparazione\r" + row.Error + "\rPagina: 1");
+                  "Si è verificato un errore durante la fase di preparazione\n" + row.Error + "\nPagina: 1");
         EXPECT_EQ(PageCount(), 1);
         EXPECT_EQ(Texts(0), QStringList{});
     }
@@ -1093,9 +1093,9 @@ TEST_F(TLayoutTest, WhatTheCountingPassAndTheGroupFootersLeaveUnformattedStaysVi
     };
     const Row rows[] = {
         {"FooterFailsInsideItsGroup", false, "[Codice]", "[10/(Codice-2)]", false,
-         "10/(Codice-2)\rOggetto: Totale\rBanda: Piè di pagina gruppo\rPagina: 1", 1, 0, ""},
+         "10/(Codice-2)\nOggetto: Totale\nBanda: Piè di pagina gruppo\nPagina: 1", 1, 0, ""},
         {"DataTextFailsInTheCountingPass", true, "[10/(Codice-3)]", "Fine", false,
-         "10/(Codice-3)\rOggetto: Dato\rBanda: Dati principali\rPagina: 1", 0, 0, ""},
+         "10/(Codice-3)\nOggetto: Dato\nBanda: Dati principali\nPagina: 1", 0, 0, ""},
         {"ValueAfterATextLeftUnformatted", true, "[SNome]", "Fine", false, "", 2, 0, "2 di 2"},
         {"ValueOfTheLastFieldOfATextOfFields", true, "[Codice]: [SNome]", "Fine", false, "", 2, 0, "2 di 2"},
         {"ValueOfAShortLastField", true, "[SNome] [Codice]", "Fine", false, "", 1, 0, "1 di 1"},

@@ -588,7 +588,7 @@ TEST_F(TSubReportTest, ASubreportPageShownInsideItselfStopsTheBuildWithAnError)
     AddSubReport(sub, 0, 100, 1);
     Report->PrepareReport();
     ASSERT_TRUE(Engine().PreparationFailed);
-    EXPECT_TRUE(Engine().PreparationError.contains("\rSottoreport non valido: la pagina 2 è già in stampa\r"))
+    EXPECT_TRUE(Engine().PreparationError.contains("\nSottoreport non valido: la pagina 2 è già in stampa\n"))
         << Engine().PreparationError.toStdString();
 }
 
@@ -603,9 +603,9 @@ TEST_F(TSubReportTest, ASubreportOverADatasetWithNoEndStopsEveryPassWithAnErrorA
         QString Error; // empty when it prepares
         int Pages;
     };
-    const QString endless = "Si è verificato un errore durante la fase di preparazione\r"
-                            "Errore. Il nbDataset dsSenzaFine di un sottoreport ha scorso più di 1000000 record\r"
-                            "Banda: Dati principali\rPagina: 1";
+    const QString endless = "Si è verificato un errore durante la fase di preparazione\n"
+                            "Errore. Il nbDataset dsSenzaFine di un sottoreport ha scorso più di 1000000 record\n"
+                            "Banda: Dati principali\nPagina: 1";
     const Row rows[] = {
         {"one pass: the page holding the subreport is kept", 0, 0, endless, 1},
         {"two passes: the first stops, and the final pass does not start again", -1, 0, endless, 0},
@@ -736,9 +736,9 @@ TEST_F(TSubReportTest, ACrossRowOverATableDatasetThatNeverEndsStopsAtThePageLimi
     Engine().OutputPageLimit = 4;
     ASSERT_FALSE(Report->ShowProgress);
     Report->PrepareReport();
-    EXPECT_EQ(Engine().PreparationError, "Si è verificato un errore durante la fase di preparazione\r"
-                                         "Errore. Una pagina del modello produce più di 4 pagine\r"
-                                         "Banda: Dati principali\rPagina: 1");
+    EXPECT_EQ(Engine().PreparationError, "Si è verificato un errore durante la fase di preparazione\n"
+                                         "Errore. Una pagina del modello produce più di 4 pagine\n"
+                                         "Banda: Dati principali\nPagina: 1");
     ASSERT_EQ(PageCount(), 4);
     // Columns 100 pixels wide up to 755: six on the first page from 138, seven on each
     // continuation page from the left margin.
@@ -757,9 +757,9 @@ TEST_F(TSubReportTest, ATableDataStripNarrowerThanAPixelIsRefusedBeforeAnyPage)
     AddMemo(138, 100, 0, 18, "c");
     ASSERT_FALSE(Report->ShowProgress);
     Report->PrepareReport();
-    EXPECT_EQ(Engine().PreparationError, "Si è verificato un errore durante la fase di preparazione\r"
-                                         "La striscia dei dati della tabella è più stretta di un pixel (0 pixel)\r"
-                                         "Banda: Dati Tabella\rPagina: 1");
+    EXPECT_EQ(Engine().PreparationError, "Si è verificato un errore durante la fase di preparazione\n"
+                                         "La striscia dei dati della tabella è più stretta di un pixel (0 pixel)\n"
+                                         "Banda: Dati Tabella\nPagina: 1");
     EXPECT_EQ(PageCount(), 0);
 }
 
@@ -828,12 +828,12 @@ TEST_F(TSubReportTest, ASubreportWalkingTheTableOfAListBeingPrintedStopsTheBuild
         void (*Build)(TSubReportTest& t, TnbPage* shown, TDataSet* table);
         QString Error; // empty when it prepares
     };
-    const QString before = "Si è verificato un errore durante la fase di preparazione\rErrore. ";
+    const QString before = "Si è verificato un errore durante la fase di preparazione\nErrore. ";
     const Row rows[] = {
         {.Name = "a master band's subreport over the band's own dataset",
          .Build = [](TSubReportTest& t, TnbPage* shown, TDataSet*) { t.AddBand(shown, btMasterData, 100, 20, "dsRighe"); },
          .Error = before + "Il nbDataset dsRighe del sottoreport Sotto scorre la stessa tabella (Righe) del nbDataset "
-                           "dsRighe di una lista in stampa\rOggetto: Sotto\rBanda: Dati principali\rPagina: 1"},
+                           "dsRighe di una lista in stampa\nOggetto: Sotto\nBanda: Dati principali\nPagina: 1"},
         {.Name = "a master band's subreport over another dataset of the band's table",
          .Build =
              [](TSubReportTest& t, TnbPage* shown, TDataSet* table) {
@@ -841,7 +841,7 @@ TEST_F(TSubReportTest, ASubreportWalkingTheTableOfAListBeingPrintedStopsTheBuild
                  t.AddBand(shown, btMasterData, 100, 20, "dsAltro");
              },
          .Error = before + "Il nbDataset dsAltro del sottoreport Sotto scorre la stessa tabella (Righe) del nbDataset "
-                           "dsRighe di una lista in stampa\rOggetto: Sotto\rBanda: Dati principali\rPagina: 1"},
+                           "dsRighe di una lista in stampa\nOggetto: Sotto\nBanda: Dati principali\nPagina: 1"},
         {.Name = "a subreport in the rows of a master band's subreport, over the band's table",
          .Build =
              [](TSubReportTest& t, TnbPage* shown, TDataSet*) {
@@ -853,7 +853,7 @@ TEST_F(TSubReportTest, ASubreportWalkingTheTableOfAListBeingPrintedStopsTheBuild
                  t.AddMemo(inner, 50, 100, 100, 18, "[SNome]");
              },
          .Error = before + "Il nbDataset dsRighe del sottoreport Interno scorre la stessa tabella (Righe) del nbDataset "
-                           "dsRighe di una lista in stampa\rOggetto: Interno\rBanda: Dati principali\rPagina: 1"},
+                           "dsRighe di una lista in stampa\nOggetto: Interno\nBanda: Dati principali\nPagina: 1"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);

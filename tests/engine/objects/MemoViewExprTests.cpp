@@ -182,7 +182,7 @@ TEST_F(TMemoExprTest, TheFirstErrorIsRecordedAndLaterRegionsStayEmpty)
     Names.insert("Cognome", Variant("Rossi"));
     EXPECT_EQ(Expand({"A[Sconosciuto]B", "C[Cognome]D"}), (QStringList{"AB", "CD"}));
     EXPECT_TRUE(Engine().PreparationFailed);
-    EXPECT_TRUE(Engine().PreparationError.contains("\rErrore. ")) << Engine().PreparationError.toStdString();
+    EXPECT_TRUE(Engine().PreparationError.contains("\nErrore. ")) << Engine().PreparationError.toStdString();
     EXPECT_TRUE(Engine().PreparationError.contains("Oggetto: " + Memo->Name));
     EXPECT_FALSE(Asked.contains("Cognome")) << "nothing is evaluated after the error";
     EXPECT_TRUE(Report->Terminated);
@@ -258,7 +258,7 @@ TEST_F(TMemoExprTest, AFailingHighlightConditionIsRecordedAndTheObjectStillPaint
     Names.insert("Importo", Variant(int32_t(150)));
     DrawIn(dmDraw);
     EXPECT_TRUE(Engine().PreparationFailed);
-    EXPECT_TRUE(Engine().PreparationError.contains("\rEspressione per il calcolo dell'evidenziatura errata\r"))
+    EXPECT_TRUE(Engine().PreparationError.contains("\nEspressione per il calcolo dell'evidenziatura errata\n"))
         << Engine().PreparationError.toStdString();
     EXPECT_EQ(Canvas.Log(true), QStringList{"TextOut 12,21 \"testo\""});
     EXPECT_EQ(Canvas.TextCalls()[0].Font.Style, 0);

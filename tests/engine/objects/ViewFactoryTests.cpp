@@ -59,8 +59,8 @@ TEST(ViewFactory, AddInsAreFoundByTheirExactClassName)
     TScopedRecordingUserInterface ui;
     EXPECT_THROW(CreateViewByType(otAddIn, "tnboddview"), EAbort);
     ASSERT_EQ(ui.Ui.Messages.size(), 1u);
-    EXPECT_EQ(ui.Ui.Messages[0].Text, "Oggetto non trovato : tnboddview.\n\rUn componente avanzato presente nel report, "
-                                      "\n\rnon è stato inserito nel programma che ne fa uso.");
+    EXPECT_EQ(ui.Ui.Messages[0].Text, "Oggetto non trovato : tnboddview.\nUn componente avanzato presente nel report, "
+                                      "\nnon è stato inserito nel programma che ne fa uso.");
     EXPECT_EQ(ui.Ui.Messages[0].Caption, "Errore");
     EXPECT_EQ(ui.Ui.Messages[0].Flags, MB_ICONERROR);
 }

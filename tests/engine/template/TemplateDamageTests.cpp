@@ -84,8 +84,8 @@ TTemplateBuilder SubReports(std::initializer_list<std::pair<uint8_t, int32_t>> l
 
 TEST_F(TTemplateDamageTest, DamagedBodiesLeaveOneEmptyPageAndATestableFailure)
 {
-    const QString unknownAddIn = QStringLiteral("Oggetto non trovato : %1.\n\rUn componente avanzato presente nel report, "
-                                                "\n\rnon è stato inserito nel programma che ne fa uso.");
+    const QString unknownAddIn = QStringLiteral("Oggetto non trovato : %1.\nUn componente avanzato presente nel report, "
+                                                "\nnon è stato inserito nel programma che ne fa uso.");
     struct Row {
         QByteArray Bytes;
         QString FirstMessage; // shown before the damage message, when any

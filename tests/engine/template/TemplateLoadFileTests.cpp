@@ -65,13 +65,13 @@ protected:
     }
     QString FolderError() const
     {
-        return QStringLiteral("Si è tentato di caricare il report \"Main.nbReport\" da una cartella non valida.\r\n"
+        return QStringLiteral("Si è tentato di caricare il report \"Main.nbReport\" da una cartella non valida.\n"
                               "E' possibile caricare il report solo dalla cartella:  \"%1\"")
             .arg(Report->ReportDir);
     }
     static QString MissingError(const QString& name)
     {
-        return QStringLiteral("Si è tentato di caricare da disco il report 'Main.nbReport'. \r\nMa il file '%1' è inesistente")
+        return QStringLiteral("Si è tentato di caricare da disco il report 'Main.nbReport'. \nMa il file '%1' è inesistente")
             .arg(name);
     }
     // The message of the exception that loading raises; empty when it loads.

@@ -4,6 +4,8 @@
 #include "platform/core/StringList.h"
 #include "platform/core/Streams.h"
 #include "platform/locale/Win1252.h"
+#include "platform/core/Exception.h"
+#include "platform/gui/Dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -249,4 +251,33 @@ TEST(DateTime, DecodesDayCountsAsTheGregorianCalendarDoes)
         ASSERT_EQ(QDate(y, m, d), expected) << "day " << day;
         ASSERT_EQ(DateTime::DayOfWeek(double(day)), expected.dayOfWeek() % 7 + 1) << "day " << day;
     }
+}
+
+TEST(Messages, EachLineEndsInALineFeedWhereverTheMessageIsShownOrRead)
+{
+    // A carriage return left in a message makes a terminal or a log write each line over the one
+    // before: "Pagina: 1ti principali sconosciuto: [BarCode]preparazione".
+    const QString lines = QStringLiteral("Si è verificato un errore durante la fase di preparazione\n"
+                                         "Identificatore sconosciuto: [BarCode]\nBanda: Dati principali\nPagina: 1");
+    struct Row {
+        const char* Name;
+        QString Text;
+    };
+    const Row rows[] = {
+        {"joined by carriage returns", QString(lines).replace(u'\n', u'\r')},
+        {"joined by carriage returns and line feeds", QString(lines).replace(QStringLiteral("\n"), QStringLiteral("\r\n"))},
+        {"joined by line feeds and carriage returns", QString(lines).replace(QStringLiteral("\n"), QStringLiteral("\n\r"))},
+        {"joined by line feeds", lines},
+    };
+    TUserInterface* old = SetUserInterface(nullptr); // the console's box, as without windows
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const Exception error(row.Text);
+        EXPECT_EQ(error.Message(), lines);
+        EXPECT_EQ(QString::fromUtf8(error.what()), lines);
+        testing::internal::CaptureStderr();
+        MessageBox(row.Text, QStringLiteral("Errore"), MB_ICONERROR);
+        EXPECT_EQ(QString::fromStdString(testing::internal::GetCapturedStderr()), "Errore: " + lines + "\n");
+    }
+    SetUserInterface(old);
 }
