@@ -34,8 +34,13 @@ void SubmitToCups(const QString& printerName, const QString& pdfFile, const QStr
                                   title.toLocal8Bit().constData(), count, options);
     cupsFreeOptions(count, options);
     if (job == 0)
-        throw Exception(QStringLiteral("Errore durante la stampa su \"%1\": %2")
+        throw Exception(QStringLiteral("La stampante \"%1\" non ha accettato il documento (%2)")
                             .arg(printerName, QString::fromLocal8Bit(cupsLastErrorString())));
+}
+
+TQtPrinter::TSystemPrinters QtSystemPrinters()
+{
+    return {QPrinterInfo::availablePrinterNames(), QPrinterInfo::defaultPrinterName()};
 }
 
 // A file that replaces another keeps its permissions; a new one gets those any new file gets.
@@ -70,6 +75,7 @@ struct TQtPrinter::TDocument {
 TQtPrinter::TQtPrinter()
 {
     SubmitDocument = SubmitToCups;
+    ListPrinters = QtSystemPrinters;
     ApplyTarget();
 }
 
@@ -77,6 +83,7 @@ TQtPrinter::TQtPrinter(const QString& pdfFileName)
     : FPdfFileName(pdfFileName)
 {
     SubmitDocument = SubmitToCups;
+    ListPrinters = QtSystemPrinters;
     ApplyTarget();
 }
 
@@ -100,9 +107,7 @@ void TQtPrinter::ApplyTarget()
 {
     FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (FPdfFileName.isEmpty()) {
-        const QStringList names = Printers();
-        FPrinter->setPrinterName(FIndex < 0 || FIndex >= names.size() ? QPrinterInfo::defaultPrinterName()
-                                                                       : names[FIndex]);
+        FPrinter->setPrinterName(ChosenPrinter());
     } else {
         FPrinter->setOutputFormat(QPrinter::PdfFormat);
         FPrinter->setResolution(kPdfResolution);
@@ -117,7 +122,13 @@ QStringList TQtPrinter::Printers() const
 {
     if (!FPdfFileName.isEmpty())
         return {QStringLiteral("PDF")};
-    return QPrinterInfo::availablePrinterNames();
+    return ListPrinters().Names;
+}
+
+QString TQtPrinter::ChosenPrinter() const
+{
+    const TSystemPrinters printers = ListPrinters();
+    return FIndex >= 0 && FIndex < printers.Names.size() ? printers.Names[FIndex] : printers.Default;
 }
 
 void TQtPrinter::SetPrinterIndex(int index)
@@ -127,12 +138,12 @@ void TQtPrinter::SetPrinterIndex(int index)
         throw Exception(QStringLiteral("Stampante non valida"));
     FIndex = index;
     if (FPdfFileName.isEmpty())
-        FPrinter->setPrinterName(index < 0 ? QPrinterInfo::defaultPrinterName() : names[index]);
+        FPrinter->setPrinterName(ChosenPrinter());
 }
 
 QString TQtPrinter::Device() const
 {
-    return FPdfFileName.isEmpty() ? FPrinter->printerName() : QStringLiteral("PDF");
+    return FPdfFileName.isEmpty() ? ChosenPrinter() : QStringLiteral("PDF");
 }
 
 QString TQtPrinter::Driver() const
@@ -142,7 +153,7 @@ QString TQtPrinter::Driver() const
 
 QString TQtPrinter::Port() const
 {
-    return FPdfFileName.isEmpty() ? FPrinter->printerName() : FPdfFileName;
+    return FPdfFileName.isEmpty() ? ChosenPrinter() : FPdfFileName;
 }
 
 void TQtPrinter::SetDeviceMode(const TDeviceMode& mode)
@@ -214,7 +225,14 @@ void TQtPrinter::BeginDoc()
         document->File.setFileTemplate(target.absolutePath() + QStringLiteral("/.") + target.fileName()
                                        + QStringLiteral(".XXXXXX"));
     } else {
-        document->Printer = FPrinter->printerName();
+        // Refused before anything is drawn: a fresh system, a virtual machine or a build server
+        // often has no printer at all, and the job could only fail once every page was drawn.
+        document->Printer = ChosenPrinter();
+        if (document->Printer.isEmpty())
+            throw Exception(QStringLiteral("Nessuna stampante installata o scelta: scegliere una stampante, "
+                                           "o \"Stampa su file (PDF)\", nella finestra di stampa."));
+        if (FPrinter->printerName() != document->Printer)
+            FPrinter->setPrinterName(document->Printer);
         document->File.setFileTemplate(QDir::tempPath() + QStringLiteral("/nimbo-stampa-XXXXXX.pdf"));
     }
     ApplyDeviceMode();

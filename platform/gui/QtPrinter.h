@@ -37,6 +37,15 @@ public:
                                                const QString& title, const QPageLayout& layout)>;
     TSubmitDocument SubmitDocument;
 
+    // The system's printers and its default one (empty when it has none); Qt's, from CUPS,
+    // unless replaced.
+    struct TSystemPrinters {
+        QStringList Names;
+        QString Default;
+    };
+    using TListPrinters = std::function<TSystemPrinters()>;
+    TListPrinters ListPrinters;
+
     QStringList Printers() const override;
     int PrinterIndex() const override { return FIndex; }
     void SetPrinterIndex(int index) override;
@@ -67,6 +76,9 @@ private:
     struct TDocument;
 
     void ApplyTarget();
+    // The printer a document goes to: the one chosen, else the system's default; empty when
+    // there is neither.
+    QString ChosenPrinter() const;
     void ApplyDeviceMode();
     QString NextDocumentFileName();
     void Deliver(TDocument& document);

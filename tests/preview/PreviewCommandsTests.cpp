@@ -285,6 +285,39 @@ TEST_F(TPreviewCommandsTest, PrintingGoesToThePdfFileChosenInTheDialog)
     InstallPrinter(nullptr);
 }
 
+TEST_F(TPreviewCommandsTest, WithoutAnyPrinterTheJobIsRefusedBeforeAnyPageAndAPdfFileStillPrints)
+{
+    // The demonstration's printer on a system with no printer at all (through the printer list).
+    auto printer = std::make_unique<TQtPrinter>();
+    printer->ListPrinters = [] { return TQtPrinter::TSystemPrinters{}; };
+    InstallPrinter(std::move(printer));
+    Report->ShowProgress = false;
+    int drawn = 0;
+    Report->OnProgress = [&](int) { ++drawn; };
+    for (int i = 1; i <= 2; ++i)
+        AddPage(*Report, [i](TCanvas& c) { Text(c, 100, 100, QStringLiteral("pagina%1").arg(i)); });
+    TStandardPreview& p = Show();
+    Recorded().PrintConfirm = true;
+    Recorded().PrintChoice = {.MinPage = 1, .MaxPage = 2, .FromPage = 1, .ToPage = 2};
+    QTest::keyClick(&p, Qt::Key_F2);
+    EXPECT_EQ(Recorded().PrintDialogs.at(0).PrinterName, "") << "no printer to offer";
+    ASSERT_EQ(Recorded().Messages.size(), 1u);
+    EXPECT_EQ(Recorded().Messages[0].Caption, "Errore");
+    EXPECT_EQ(Recorded().Messages[0].Text, "Nessuna stampante installata o scelta: scegliere una stampante, o "
+                                           "\"Stampa su file (PDF)\", nella finestra di stampa.");
+    EXPECT_EQ(drawn, 0) << "no page is drawn for a job that cannot be printed";
+
+    const QString file = EmfTest::OutputPath("senza_stampante.pdf");
+    QFile::remove(file);
+    Recorded().Messages.clear();
+    Recorded().PrintChoice = {.OutputFileName = file, .MinPage = 1, .MaxPage = 2, .FromPage = 1, .ToPage = 2};
+    QTest::keyClick(&p, Qt::Key_F2);
+    EXPECT_TRUE(Recorded().Messages.empty());
+    EXPECT_EQ(ReadPdfSheets(file).size(), 2u);
+    PrinterSettings().LoadPrinterList(nullptr);
+    InstallPrinter(nullptr);
+}
+
 TEST_F(TPreviewCommandsTest, ReverseOrderTickedInThePrintDialogPrintsTheLastPageFirst)
 {
     const QString file = EmfTest::OutputPath("inverso.pdf");

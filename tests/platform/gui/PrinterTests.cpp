@@ -272,6 +272,7 @@ TEST(QtPrinter, APrinterReceivesAJobsDocumentsOnlyWhenTheJobEnds)
     };
     std::vector<Sent> sent;
     TQtPrinter printer;
+    printer.ListPrinters = [] { return TQtPrinter::TSystemPrinters{{QStringLiteral("Ufficio")}, QStringLiteral("Ufficio")}; };
     printer.SubmitDocument = [&](const QString&, const QString& file, const QString&, const QPageLayout& layout) {
         sent.push_back({file, ReadPdfSheets(file).size(), layout.orientation()});
     };
@@ -304,6 +305,53 @@ TEST(QtPrinter, APrinterReceivesAJobsDocumentsOnlyWhenTheJobEnds)
     EXPECT_EQ(sent[1].Orientation, QPageLayout::Portrait);
     for (const Sent& s : sent)
         EXPECT_FALSE(QFile::exists(s.File)) << "the printed file is removed";
+}
+
+TEST(QtPrinter, ADocumentGoesToThePrinterChosenOrTheDefaultAndNeedsOneBeforeAnyPage)
+{
+    // Fresh systems, virtual machines and build servers often have no printer at all.
+    const QString noPrinter = QStringLiteral("Nessuna stampante installata o scelta: scegliere una stampante, o "
+                                             "\"Stampa su file (PDF)\", nella finestra di stampa.");
+    const QStringList two{QStringLiteral("Ufficio"), QStringLiteral("Magazzino")};
+    struct Row {
+        const char* Name;
+        TQtPrinter::TSystemPrinters System;
+        int Index;
+        QString SentTo, Error;
+    };
+    const Row rows[] = {
+        {"no printer installed", {}, -1, "", noPrinter},
+        {"printers, but no default and none chosen", {two, ""}, -1, "", noPrinter},
+        {"the system's default", {two, "Magazzino"}, -1, "Magazzino", ""},
+        {"the printer chosen", {two, "Magazzino"}, 0, "Ufficio", ""},
+        {"a printer chosen, without a default", {two, ""}, 1, "Magazzino", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TQtPrinter printer;
+        printer.ListPrinters = [&] { return row.System; };
+        QStringList sent;
+        printer.SubmitDocument = [&](const QString& name, const QString&, const QString&, const QPageLayout&) {
+            sent << name;
+        };
+        printer.SetPrinterIndex(row.Index);
+        EXPECT_EQ(printer.Printers(), row.System.Names);
+        EXPECT_EQ(printer.Device(), row.SentTo);
+        QString error;
+        printer.BeginJob();
+        try {
+            printer.BeginDoc();
+            PlayMetafile(SquarePage(), *printer.Canvas(), QRectF(0, 0, 2000, 1000));
+            printer.EndDoc();
+            printer.EndJob();
+        } catch (const Exception& e) {
+            error = e.Message();
+            printer.Abort();
+        }
+        EXPECT_EQ(error, row.Error);
+        EXPECT_EQ(sent, row.SentTo.isEmpty() ? QStringList() : QStringList{row.SentTo});
+        EXPECT_FALSE(printer.Printing());
+    }
 }
 
 TEST(QtPrinter, APrinterIsInstalledForTheProgram)
