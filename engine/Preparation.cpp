@@ -7,6 +7,7 @@
 #include "engine/Globals.h"
 #include "engine/template/Page.h"
 #include "engine/template/Pages.h"
+#include "engine/output/Printing.h"
 #include "engine/output/ProgressForm.h"
 #include "engine/Report.h"
 #include "engine/data/Values.h"
@@ -373,9 +374,14 @@ void TnbReport::ShowReport()
     } clearFailed;
     PrepareReport();
     TnbEngineState& e = Engine();
-    if (e.PreparationFailed)
+    if (e.PreparationFailed) {
         MessageBox(e.PreparationError, QStringLiteral("Errore"), MB_ICONERROR);
-    else
+    } else if (!PreviewClass()) {
+        // The pages stay for the host to print, save or export.
+        MessageBox(NoPreviewMessage(), QStringLiteral("Errore"), MB_ICONERROR);
+        return;
+    } else {
         ShowPreparedReport();
+    }
     EMFPages->Clear();
 }

@@ -149,15 +149,20 @@ const TnbPreviewClass& PreviewClass()
     return RegisteredPreviewClass();
 }
 
+QString NoPreviewMessage()
+{
+    return QStringLiteral("L'anteprima non è disponibile: il programma non ha avviato l'unità dell'anteprima "
+                          "(UnitNB_Prev, che richiede una QApplication).");
+}
+
 void TnbReport::ShowPreparedReport()
 {
     Engine().IsPrinting = false;
     const QString caption =
         Title.isEmpty() ? QStringLiteral("Anteprima") : QStringLiteral("Anteprima - ") + Title;
     const TnbPreviewClass& previewClass = PreviewClass();
-    // A program without windows registers no preview: there is nothing to show the pages in.
     if (!previewClass)
-        return;
+        throw Exception(NoPreviewMessage());
     TnbPreviewWindow* window = previewClass(nullptr);
     Globals().PreviewList.push_back(window);
     try {

@@ -35,3 +35,6 @@ public:
 using TnbPreviewClass = std::function<TnbPreviewWindow*(TComponent* owner)>;
 void SetPreviewClass(TnbPreviewClass previewClass);
 const TnbPreviewClass& PreviewClass();
+// The error of showing pages where no preview class is registered (a program that started the
+// engine without the preview's unit).
+QString NoPreviewMessage();

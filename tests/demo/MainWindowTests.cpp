@@ -2,6 +2,7 @@
 #include "demo/DataSetModel.h"
 #include "demo/MainWindow.h"
 #include "engine/output/EMFPages.h"
+#include "engine/output/Printing.h"
 #include "engine/EngineState.h"
 #include "engine/Globals.h"
 #include "engine/Report.h"
@@ -273,10 +274,11 @@ TEST_F(DemoWindow, AReportThatCannotBePreparedIsShownAndTheWindowStays)
     EXPECT_EQ(Ui.Ui.Messages[0].Flags, MB_ICONERROR);
     EXPECT_TRUE(Ui.Ui.Messages[0].Text.contains("BarCodeDemo")) << Ui.Ui.Messages[0].Text.toStdString();
     EXPECT_TRUE(window.isVisible());
-    // Back again, the report prepares.
+    // Back again, the report prepares; these tests start no preview, which the box then says.
     ASSERT_TRUE(QFile::rename(name + ".via", name));
     QTest::mouseClick(window.Button, Qt::LeftButton);
-    EXPECT_EQ(Ui.Ui.Messages.size(), 1u);
+    ASSERT_EQ(Ui.Ui.Messages.size(), 2u);
+    EXPECT_EQ(Ui.Ui.Messages[1].Text, NoPreviewMessage());
     EXPECT_TRUE(window.nbReport->PrepareReport()) << Engine().PreparationError.toStdString();
 }
 

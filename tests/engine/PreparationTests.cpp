@@ -4,6 +4,7 @@
 #include "engine/Globals.h"
 #include "engine/template/Page.h"
 #include "engine/template/Pages.h"
+#include "engine/output/Printing.h"
 #include "engine/Preparation.h"
 #include "engine/Report.h"
 #include "engine/data/Values.h"
@@ -226,6 +227,29 @@ TEST_F(TPreparationTest, ShowReportShowsTheErrorAndClearsThePages)
               QStringLiteral("Si è verificato un errore durante la fase di preparazione\nPagina: 1"));
     EXPECT_EQ(Report->EMFPages->Count(), 0);
     EXPECT_FALSE(Engine().PreparationFailed);
+}
+
+TEST_F(TPreparationTest, WithoutAPreviewShowReportSaysSoAndKeepsThePages)
+{
+    // A program that started the engine without the preview's unit has no preview class.
+    ASSERT_FALSE(PreviewClass());
+    TScopedRecordingUserInterface ui;
+    AddPage(2, "A");
+    Report->ShowReport();
+    ASSERT_EQ(ui.Ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Ui.Messages[0].Caption, "Errore");
+    EXPECT_EQ(ui.Ui.Messages[0].Flags, MB_ICONERROR);
+    EXPECT_EQ(ui.Ui.Messages[0].Text, "L'anteprima non è disponibile: il programma non ha avviato l'unità "
+                                      "dell'anteprima (UnitNB_Prev, che richiede una QApplication).");
+    EXPECT_EQ(Report->EMFPages->Count(), 2) << "the prepared pages stay for printing, saving or export";
+    EXPECT_FALSE(Engine().PreparationFailed);
+    try {
+        Report->ShowPreparedReport();
+        ADD_FAILURE() << "showing the pages without a preview says nothing";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), ui.Ui.Messages[0].Text);
+    }
+    EXPECT_EQ(Report->EMFPages->Count(), 2);
 }
 
 namespace {
