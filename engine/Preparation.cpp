@@ -65,6 +65,20 @@ void CloseAllCanvases(TnbReport& report)
     e.OutputPageIndex = PreparedCount(report);
     e.AppendToLastPage = false;
 }
+// Tells whether a component has been freed meanwhile.
+class TFreeWatch : public TComponent {
+public:
+    explicit TFreeWatch(TComponent* watched) { FreeNotification(watched); }
+    bool Freed = false;
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override
+    {
+        TComponent::Notification(component, operation);
+        if (operation == opRemove)
+            Freed = true;
+    }
+};
 } // namespace
 
 void SetPreparationError(const QString& detail)
@@ -381,7 +395,12 @@ void TnbReport::ShowReport()
         MessageBox(NoPreviewMessage(), QStringLiteral("Errore"), MB_ICONERROR);
         return;
     } else {
+        // The host may free the report while its modal preview shows (a timer, its window
+        // closing): then nothing of it is touched once the preview has closed.
+        TFreeWatch watch(this);
         ShowPreparedReport();
+        if (watch.Freed)
+            return;
     }
     EMFPages->Clear();
 }

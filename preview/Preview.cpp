@@ -41,6 +41,7 @@ void TnbPreview::ShowReport(TnbReport* report)
     ModalMode = report->ModalPreview;
     if (ModalMode) {
         Report = report;
+        FreeNotification(report);
         setWindowFlag(Qt::WindowStaysOnTopHint, false);
         setWindowModality(Qt::ApplicationModal);
         showMaximized();
@@ -68,6 +69,16 @@ void TnbPreview::ShowReport(TnbReport* report)
     setWindowModality(Qt::NonModal);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     showMaximized();
+}
+
+void TnbPreview::Notification(TComponent* component, TOperation operation)
+{
+    TnbPreviewWindow::Notification(component, operation);
+    if (operation != opRemove || component != Report || !ModalMode)
+        return;
+    Report = nullptr;
+    if (isVisible())
+        close();
 }
 
 void TnbPreview::hideEvent(QHideEvent* event)

@@ -33,6 +33,9 @@ public:
 protected:
     // Runs whenever the window is hidden (closing hides it first), not when it is minimised.
     virtual void DoHide();
+    // The caller's report freed while its modal window shows it (a host's timer or shutdown):
+    // the window lets it go and closes, as Qt's own dialogs do when their parent goes.
+    void Notification(TComponent* component, TOperation operation) override;
     void hideEvent(QHideEvent* event) override;
 
 private:

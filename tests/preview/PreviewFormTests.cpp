@@ -100,6 +100,55 @@ TEST_F(TPreviewFormTest, ShowReportPreviewsTheBuildAndClearsThePagesAfterwards)
     EXPECT_TRUE(Recorded().Messages.empty());
 }
 
+TEST_F(TPreviewFormTest, AReportFreedWhileItsModalPreviewShowsClosesThePreview)
+{
+    // A host's timer or shutdown handler frees the report, or the window that owns it, while
+    // ShowReport runs the modal preview: the preview lets go of it and closes, and ShowReport
+    // returns without touching it (the sanitizers' build sees any access).
+    struct Row {
+        const char* Name;
+        bool FreeOwner;
+    };
+    const Row rows[] = {{"the report itself", false}, {"the window that owns it", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        QStringList log;
+        auto* owner = new TComponent;
+        auto* report = new TnbReport(owner);
+        report->Pages->Clear();
+        report->Pages->Append(std::make_unique<TFakePage>(report, log, 2, "A"));
+        report->ShowProgress = false;
+        bool freed = false, stillOpen = false;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            TStandardPreview* window = Listed(0);
+            if (!freed && window && window->isVisible()) {
+                freed = true;
+                if (row.FreeOwner)
+                    delete owner;
+                else
+                    delete report;
+                return; // one more turn: the preview must be gone by then
+            }
+            if (!freed)
+                return;
+            timer.stop();
+            if (window && window->isVisible()) {
+                stillOpen = true;
+                window->close();
+            }
+        });
+        timer.start(20);
+        report->ShowReport();
+        EXPECT_TRUE(freed);
+        EXPECT_FALSE(stillOpen) << "the preview closes when its report goes";
+        EXPECT_TRUE(Globals().PreviewList.empty());
+        Pump();
+        if (!row.FreeOwner)
+            delete owner;
+    }
+}
+
 TEST_F(TPreviewFormTest, ANonModalPreviewKeepsItsOwnCopyOfThePages)
 {
     AddPages(3);
