@@ -106,6 +106,7 @@ bool TnbReport::PrepareReport()
     TnbEngineState& e = Engine();
     std::unique_ptr<TMemoryStream> snapshot;
     if (!e.TemplateSnapshot) {
+        RequireGuiApplication();
         ReloadIfChanged();
         snapshot = std::make_unique<TMemoryStream>();
         e.TemplateSnapshot = snapshot.get();

@@ -2,11 +2,14 @@
 
 #include "engine/Globals.h"
 #include "engine/output/Printing.h"
+#include "platform/core/Exception.h"
 #include "preview/FindForm.h"
 #include "preview/PreviewCursors.h"
 #include "preview/ProgressWindow.h"
 #include "preview/StandardPreview.h"
 #include "preview/WidgetUserInterface.h"
+
+#include <QApplication>
 
 namespace {
 TWidgetUserInterface gWidgetUi;
@@ -21,6 +24,9 @@ TUnit UnitNB_Prev()
 {
     return {QStringLiteral("NB_Prev"),
             [] {
+                if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+                    throw Exception(QStringLiteral("L'anteprima richiede una QApplication: il programma ha creato "
+                                                   "una QCoreApplication o una QGuiApplication."));
                 SetUserInterface(&gWidgetUi);
                 InstallQtTranslations();
                 RegisterProgressWindows();

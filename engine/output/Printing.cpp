@@ -13,6 +13,7 @@
 #include "platform/locale/Numbers.h"
 #include "platform/gui/Printer.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 
 #include <algorithm>
@@ -149,6 +150,14 @@ const TnbPreviewClass& PreviewClass()
     return RegisteredPreviewClass();
 }
 
+void RequireGuiApplication()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        throw Exception(QStringLiteral("Il motore dei report richiede una QGuiApplication (una QApplication per "
+                                       "l'anteprima): con una QCoreApplication non può misurare né disegnare "
+                                       "il testo."));
+}
+
 QString NoPreviewMessage()
 {
     return QStringLiteral("L'anteprima non è disponibile: il programma non ha avviato l'unità dell'anteprima "
@@ -179,6 +188,7 @@ void TnbReport::ShowPreparedReport()
 
 void TnbReport::PrintPreparedReport(int32_t fromPage, int32_t toPage, int32_t copies, bool collate, bool reverse)
 {
+    RequireGuiApplication();
     Terminated = false;
     PrintFromPage = fromPage;
     PrintToPage = toPage;

@@ -35,6 +35,11 @@ public:
 using TnbPreviewClass = std::function<TnbPreviewWindow*(TComponent* owner)>;
 void SetPreviewClass(TnbPreviewClass previewClass);
 const TnbPreviewClass& PreviewClass();
+// Refuses, with the reason, work that measures or draws text (preparing, printing) in a program
+// whose application object is not a QGuiApplication: Qt would end the program at the first
+// font it measures.
+void RequireGuiApplication();
+
 // The error of showing pages where no preview class is registered (a program that started the
 // engine without the preview's unit).
 QString NoPreviewMessage();

@@ -6,11 +6,17 @@
 #include "engine/Globals.h"
 #include "engine/template/Pages.h"
 #include "engine/output/PrinterSettings.h"
+#include "engine/output/Printing.h"
+#include "platform/core/Exception.h"
 #include "platform/gui/Printer.h"
+#include "support/ApplicationChild.h"
 #include "support/FakePage.h"
 
 #include <QLabel>
 #include <QTimer>
+
+#include <algorithm>
+#include <functional>
 
 using namespace PreviewTest;
 
@@ -225,4 +231,70 @@ TEST_F(TPreviewFormTest, TheStandardPreviewIsTheRegisteredClass)
     ASSERT_TRUE(PreviewClass());
     std::unique_ptr<TnbPreviewWindow> window(PreviewClass()(nullptr));
     EXPECT_NE(dynamic_cast<TStandardPreview*>(window.get()), nullptr);
+}
+
+namespace {
+QString MessageOf(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return QStringLiteral("(nessun errore)");
+}
+} // namespace
+
+TEST(HostApplication, EachUseRefusesAnApplicationClassItCannotRunOn)
+{
+    // Qt ends a program at the first text it measures without a QGuiApplication, and at the
+    // first window without a QApplication: the engine says so first, in a clear error.
+    const QString engineNeeds = QStringLiteral(
+        "Il motore dei report richiede una QGuiApplication (una QApplication per l'anteprima): con una "
+        "QCoreApplication non può misurare né disegnare il testo.");
+    const QString previewNeeds = QStringLiteral(
+        "L'anteprima richiede una QApplication: il programma ha creato una QCoreApplication o una "
+        "QGuiApplication.");
+    struct Row {
+        const char* Class;
+        QString Prepare, Print, ShowReport, PreviewStart;
+    };
+    const QString none = QStringLiteral("(nessun errore)");
+    const Row rows[] = {
+        {"QCoreApplication", engineNeeds, engineNeeds, engineNeeds, previewNeeds},
+        {"QGuiApplication", none, none, NoPreviewMessage(), previewNeeds},
+    };
+    const QString inThisRun = ApplicationChild::ClassInThisRun();
+    if (inThisRun.isEmpty()) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.Class);
+            const ApplicationChild::TRun run = ApplicationChild::Run(
+                QStringLiteral("HostApplication.EachUseRefusesAnApplicationClassItCannotRunOn"),
+                QString::fromLatin1(row.Class));
+            EXPECT_TRUE(run.Passed) << run.Output.toStdString();
+        }
+        return;
+    }
+    // In the child, as a host of that class starts the engine: the engine's own units start
+    // (programs that write templates by code need no more), the preview's does not.
+    const Row& row = *std::find_if(std::begin(rows), std::end(rows),
+                                   [&](const Row& r) { return inThisRun == QLatin1String(r.Class); });
+    TScopedRecordingUserInterface ui;
+    EXPECT_EQ(MessageOf([] { StartEngineUnits(); }), none);
+    EXPECT_EQ(MessageOf([] { TUnits::Start({UnitNB_Prev()}); }), row.PreviewStart);
+    InstallPrinter(std::make_unique<TRecordingPrinter>());
+    {
+        TnbReport report;
+        report.ShowProgress = false;
+        EXPECT_EQ(MessageOf([&] { report.PrepareReport(); }), row.Prepare);
+        EXPECT_EQ(MessageOf([&] { report.PrintPreparedReport(1, 1, 1, false); }), row.Print);
+        EXPECT_EQ(MessageOf([&] {
+                      report.ShowReport();
+                      if (!ui.Ui.Messages.empty())
+                          throw Exception(ui.Ui.Messages.back().Text);
+                  }),
+                  row.ShowReport);
+    }
+    InstallPrinter(nullptr);
+    TUnits::Stop();
 }
