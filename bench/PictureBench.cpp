@@ -1,6 +1,6 @@
 // A list whose every record shows the same picture from the template (a company logo in a
-// master band), prepared end to end against its floor: the picture's bitmap written into a
-// metafile once per record, which every preparation must do as well.
+// master band), prepared end to end against its floor: the picture's bitmap, at the size it
+// shows, written into a metafile once per record, which every preparation must do as well.
 //
 //   nbbench --benchmark_filter=PictureList/
 //
@@ -8,9 +8,9 @@
 // to 120 by 90. Argument: the record count. Counters:
 //   per_record_us   preparation time per record, in microseconds
 //   floor_ratio     preparation time / floor time, both from this run
-//   floor_us        the floor per record: the picture's bitmap, rendered once, written through a
-//                   metafile canvas
-//   render_us       what rendering the picture once at its own size costs: a preparation that
+//   floor_us        the floor per record: the picture's bitmap, rendered once at the size it
+//                   shows, written through a metafile canvas
+//   render_us       what rendering the picture once at that size costs: a preparation that
 //                   renders it for every record pays it per record on top of the floor
 //   pages           the output
 
@@ -110,9 +110,10 @@ struct TPictureList : Bench::TBenchReportWindow {
     }
 };
 
+// The object shows the picture in proportion, 400 x 300 in 120 x 91 of its inner rectangle.
 QImage RenderOnce(const TGraphic& graphic)
 {
-    QImage image(graphic.Width(), graphic.Height(), QImage::Format_RGB32);
+    QImage image(120, 91, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     graphic.Draw(painter, image.rect());
@@ -133,7 +134,7 @@ double FloorSeconds(const QImage& image, int records, int pages)
             metafile.SetHeight(1123);
             TMetafileCanvas canvas(metafile);
             for (int i = first; i < records && i < first + perPage; ++i)
-                canvas.StretchDraw(QRect(40, 100 + (i - first) * 100, 120, 90), image);
+                canvas.StretchDraw(QRect(40, 100 + (i - first) * 100, image.width(), image.height()), image);
         }
         best = std::min(best, Seconds(std::chrono::steady_clock::now() - t0));
     }

@@ -16,6 +16,8 @@ class TnbReport;
 class TnbView;
 
 constexpr int32_t kDefaultOutputPageLimit = 100000;
+// The largest metafile an output page may have: what its header's 32-bit size can say.
+constexpr int64_t kDefaultOutputPageByteLimit = 0x7FFFFFFF;
 
 // The process-wide state of the one build or print job that runs at a time. The layout, the
 // resolver and the objects read and write it; a preparation resets the pass state, and tests can
@@ -77,6 +79,9 @@ struct TnbEngineState {
     // The most output pages one design page may add in one pass: a last guard against a
     // template that would build pages without end.
     int32_t OutputPageLimit = kDefaultOutputPageLimit;
+    // The most bytes one output page's metafile may take: a page that grows past it cannot be
+    // completed, and the build stops with an error naming it.
+    int64_t OutputPageByteLimit = kDefaultOutputPageByteLimit;
 
     // Set once at start-up.
     int ScreenPixelsPerInch = 96;

@@ -44,6 +44,24 @@ void CheckPictureSize(qint64 width, qint64 height, const char* what)
                             .arg(height));
 }
 
+constexpr uint32_t kBiRgb = 0;
+constexpr uint32_t kBiBitfields = 3;
+
+// An uncompressed bitmap must hold the rows its header declares: a few bytes that declare
+// millions of pixels are a damaged file, however willing the decoder is to pad them out. Only
+// the last row may lack its padding.
+void CheckPixelData(const QByteArray& data, qint64 width, qint64 height, int bitCount, uint32_t compression)
+{
+    if ((compression != kBiRgb && compression != kBiBitfields) || bitCount <= 0 || width == 0 || height == 0)
+        return;
+    const qint64 offset = DWord(data, 10);
+    const qint64 rowBytes = (width * bitCount + 7) / 8;
+    const qint64 stride = (width * bitCount + 31) / 32 * 4;
+    const qint64 needed = (height - 1) * stride + rowBytes;
+    if (offset > data.size() || data.size() - offset < needed)
+        throw Exception(QStringLiteral("Bitmap non valida: i dati dei pixel sono più corti di quanto dichiara l'intestazione"));
+}
+
 class TBitmapGraphic : public TGraphic {
 public:
     TGraphicFormat Format() const override { return gfBitmap; }
@@ -57,16 +75,22 @@ protected:
             throw Exception(QStringLiteral("Bitmap non valida"));
         const uint32_t headerSize = DWord(data, 14);
         qint64 width, height;
+        int bitCount;
+        uint32_t compression = kBiRgb;
         if (headerSize == 12) {
             width = Word(data, 18);
             height = Word(data, 20);
+            bitCount = Word(data, 24);
         } else {
             if (headerSize < 40 || data.size() < 14 + 40)
                 throw Exception(QStringLiteral("Bitmap non valida"));
             width = Int(data, 18);
             height = std::abs(qint64(Int(data, 22)));
+            bitCount = Word(data, 28);
+            compression = DWord(data, 30);
         }
         CheckPictureSize(width, height, "bitmap");
+        CheckPixelData(data, width, height, bitCount, compression);
         QImage image = QImage::fromData(data, "BMP");
         if (image.isNull())
             throw Exception(QStringLiteral("Bitmap non valida"));
@@ -119,6 +143,13 @@ protected:
     {
         const Jpeg::TJpegInfo info = Jpeg::ReadHeader(data);
         CheckPictureSize(info.Width, info.Height, "JPEG");
+        // Huffman coding spends at least one bit on each block group (at most 32 by 32 pixels)
+        // of the first scan: fewer bytes cannot hold the pixels the header declares.
+        const qint64 groups = (qint64(info.Width) + 31) / 32 * ((qint64(info.Height) + 31) / 32);
+        if (!info.Arithmetic && qint64(data.size()) * 8 < groups)
+            throw Exception(QStringLiteral("Errore nell'immagine JPEG: i dati sono troppo corti per %1 x %2 pixel")
+                                .arg(info.Width)
+                                .arg(info.Height));
         FImage = QImage();
         return {info.Width, info.Height};
     }

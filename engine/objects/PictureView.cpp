@@ -11,6 +11,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -112,24 +113,53 @@ void TnbPictureView::LoadBlobField(TField& field)
     BlobLoaded = 1;
 }
 
-bool TnbPictureView::WorkBitmapHolds(const TGraphic& graphic) const
+bool TnbPictureView::WorkBitmapHolds(const TGraphic& graphic, const QSize& size, const QRect& target) const
 {
     const TnbEngineState& e = Engine();
     return e.EngineMode == 1 && WorkBitmapPass == e.BuildPass && &graphic == Picture.get()
         && graphic.Data().constData() == WorkBitmapData.constData() && graphic.Data().size() == WorkBitmapData.size()
-        && WorkBitmap.size() == QSize(graphic.Width(), graphic.Height());
+        && WorkBitmap.size() == size && WorkBitmapTarget == target;
 }
 
-void TnbPictureView::RenderWorkBitmap(const TGraphic& graphic)
+void TnbPictureView::RenderWorkBitmap(const TGraphic& graphic, const QSize& size, const QRect& target)
 {
     const TnbEngineState& e = Engine();
     WorkBitmapData = graphic.Data();
     WorkBitmapPass = e.EngineMode == 1 ? e.BuildPass : 0;
+    WorkBitmapTarget = target;
     // A fresh white bitmap each time: nothing of the last picture shows through this one.
-    WorkBitmap = QImage(graphic.Width(), graphic.Height(), QImage::Format_RGB32);
+    WorkBitmap = QImage(size, QImage::Format_RGB32);
     WorkBitmap.fill(Qt::white);
     QPainter painter(&WorkBitmap);
-    graphic.Draw(painter, WorkBitmap.rect());
+    graphic.Draw(painter, target);
+}
+
+void TnbPictureView::PaintPicture(const TGraphic& graphic, const QRect& dest, const QRect& clip)
+{
+    // Only the part of the picture that can show is rendered and written to the page: a few
+    // bytes of a picture may declare any size, and the page would take all of it at every draw.
+    QRect shown = dest;
+    if (!clip.isEmpty())
+        shown &= clip;
+    if (const QRect area = Canvas->ShownArea(); !area.isEmpty())
+        shown &= area;
+    if (shown.isEmpty())
+        return;
+    // Nor more pixels than the picture has there: a small picture drawn large stays small.
+    auto side = [](int shownSide, int own, int destSide) {
+        const double pixels = std::ceil(double(shownSide) * own / destSide);
+        return std::clamp(int(std::min<double>(pixels, shownSide)), 1, shownSide);
+    };
+    const QSize size(side(shown.width(), graphic.Width(), dest.width()),
+                     side(shown.height(), graphic.Height(), dest.height()));
+    const double fx = double(size.width()) / shown.width();
+    const double fy = double(size.height()) / shown.height();
+    const QRect target(int(std::lround((dest.left() - shown.left()) * fx)), int(std::lround((dest.top() - shown.top()) * fy)),
+                       std::max(1, int(std::lround(dest.width() * fx))), std::max(1, int(std::lround(dest.height() * fy))));
+    if (!WorkBitmapHolds(graphic, size, target))
+        RenderWorkBitmap(graphic, size, target);
+    Canvas->StretchMode = smHalftone;
+    Canvas->StretchDraw(shown, WorkBitmap);
 }
 
 void TnbPictureView::PaintStretched(const TGraphic& graphic)
@@ -149,8 +179,7 @@ void TnbPictureView::PaintStretched(const TGraphic& graphic)
             r = {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
         }
     }
-    Canvas->StretchMode = smHalftone;
-    Canvas->StretchDraw(r.ToQRect(), WorkBitmap);
+    PaintPicture(graphic, r.ToQRect(), QRect());
 }
 
 void TnbPictureView::PaintAtOwnSize(const TGraphic& graphic)
@@ -160,10 +189,10 @@ void TnbPictureView::PaintAtOwnSize(const TGraphic& graphic)
         left += ((InnerRect.Right - InnerRect.Left) - graphic.Width()) / 2;
         top += ((InnerRect.Bottom - InnerRect.Top) - graphic.Height()) / 2;
     }
+    const QRect clip(X, Y, DX + 1, DY + 1);
     Canvas->SaveDC();
-    Canvas->IntersectClipRect(X, Y, X + DX + 1, Y + DY + 1);
-    Canvas->StretchMode = smHalftone;
-    Canvas->StretchDraw(QRect(left, top, WorkBitmap.width(), WorkBitmap.height()), WorkBitmap);
+    Canvas->IntersectClipRect(clip.left(), clip.top(), clip.left() + clip.width(), clip.top() + clip.height());
+    PaintPicture(graphic, QRect(left, top, graphic.Width(), graphic.Height()), clip);
     Canvas->RestoreDC(-1);
 }
 
@@ -185,8 +214,6 @@ void TnbPictureView::Draw(TCanvas& canvas)
     }
     CalcInnerRect();
     const bool drawable = picture && picture->IsDrawable();
-    if (drawable && !WorkBitmapHolds(*picture))
-        RenderWorkBitmap(*picture);
     PaintBackground();
     if (!drawable) {
         if (!building) {

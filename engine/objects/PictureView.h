@@ -43,19 +43,25 @@ public:
     // The picture of the last BLOB field; none when the field was null.
     std::unique_ptr<TGraphic> BlobPicture;
     uint8_t BlobLoaded = 0;
-    // The image rendered at its own size, from which every draw paints.
+    // The picture rendered as the last draw showed it: no larger than the part of the page it
+    // covered, nor than the picture's own pixels there. Every draw paints from it.
     QImage WorkBitmap;
-    // The bytes WorkBitmap was rendered from while a build ran, and that build's pass: the
-    // template's picture is rendered once per build, not for every record. Holding the bytes
-    // keeps their buffer alive, so a graphic that still shares it has not changed.
+    // The bytes WorkBitmap was rendered from while a build ran, that build's pass and where in
+    // WorkBitmap the whole picture lay: the template's picture is rendered once per build and
+    // shown size, not for every record. Holding the bytes keeps their buffer alive, so a graphic
+    // that still shares it has not changed.
     QByteArray WorkBitmapData;
     uint32_t WorkBitmapPass = 0;
+    QRect WorkBitmapTarget;
     // The picture stored in the template; none without an image.
     std::unique_ptr<TGraphic> Picture;
 
 private:
-    bool WorkBitmapHolds(const TGraphic& graphic) const;
-    void RenderWorkBitmap(const TGraphic& graphic);
+    bool WorkBitmapHolds(const TGraphic& graphic, const QSize& size, const QRect& target) const;
+    void RenderWorkBitmap(const TGraphic& graphic, const QSize& size, const QRect& target);
+    // Paints the picture stretched into dest, as far as it shows inside clip (when not empty)
+    // and the canvas's area.
+    void PaintPicture(const TGraphic& graphic, const QRect& dest, const QRect& clip);
     void PaintStretched(const TGraphic& graphic);
     void PaintAtOwnSize(const TGraphic& graphic);
 };

@@ -1,6 +1,7 @@
 #include "engine/output/EMFPages.h"
 
 #include "engine/EngineState.h"
+#include "engine/Preparation.h"
 #include "engine/template/Page.h"
 #include "engine/template/StringListBlock.h"
 #include "platform/metafile/EmfReader.h"
@@ -174,8 +175,31 @@ bool TnbEMFPages::HasMetafile(int index) const
 
 void TnbEMFPages::CloseCanvas(int index)
 {
-    if (HasMetafile(index))
-        ReleaseCanvas(*Items[size_t(index)]);
+    if (!HasMetafile(index) || !Items[size_t(index)]->Canvas)
+        return;
+    TnbOutputPage& page = *Items[size_t(index)];
+    // Closed here rather than by freeing the canvas, whose destructor must swallow a failure: a
+    // page that cannot be completed is an error of the build, never a blank page.
+    QString failure;
+    const size_t bytes = page.Canvas->RecordedBytes();
+    if (qint64(bytes) > Engine().OutputPageByteLimit) {
+        failure = QStringLiteral("Metafile troppo grande (%1 byte)").arg(bytes);
+    } else {
+        try {
+            page.Canvas->Close();
+        } catch (const Exception& error) {
+            failure = error.Message();
+        }
+    }
+    if (failure.isEmpty()) {
+        ReleaseCanvas(page);
+        return;
+    }
+    // The page stays in the list, blank, so that what was built can still be saved and shown.
+    page.Canvas->Discard();
+    ReleaseCanvas(page);
+    TMetafileCanvas(page.Metafile, true).Close();
+    SetPreparationError(QStringLiteral("Impossibile completare la pagina %1 del report: %2").arg(index + 1).arg(failure));
 }
 
 void TnbEMFPages::Reorder(const std::vector<int>& order)

@@ -66,7 +66,9 @@ public:
     void LoadFromStream(TStream& stream);
 
     // For the build driver: whether page i exists with its metafile, and the completion of
-    // page i's metafile (its canvas freed, when still open).
+    // page i's metafile (its canvas closed and freed, when still open). A page that cannot be
+    // completed (its metafile larger than the engine's bound or than its format allows) is left
+    // empty and records the preparation error.
     bool HasMetafile(int index) const;
     void CloseCanvas(int index);
     // Puts the pages in a new order: position j receives the page that was at order[j]. An

@@ -119,4 +119,6 @@ public:
 
     // Paints source (or the part src of it) stretched into dest.
     virtual void StretchDraw(const QRect& dest, const QImage& image, const QRect& src = QRect()) = 0;
+    // The area whose drawing can show (a page's paper); empty when the canvas sets no bound.
+    virtual QRect ShownArea() const { return {}; }
 };

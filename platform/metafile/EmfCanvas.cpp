@@ -120,6 +120,18 @@ uint32_t TMetafileCanvas::RecordCount() const
     return FWriter ? FWriter->RecordCount() : 0;
 }
 
+size_t TMetafileCanvas::RecordedBytes() const
+{
+    return FWriter ? FWriter->Size() : 0;
+}
+
+QRect TMetafileCanvas::ShownArea() const
+{
+    if (FMetafile.Width() <= 0 || FMetafile.Height() <= 0)
+        return {};
+    return QRect(0, 0, FMetafile.Width(), FMetafile.Height());
+}
+
 void TMetafileCanvas::ReleaseObjects()
 {
     TEmfWriter& w = Writer();
@@ -153,6 +165,11 @@ void TMetafileCanvas::Close()
     QByteArray bytes = FWriter->Finish();
     FWriter.reset();
     FMetafile.AssignRecorded(std::move(bytes));
+}
+
+void TMetafileCanvas::Discard()
+{
+    FWriter.reset();
 }
 
 QByteArray TMetafileCanvas::Snapshot() const

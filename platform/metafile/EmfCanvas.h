@@ -26,6 +26,8 @@ public:
 
     // Completes the metafile now; later drawing is an error.
     void Close();
+    // Drops what was recorded without completing it: the metafile stays as it was before.
+    void Discard();
     bool IsClosed() const { return !FWriter; }
     // The metafile as it would be if the canvas were closed now.
     QByteArray Snapshot() const;
@@ -48,6 +50,10 @@ public:
 
     // Records written so far, with the header (for tests and measurements).
     uint32_t RecordCount() const;
+    // The bytes recorded so far; 0 once closed.
+    size_t RecordedBytes() const;
+    // The metafile's own frame: nothing drawn outside it shows.
+    QRect ShownArea() const override;
 
 private:
     struct FontObject {

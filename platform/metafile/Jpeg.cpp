@@ -141,7 +141,7 @@ Jpeg::TJpegInfo Jpeg::ReadHeader(const QByteArray& data)
     TDecoder decoder;
     if (!decoder.Start(reinterpret_cast<const unsigned char*>(data.constData()), static_cast<unsigned long>(data.size())))
         throw Exception(decoder.Error());
-    return {int(decoder.Info.image_width), int(decoder.Info.image_height)};
+    return {int(decoder.Info.image_width), int(decoder.Info.image_height), decoder.Info.arith_code != 0};
 }
 
 QImage Jpeg::Decode(const QByteArray& data, qint64 maxPixels)

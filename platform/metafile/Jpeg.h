@@ -10,6 +10,7 @@ namespace Jpeg {
 struct TJpegInfo {
     int Width = 0;
     int Height = 0;
+    bool Arithmetic = false; // arithmetic coding, which can spend less than a bit on a block
 };
 
 // Reads the header; throws Exception with the decoder's message when the data is no JPEG.

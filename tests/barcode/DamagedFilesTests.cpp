@@ -248,6 +248,12 @@ TEST(DamagedFiles, EachGivesItsErrorOrABoundedResultAndKeepsWhatWasLoaded)
          preparation + QStringLiteral("Il nbDataset Righe di un sottoreport ha scorso più di 1000000 record\n"
                                       "Banda: Dati principali\nPagina: 1"),
          0},
+        // A 55-byte bitmap declaring 5,000 x 5,000 pixels is refused as damaged.
+        {"template-8.bin", ReadTemplate, "template", TemplateDamagedMessage(), -1},
+        // A metafile whose frame declares 7,000 x 7,000, drawn stretched in a small object: each
+        // record adds what the object shows, also over 15 records.
+        {"template-9.bin", ReadTemplate, "template", QString(), 1},
+        {"template-10.bin", ReadTemplate, "template", QString(), 1},
     };
     for (const TDamagedRow& row : rows) {
         SCOPED_TRACE(row.File);

@@ -128,6 +128,48 @@ TEST(PictureViewGraphics, DamagedOrAbsurdDataIsRefusedAndLeavesTheGraphicAsItWas
     EXPECT_FALSE(CreateGraphic(5));
 }
 
+TEST(PictureViewGraphics, PixelDataFarShorterThanTheDeclaredSizeIsRefused)
+{
+    // A bitmap declaring 5000 x 5000 with one byte of pixel data, as a damaged file held it.
+    QByteArray shortBitmap = Encoded(TwoColours(4, 4), "BMP").left(54);
+    const int32_t side = 5000;
+    std::memcpy(shortBitmap.data() + 18, &side, 4);
+    std::memcpy(shortBitmap.data() + 22, &side, 4);
+    shortBitmap.append('\0');
+    // A bitmap whose last row lacks only its padding, as some writers leave it, still loads.
+    const QByteArray full = Encoded(TwoColours(5, 3), "BMP"); // 15-byte rows padded to 16
+    const QByteArray unpadded = full.left(full.size() - 1);
+    // A JPEG of a few hundred bytes whose frame header declares 4000 x 4000.
+    QByteArray shortJpeg = Encoded(TwoColours(8, 8), "JPG");
+    const qsizetype sof = shortJpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(sof, 0);
+    qToBigEndian(uint16_t(4000), shortJpeg.data() + sof + 5);
+    qToBigEndian(uint16_t(4000), shortJpeg.data() + sof + 7);
+    struct Row {
+        const char* Name;
+        uint8_t Format;
+        QByteArray Data;
+        bool Loads;
+    };
+    const Row rows[] = {
+        {"a bitmap whose pixel data is shorter than its header declares", gfBitmap, shortBitmap, false},
+        {"a JPEG far too short for the size it declares", gfJpeg, shortJpeg, false},
+        {"a bitmap without the padding of its last row", gfBitmap, unpadded, true},
+        {"a whole bitmap", gfBitmap, full, true},
+        {"a whole JPEG", gfJpeg, Encoded(TwoColours(8, 8), "JPG"), true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        std::unique_ptr<TGraphic> g = CreateGraphic(row.Format);
+        if (row.Loads) {
+            EXPECT_NO_THROW(g->LoadFromBytes(row.Data));
+        } else {
+            EXPECT_THROW(g->LoadFromBytes(row.Data), Exception);
+            EXPECT_TRUE(g->Empty());
+        }
+    }
+}
+
 TEST(PictureViewGraphics, PlaceableMetafilesPlayTheirDrawingRecords)
 {
     std::unique_ptr<TGraphic> g = CreateGraphic(gfMetafile);

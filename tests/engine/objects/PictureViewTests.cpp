@@ -79,24 +79,26 @@ TEST_F(TPictureViewTest, LayoutsStretchKeepProportionsCentreOrClip)
         QSize Image;
         uint16_t Flags;
         QStringList Expected; // the drawing calls while building
+        QSize Work;           // what was rendered: what shows, at most the picture's own pixels
     };
     // The inner rectangle of a 100 x 100 object at (10, 20) without frame lines is 101 x 101.
     const Row rows[] = {
-        /* 0 */ {{200, 100}, poStretched | poKeepProportions, {"StretchDraw 10,20,101,50"}},
-        /* 1 */ {{200, 100}, poStretched | poKeepProportions | poCenter, {"StretchDraw 10,45,101,50"}},
-        /* 2 */ {{100, 200}, poStretched | poKeepProportions, {"StretchDraw 10,20,50,101"}},
-        /* 3 */ {{100, 200}, poStretched | poKeepProportions | poCenter, {"StretchDraw 35,20,50,101"}},
-        /* 4 */ {{200, 100}, poStretched | poCenter, {"StretchDraw 10,20,101,101"}}, // centre needs proportions
-        /* 5 */ {{5, 10}, poStretched | poKeepProportions, {"StretchDraw 10,20,50,101"}}, // kx 20 >= ky 10
+        /* 0 */ {{200, 100}, poStretched | poKeepProportions, {"StretchDraw 10,20,101,50"}, {101, 50}},
+        /* 1 */ {{200, 100}, poStretched | poKeepProportions | poCenter, {"StretchDraw 10,45,101,50"}, {101, 50}},
+        /* 2 */ {{100, 200}, poStretched | poKeepProportions, {"StretchDraw 10,20,50,101"}, {50, 101}},
+        /* 3 */ {{100, 200}, poStretched | poKeepProportions | poCenter, {"StretchDraw 35,20,50,101"}, {50, 101}},
+        /* 4 */ {{200, 100}, poStretched | poCenter, {"StretchDraw 10,20,101,101"}, {101, 100}}, // centre needs proportions
+        /* 5 */ {{5, 10}, poStretched | poKeepProportions, {"StretchDraw 10,20,50,101"}, {5, 10}}, // kx 20 >= ky 10
+        // Centred at its own size, 200 wide in 101: only the part inside the object is written.
         /* 6 */ {{200, 100}, poCenter,
-                 {"SaveDC", "IntersectClipRect 10,20,111,121", "StretchDraw -39,20,200,100", "RestoreDC -1"}},
-        /* 7 */ {{30, 40}, 0, {"SaveDC", "IntersectClipRect 10,20,111,121", "StretchDraw 10,20,30,40", "RestoreDC -1"}},
+                 {"SaveDC", "IntersectClipRect 10,20,111,121", "StretchDraw 10,20,101,100", "RestoreDC -1"}, {101, 100}},
+        /* 7 */ {{30, 40}, 0, {"SaveDC", "IntersectClipRect 10,20,111,121", "StretchDraw 10,20,30,40", "RestoreDC -1"}, {30, 40}},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
         View->Picture = Bitmap(rows[i].Image.width(), rows[i].Image.height());
         View->Flags = rows[i].Flags;
         EXPECT_EQ(Draw(), rows[i].Expected) << "row " << i;
-        EXPECT_EQ(View->WorkBitmap.size(), rows[i].Image) << "row " << i;
+        EXPECT_EQ(View->WorkBitmap.size(), rows[i].Work) << "row " << i;
         EXPECT_EQ(View->WorkBitmap.pixel(1, 1), qRgb(0, 0, 255)) << "row " << i;
     }
     // Proportions round half to even: 5 x 10 in a strip 5 high is 2.5 wide, drawn 2 wide.
