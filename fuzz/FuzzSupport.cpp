@@ -7,11 +7,24 @@
 #include "platform/core/Component.h"
 #include "platform/gui/Dialogs.h"
 
+#include "engine/EngineState.h"
+#include "engine/output/EMFPages.h"
+#include "engine/Report.h"
+#include "platform/data/Field.h"
+
 #include <QGuiApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace Fuzz {
 
 namespace {
+constexpr int kPageCap = 50;
+constexpr int kTimeLimitMs = 3000;
+constexpr qint64 kPagesByteBound = 256ll << 20;
+
 void FillCustomers(TClientDataSet& table)
 {
     struct Row {
@@ -25,6 +38,7 @@ void FillCustomers(TClientDataSet& table)
     table.FieldDefs().Add(QStringLiteral("Cognome"), ftString, 30);
     table.FieldDefs().Add(QStringLiteral("Nome"), ftString, 30);
     table.FieldDefs().Add(QStringLiteral("Importo"), ftFloat, 0);
+    table.FieldDefs().Add(QStringLiteral("Foto"), ftBlob, 0);
     table.CreateDataSet();
     for (const Row& r : kRows) {
         table.Append();
@@ -49,13 +63,27 @@ struct TFuzzHost {
 };
 
 TFuzzHost* gHost = nullptr;
+TRecordingUserInterface* gUserInterface = nullptr;
+
+void ForgetLastInput()
+{
+    gUserInterface->Messages.clear();
+    gUserInterface->OpenAnswers.clear();
+    gUserInterface->SaveAnswers.clear();
+    gUserInterface->DialogTitles.clear();
+    gUserInterface->DialogFilters.clear();
+    gUserInterface->PrintDialogs.clear();
+    gUserInterface->Beeps = 0;
+}
 } // namespace
 
 void Start()
 {
     static bool started = false;
-    if (started)
+    if (started) {
+        ForgetLastInput();
         return;
+    }
     started = true;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
@@ -65,6 +93,7 @@ void Start()
     StartEngineUnits();
     TUnits::Start({UnitNB_CBar()});
     static TRecordingUserInterface ui;
+    gUserInterface = &ui;
     SetUserInterface(&ui);
     gHost = new TFuzzHost;
 }
@@ -74,6 +103,66 @@ TClientDataSet& Customers()
     return *gHost->Table;
 }
 
+QStringList Messages()
+{
+    QStringList texts;
+    for (const TRecordingUserInterface::Message& m : gUserInterface->Messages)
+        texts << m.Text;
+    return texts;
+}
+
+void FillPictures(const QByteArray& bytes)
+{
+    TClientDataSet& table = *gHost->Table;
+    TField* foto = table.FindField(QStringLiteral("Foto"));
+    int row = 0;
+    for (table.First(); !table.Eof(); table.Next(), ++row) {
+        table.Edit();
+        if (row == 1)
+            foto->Clear();
+        else
+            foto->SetValue(row == 3 ? QByteArray(8, '\1') + bytes : bytes);
+        table.Post();
+    }
+    table.First();
+}
+
+bool PrepareWithinBounds(TnbReport& report)
+{
+    report.ShowProgress = false;
+    bool stopped = false;
+    Engine().OutputPageLimit = kPageCap;
+    report.OnProgress = [&](int page) {
+        if (page > kPageCap) {
+            stopped = true;
+            report.Terminated = true;
+        }
+    };
+    // The build lets pending events run between records, so the time limit holds also while
+    // no page is started. Each pass of a two-pass template starts with Terminated cleared: once
+    // the time is up the timer fires again at once, so it stops the final pass too.
+    QTimer limit;
+    QObject::connect(&limit, &QTimer::timeout, [&] {
+        stopped = true;
+        report.Terminated = true;
+        limit.setInterval(1);
+    });
+    limit.start(kTimeLimitMs);
+    report.PrepareReport();
+    limit.stop();
+    report.OnProgress = nullptr;
+    // The page limit's own error is a bound too, not a result.
+    if (Engine().PreparationError.contains(QStringLiteral("più di %1 ").arg(kPageCap)))
+        stopped = true;
+    qint64 bytes = 0;
+    for (int i = 0; i < report.EMFPages->Count(); ++i)
+        bytes += report.EMFPages->Pages(i).MetafileData().size();
+    if (bytes > kPagesByteBound) {
+        std::fprintf(stderr, "fuzz: the prepared pages take %lld bytes\n", static_cast<long long>(bytes));
+        std::abort();
+    }
+    return !stopped;
+}
 
 QImage SmallPage(int width, int height)
 {

@@ -21,6 +21,7 @@
 #include "engine/objects/PictureView.h"
 #include "engine/Report.h"
 #include "engine/objects/SubReportView.h"
+#include "engine/data/Values.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/core/Component.h"
 #include "platform/data/DataPacket.h"
@@ -179,6 +180,33 @@ QByteArray BuildTemplate()
     Add<TnbBandView>(report, btReportFooter, 0, 170, 700, 20);
     Add<TnbMemoView>(report, 0, 20, 172, 200, 16)->Memo.SetText(QStringLiteral("[SUM([Importo])]"));
 
+    const QByteArray bytes = Saved(report);
+    Engine().ActiveReport = nullptr;
+    return bytes;
+}
+
+// A picture and a text bound to the host table's BLOB field Foto; the fuzz target gives the
+// field the bytes that follow the template.
+QByteArray BuildBlobTemplate()
+{
+    TnbReport report;
+    Engine().ActiveReport = &report;
+    AddCustomers(report);
+    TnbValues& values = *report.Values;
+    const int entry = values.AddEntry();
+    values.NameList.SetString(entry, QStringLiteral("Foto"));
+    values.Items(entry)->Kind = 1;
+    values.Items(entry)->DataSetName = QStringLiteral("FormMain.ClientDataSet");
+    values.Items(entry)->FieldName = QStringLiteral("Foto");
+    report.Variables.Add(QStringLiteral("Clienti"));
+    report.Variables.Add(QStringLiteral(" Foto"));
+    AddBand(report, 0, btMasterData, 100, 60, QStringLiteral("Clienti"));
+    auto* picture = Add<TnbPictureView>(report, 0, 20, 104, 40, 30);
+    picture->Memo.SetText(QStringLiteral("[Foto]"));
+    auto* own = Add<TnbPictureView>(report, 0, 80, 104, 40, 30);
+    own->Memo.SetText(QStringLiteral("[Foto]"));
+    own->Flags = poCenter;
+    AddText(report, 0, 140, 104, 300, QStringLiteral("[Cognome] [Foto]"));
     const QByteArray bytes = Saved(report);
     Engine().ActiveReport = nullptr;
     return bytes;
@@ -363,6 +391,11 @@ void WriteTemplateSeeds(const QByteArray& emf)
     }
     TnbReport empty;
     WriteSeed("template", QStringLiteral("vuoto.nbf"), Saved(empty));
+    // The bytes after a template are the pictures of the host table's BLOB field.
+    const QByteArray blob = BuildBlobTemplate();
+    WriteSeed("template", QStringLiteral("blob-bitmap.nbf"), blob + Encoded(Swatch(), "BMP"));
+    WriteSeed("template", QStringLiteral("blob-jpeg.nbf"), blob + Encoded(Swatch(), "JPG"));
+    WriteSeed("template", QStringLiteral("blob-metafile.nbf"), blob + emf);
 }
 
 void WritePictureSeeds(const QByteArray& emf)

@@ -1,7 +1,8 @@
 // Load, save, load again and save again: the first byte says what the rest is (even: a template,
 // odd: a prepared report). What loads must load again from its own save and save the same bytes;
-// each page of a prepared report read back must play as the page first read. A difference is
-// printed and stops the run as a crash does, so that the input is kept.
+// each page of a prepared report read back must play as the page first read. A template read back
+// is also prepared, within the template target's bounds. A difference is printed and stops the
+// run as a crash does, so that the input is kept.
 
 #include "fuzz/FuzzSupport.h"
 
@@ -50,6 +51,8 @@ void TemplateRoundTrip(const QByteArray& bytes)
         Difference("a saved template does not load");
     if (SavedTemplate(again) != first)
         Difference("a template read back saves other bytes");
+    ResetEngineState();
+    Fuzz::PrepareWithinBounds(again);
     ResetEngineState();
 }
 
