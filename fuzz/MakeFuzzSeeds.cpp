@@ -3,7 +3,8 @@
 // a barcode and pictures; groups, details and columns; two passes with a subreport and a cross
 // table; a band split over many pages; pictures of every format and barcodes of many kinds); the
 // prepared reports they build and their page metafiles; both again for the round trip; a drawn
-// metafile; pictures of every format; a data packet; a form resource; expressions.
+// metafile; pictures of every format; a data packet; a form resource; expressions; varied choices
+// for the report built in code.
 
 #include "fuzz/FuzzSupport.h"
 
@@ -448,6 +449,26 @@ void WriteDataSeeds()
         WriteSeed("expr", QStringLiteral("espressione-%1.txt").arg(++n), QByteArray(text));
 }
 
+// The report target builds its report from a stream of choices: seeds of varied bytes give it
+// reports of many shapes to start from, and one of nothing but first choices.
+void WriteReportSeeds()
+{
+    uint64_t state = 0x4E494D424F;
+    auto next = [&state] {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    };
+    WriteSeed("report", QStringLiteral("vuoto.bin"), QByteArray());
+    for (int n = 1; n <= 16; ++n) {
+        QByteArray bytes(n * 40, '\0');
+        for (char& c : bytes)
+            c = char(next() & 0xFF);
+        WriteSeed("report", QStringLiteral("scelte-%1.bin").arg(n), bytes);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -460,6 +481,7 @@ int main(int argc, char** argv)
         WriteSeed("metafile", QStringLiteral("disegno.emf"), emf);
         WritePictureSeeds(emf);
         WriteDataSeeds();
+        WriteReportSeeds();
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
         return 1;

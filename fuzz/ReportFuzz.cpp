@@ -1,0 +1,1068 @@
+// A whole report built in code from the input's bytes: design pages (paper, scale, columns,
+// appended to the previous page), bands of every type with their options, cross-table strips,
+// subreports (also nested, now and then pointing back), groups, three data levels over host
+// tables, counted datasets and variables. Each report is prepared in one pass and in two, and
+// what needs no expected output is checked:
+//   - one pass and two passes print the same pages but for the numbers TOTALPAGES gives;
+//   - the template saved and read back saves the same bytes and prepares to the same pages, or
+//     ends with the same error;
+//   - the prepared pages saved and read back save the same bytes and hold the same metafiles;
+//   - every record of every list prints once and in order, as often as its list runs, or the
+//     build stops with an error.
+// A failed check prints the report and the pages and stops the run as a crash does, so that the
+// input is kept. Output is capped at a few pages and a few seconds per build, as for templates;
+// shapes of faults that are being mended are left out, each by a switch below.
+// NB_FUZZ_REPORT_VERBOSE=1 prints the report and its pages for every input; NB_FUZZ_REPORT_FAILURES
+// names a folder that keeps every failing input.
+
+#include "fuzz/FuzzSupport.h"
+
+#include "engine/EngineState.h"
+#include "engine/data/Dataset.h"
+#include "engine/data/Values.h"
+#include "engine/layout/Band.h"
+#include "engine/objects/BandView.h"
+#include "engine/objects/MemoView.h"
+#include "engine/objects/SubReportView.h"
+#include "engine/output/EMFPages.h"
+#include "engine/Report.h"
+#include "engine/template/Page.h"
+#include "engine/template/Pages.h"
+#include "platform/core/Component.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Streams.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/metafile/EmfReader.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxRows = 12;
+constexpr TColor kFill = 0xDDDDDD;
+
+// Shapes of known faults that are being mended: the target keeps away from them until the mend
+// is on main, so that it keeps looking elsewhere. Each is a switch of its own.
+constexpr bool kAvoidColumnsUnderTitle = false;      // a title above two columns
+constexpr bool kAvoidSplitBesideCrossTable = true;   // a band that may split beside a cross table
+constexpr bool kAvoidColumnHeaderUnderSplitTitle = true;
+constexpr bool kAvoidFurnitureWithoutRoom = false;   // page and column footers that leave no room
+constexpr bool kAvoidMarginsWithoutRoom = true;      // margins that leave no room print blank pages
+constexpr bool kAvoidAppendedColumns = false;        // an appended page of two columns
+constexpr bool kAvoidPageNumberInSplitBands = true;  // PAGE# on a band that may split
+constexpr bool kAvoidFillerRows = true;
+constexpr bool kAvoidNewPageWithGroups = true;
+constexpr bool kAvoidSubReportsInColumns = true;     // also nested ones and LINE# in their lists
+constexpr bool kAvoidNestedSubReports = true;
+
+// The input's bytes as a stream of small choices; past its end every choice is the first.
+class TChoices {
+public:
+    TChoices(const uint8_t* data, size_t size) : FData(data), FSize(size) {}
+    int Byte() { return FAt < FSize ? FData[FAt++] : 0; }
+    int Between(int low, int high) { return high <= low ? low : low + Byte() % (high - low + 1); }
+    bool Chance(int percent) { return Byte() % 100 < percent; }
+
+private:
+    const uint8_t* FData;
+    size_t FSize;
+    size_t FAt = 0;
+};
+
+// ---- what the input asks for ------------------------------------------------------------------
+
+struct TBandSpec {
+    int Height = 0; // 0: no such band
+    bool MaySplit = false;
+    bool Stretched = false;
+    int Lines = 1; // of its text, stretched above one
+};
+
+// One data band, its list and the header and footer of its level.
+struct TListSpec {
+    char Letter = 'a';
+    bool Counted = false; // a dataset of a count of records, without a table
+    int Rows = 0;         // the table's rows, or the count
+    int Values[kMaxRows]{};
+    int Groups[kMaxRows]{};
+    int Lines[kMaxRows]{};
+    int End = 0; // 0 the table's end, 1 a filter (V mod Mod <> 0), 2 a counted range
+    int Mod = 2, Count = 0;
+    int Height = 20, TextY = 0;
+    bool Stretched = false, MaySplit = false, NewPage = false, PrintIfDetailEmpty = false, Under = false;
+    int UnderY = 0;
+    TBandSpec Header, Footer;
+    std::vector<int> SubPages; // subreports in the band, by design page
+};
+
+struct TPageSpec {
+    bool Sub = false;
+    int Paper = 9, PaperWidth = 0, PaperHeight = 0, Orientation = 0;
+    int ScaleX = 100, ScaleY = 100;
+    int Columns = 1, ColumnGap = 0;
+    int TopMargin = 38, BottomMargin = 57;
+    bool Append = false;
+    bool PageHeaderOnFirst = true, PageFooterOnLast = true;
+    TBandSpec Title, PageHeader, PageFooter, ColumnHeader, ColumnFooter, ReportFooter;
+    std::vector<int> TitleSubPages, FooterSubPages;
+    int GroupLevels = 0;
+    bool GroupFooters = true;
+    std::vector<TListSpec> Levels; // master, detail, subdetail
+    bool Cross = false;
+    int CrossColumns = 0, CrossWidth = 80, CrossHeader = 0, CrossFooter = 0;
+    bool RepeatCrossHeader = false;
+};
+
+struct TReportSpec {
+    std::vector<TPageSpec> Pages;
+    int Variables = 0;
+    bool Interleave = false;
+    bool PointsBack = false; // a subreport shows a page that shows it
+};
+
+// The printable height of a page's paper at 96 pixels per inch, near enough to keep furniture
+// from filling it.
+int PageHeight(const TPageSpec& p)
+{
+    int tenths = p.Paper == 8 ? 4200 : p.Paper == 11 ? 2100 : p.Paper == 256 ? p.PaperHeight : 2970;
+    int width = p.Paper == 8 ? 2970 : p.Paper == 11 ? 1480 : p.Paper == 256 ? p.PaperWidth : 2100;
+    if (p.Orientation)
+        tenths = width;
+    return tenths * 96 / 254;
+}
+
+TBandSpec PickBand(TChoices& in, int percent, int low, int high)
+{
+    TBandSpec b;
+    if (!in.Chance(percent))
+        return b;
+    b.Height = in.Between(low, high);
+    b.MaySplit = in.Chance(30);
+    b.Stretched = in.Chance(30);
+    b.Lines = b.Stretched ? in.Between(1, in.Chance(20) ? 60 : 4) : 1;
+    return b;
+}
+
+void PickList(TChoices& in, TListSpec& l, bool mayCount)
+{
+    l.Counted = mayCount && in.Chance(30);
+    l.Rows = in.Between(0, kMaxRows);
+    int group = 1;
+    for (int i = 0; i < l.Rows; ++i) {
+        l.Values[i] = in.Between(1, 60);
+        if (i > 0 && in.Chance(35))
+            ++group;
+        l.Groups[i] = group;
+        l.Lines[i] = 1;
+    }
+    l.End = in.Between(0, 2);
+    l.Mod = in.Between(2, 4);
+    l.Count = in.Between(0, kMaxRows);
+    if (l.Counted) {
+        l.End = 2;
+        l.Count = l.Rows;
+    }
+    l.Height = in.Between(20, in.Chance(10) ? 400 : 60);
+    l.TextY = in.Between(0, 4);
+    l.Stretched = !l.Counted && in.Chance(40);
+    l.MaySplit = in.Chance(40);
+    l.NewPage = in.Chance(8);
+    l.PrintIfDetailEmpty = in.Chance(25);
+    l.Under = in.Chance(25);
+    l.UnderY = l.TextY + 20 + in.Between(0, 10);
+    l.Height = std::max(l.Height, (l.Under ? l.UnderY : l.TextY) + 20);
+    if (l.Stretched)
+        for (int i = 0; i < l.Rows; ++i)
+            l.Lines[i] = in.Chance(15) ? in.Between(5, 70) : in.Between(1, 3);
+    l.Header = PickBand(in, 35, 20, 40);
+    l.Footer = PickBand(in, 40, 20, 40);
+}
+
+void PickPage(TChoices& in, TPageSpec& p, bool sub)
+{
+    p.Sub = sub;
+    static const int kPapers[] = {9, 9, 8, 11, 256};
+    p.Paper = kPapers[in.Between(0, 4)];
+    p.PaperWidth = in.Between(600, 4000);
+    p.PaperHeight = in.Between(600, 4000);
+    p.Orientation = in.Chance(25) ? 1 : 0;
+    static const int kScales[] = {100, 100, 100, 50, 150, 75};
+    p.ScaleX = kScales[in.Between(0, 5)];
+    p.ScaleY = in.Chance(70) ? p.ScaleX : kScales[in.Between(0, 5)];
+    p.Columns = in.Chance(30) ? in.Between(2, 3) : 1;
+    p.ColumnGap = in.Between(0, 20);
+    p.TopMargin = in.Chance(80) ? 38 : in.Between(0, 200);
+    p.BottomMargin = in.Chance(70) ? 57 : in.Between(0, 700);
+    p.PageHeaderOnFirst = in.Chance(80);
+    p.PageFooterOnLast = in.Chance(80);
+    const int height = PageHeight(p);
+    p.Title = PickBand(in, 40, 20, in.Chance(20) ? std::max(20, height - 100) : 60);
+    p.PageHeader = PickBand(in, 35, 20, 40);
+    p.PageFooter = PickBand(in, 35, 20, 40);
+    p.ColumnHeader = PickBand(in, 25, 20, 40);
+    p.ColumnFooter = PickBand(in, 25, 20, 60);
+    p.ReportFooter = PickBand(in, 40, 20, 60);
+    p.PageHeader.Stretched = p.PageFooter.Stretched = p.ColumnHeader.Stretched = p.ColumnFooter.Stretched = false;
+    p.PageHeader.Lines = p.PageFooter.Lines = p.ColumnHeader.Lines = p.ColumnFooter.Lines = 1;
+    if (kAvoidMarginsWithoutRoom && p.TopMargin + p.BottomMargin + 150 > height) {
+        p.TopMargin = 38;
+        p.BottomMargin = 57;
+    }
+    if (kAvoidFurnitureWithoutRoom) {
+        const int furniture = p.PageHeader.Height + p.PageFooter.Height + p.ColumnHeader.Height + p.ColumnFooter.Height;
+        if (p.TopMargin + p.BottomMargin + furniture + 150 > height)
+            p.PageHeader.Height = p.PageFooter.Height = p.ColumnHeader.Height = p.ColumnFooter.Height = 0;
+    }
+    p.GroupLevels = in.Chance(60) ? 0 : in.Between(1, 2);
+    p.GroupFooters = in.Chance(70);
+    const int levels = in.Between(0, 3);
+    for (int k = 0; k < levels; ++k) {
+        TListSpec l;
+        // Groups go by the table's G field; LINE# restarts at their breaks.
+        const bool mayCount = !(k == 0 && p.GroupLevels > 0) && !(sub && kAvoidSubReportsInColumns);
+        PickList(in, l, mayCount);
+        p.Levels.push_back(l);
+    }
+    p.Cross = !sub && in.Chance(20);
+    p.CrossColumns = in.Between(0, 12);
+    p.CrossWidth = in.Between(30, 200);
+    p.CrossHeader = in.Chance(50) ? in.Between(30, 80) : 0;
+    p.CrossFooter = in.Chance(50) ? in.Between(30, 80) : 0;
+    p.RepeatCrossHeader = in.Chance(50);
+}
+
+// Keeps the spec away from the known faults' shapes.
+void AvoidKnownFaults(TReportSpec& r)
+{
+    for (size_t i = 0; i < r.Pages.size(); ++i) {
+        TPageSpec& p = r.Pages[i];
+        if (kAvoidColumnsUnderTitle && p.Columns > 1)
+            p.Title.Height = 0;
+        if (kAvoidColumnHeaderUnderSplitTitle && p.Title.MaySplit)
+            p.ColumnHeader.Height = 0;
+        if (kAvoidAppendedColumns && p.Append && p.Columns > 1)
+            p.Append = false;
+        if (kAvoidSplitBesideCrossTable && p.Cross) {
+            for (TBandSpec* b : {&p.Title, &p.ReportFooter})
+                b->MaySplit = false;
+            for (TListSpec& l : p.Levels)
+                l.MaySplit = l.Header.MaySplit = l.Footer.MaySplit = false;
+        }
+        if (kAvoidNewPageWithGroups && p.GroupLevels > 0)
+            for (TListSpec& l : p.Levels)
+                l.NewPage = false;
+        bool hasSubs = !p.TitleSubPages.empty() || !p.FooterSubPages.empty();
+        for (const TListSpec& l : p.Levels)
+            hasSubs = hasSubs || !l.SubPages.empty();
+        if (kAvoidSubReportsInColumns && (hasSubs || p.Sub))
+            p.Columns = 1;
+    }
+}
+
+TReportSpec PickReport(TChoices& in)
+{
+    TReportSpec r;
+    const int main = in.Between(1, 3);
+    const int subs = in.Chance(40) ? in.Between(1, 3) : 0;
+    for (int i = 0; i < main + subs; ++i) {
+        TPageSpec p;
+        PickPage(in, p, i >= main);
+        p.Append = i > 0 && i < main && in.Chance(40);
+        r.Pages.push_back(p);
+    }
+    // Subreports: each subreport page is shown from one band of a page before it (a main page, or
+    // with nesting another subreport page); now and then one points back.
+    char letter = 'a';
+    for (int s = main; s < main + subs; ++s) {
+        const int host = kAvoidNestedSubReports ? in.Between(0, main - 1) : in.Between(0, s - 1);
+        TPageSpec& h = r.Pages[size_t(host)];
+        const int where = in.Between(0, 2 + int(h.Levels.size()));
+        if (where == 0 || (where > 2 && h.Levels.empty()))
+            h.TitleSubPages.push_back(s);
+        else if (where == 1)
+            h.FooterSubPages.push_back(s);
+        else if (where - 2 < int(h.Levels.size()))
+            h.Levels[size_t(where - 2)].SubPages.push_back(s);
+        else
+            h.TitleSubPages.push_back(s);
+        if (!r.Pages[size_t(s)].Levels.empty() && in.Chance(3)) {
+            r.Pages[size_t(s)].Levels[0].SubPages.push_back(host);
+            r.PointsBack = true;
+        }
+    }
+    for (TPageSpec& p : r.Pages) {
+        if (p.Title.Height == 0)
+            p.TitleSubPages.clear();
+        if (p.ReportFooter.Height == 0)
+            p.FooterSubPages.clear();
+        // Sixteen lists at most, each with a letter (and a table) of its own.
+        size_t k = 0;
+        while (k < p.Levels.size() && letter <= 'p')
+            p.Levels[k++].Letter = letter++;
+        p.Levels.resize(k);
+    }
+    r.Variables = in.Between(0, 3);
+    // Interleaving takes the design pages' output pages in turns by where each began: a page
+    // appended to the previous one shares its first page, so its records would come out of
+    // order by design.
+    r.Interleave = in.Chance(10);
+    if (r.Interleave)
+        for (TPageSpec& p : r.Pages)
+            p.Append = false;
+    AvoidKnownFaults(r);
+    return r;
+}
+
+// ---- the expected records -----------------------------------------------------------------------
+
+// The record numbers one run of a list goes through: the table's Id of each row it takes, or
+// LINE# of a counted dataset.
+std::vector<int> Run(const TListSpec& l)
+{
+    std::vector<int> ids;
+    for (int i = 0; i < l.Rows; ++i) {
+        if (l.End == 1 && !l.Counted && l.Values[i] % l.Mod == 0)
+            continue;
+        if (l.End == 2 && int(ids.size()) >= l.Count)
+            break;
+        ids.push_back(i + 1);
+    }
+    return ids;
+}
+
+// ---- the host and the report built in code ------------------------------------------------------
+
+class THostWindow : public TComponent {
+public:
+    using TComponent::TComponent;
+    QString ClassName() const override { return QStringLiteral("THostWindow"); }
+};
+
+QString RecordText(char letter, int id, int lines)
+{
+    QStringList texts{QStringLiteral("%1%2").arg(QLatin1Char(letter)).arg(id)};
+    for (int i = 1; i < lines; ++i)
+        texts << QStringLiteral("%1%2:%3").arg(QLatin1Char(letter)).arg(id).arg(i);
+    return texts.join(QStringLiteral("\r\n"));
+}
+
+class TBuilder {
+public:
+    TBuilder(const TReportSpec& spec, TComponent& host, TnbReport& report) : S(spec), Host(host), R(report) {}
+
+    // The host's tables, one per list (lists never share a table's cursor) and the cross tables'.
+    void MakeTables()
+    {
+        for (const TPageSpec& p : S.Pages) {
+            for (const TListSpec& l : p.Levels) {
+                if (l.Counted)
+                    continue;
+                const QString k = QString(QLatin1Char(l.Letter));
+                auto* table = new TClientDataSet(&Host);
+                table->SetName(QStringLiteral("T") + k);
+                table->FieldDefs().Add(QStringLiteral("Id") + k, ftInteger, 0);
+                table->FieldDefs().Add(QStringLiteral("V") + k, ftInteger, 0);
+                table->FieldDefs().Add(QStringLiteral("G") + k, ftInteger, 0);
+                table->FieldDefs().Add(QStringLiteral("S") + k, ftString, 2000);
+                table->CreateDataSet();
+                for (int i = 0; i < l.Rows; ++i) {
+                    table->Append();
+                    table->Fields(0)->SetValue(i + 1);
+                    table->Fields(1)->SetValue(l.Values[i]);
+                    table->Fields(2)->SetValue(l.Groups[i]);
+                    table->Fields(3)->SetAsString(RecordText(l.Letter, i + 1, l.Lines[i]));
+                    table->Post();
+                }
+                table->First();
+            }
+        }
+        for (size_t i = 0; i < S.Pages.size(); ++i) {
+            const TPageSpec& p = S.Pages[i];
+            if (!p.Cross)
+                continue;
+            auto* table = new TClientDataSet(&Host);
+            table->SetName(QStringLiteral("Colonne%1").arg(i));
+            table->FieldDefs().Add(QStringLiteral("SC%1").arg(i), ftString, 20);
+            table->CreateDataSet();
+            for (int j = 1; j <= p.CrossColumns; ++j) {
+                table->Append();
+                table->Fields(0)->SetAsString(QStringLiteral("c%1").arg(j));
+                table->Post();
+            }
+            table->First();
+        }
+    }
+
+    void Build()
+    {
+        R.ShowProgress = false;
+        R.PixelsPerInch = 96;
+        R.InterleavePages = S.Interleave ? 2 : 0;
+        R.Pages->Clear();
+        for (size_t i = 0; i < S.Pages.size(); ++i)
+            R.Pages->Add();
+        for (size_t i = 0; i < S.Pages.size(); ++i)
+            BuildPage(int(i));
+        BuildVariables();
+    }
+
+private:
+    const TReportSpec& S;
+    TComponent& Host;
+    TnbReport& R;
+    TnbPage* P = nullptr;
+    int Y = 10;
+
+    TnbBandView* AddBand(int type, int y, int height, const QString& formatStr, uint16_t flags)
+    {
+        auto* band = new TnbBandView(&R);
+        band->FrameLines = uint16_t(type);
+        band->X = 0;
+        band->Y = y;
+        band->DX = 793;
+        band->DY = height;
+        band->FormatStr = formatStr;
+        band->Flags = flags;
+        P->Objects.push_back(band);
+        return band;
+    }
+    TnbMemoView* AddText(int x, int y, int dx, const QString& text, bool stretched)
+    {
+        auto* memo = new TnbMemoView(&R);
+        memo->X = x;
+        memo->Y = y;
+        memo->DX = dx;
+        memo->DY = 18;
+        memo->Memo.SetText(text);
+        memo->FillColor = kFill;
+        if (stretched)
+            memo->Flags = flStretched;
+        P->Objects.push_back(memo);
+        return memo;
+    }
+    void AddSubReports(const std::vector<int>& pages, int y)
+    {
+        for (size_t k = 0; k < pages.size(); ++k) {
+            auto* sub = new TnbSubReportView(&R);
+            sub->PageIndex = pages[k];
+            // Left of the cross-table strips (from 360 across): not a cell of the table.
+            sub->X = 50 + 100 * int(k);
+            sub->Y = y;
+            sub->DX = 90;
+            sub->DY = 18;
+            P->Objects.push_back(sub);
+        }
+    }
+    static uint16_t Flags(const TBandSpec& b)
+    {
+        return uint16_t((b.MaySplit ? boMaySplit : 0) | (b.Stretched ? boStretched : 0));
+    }
+    // A band with one text; its subreports below the text. Returns the y below the band.
+    int Band(int type, const TBandSpec& b, const QString& text, const std::vector<int>& subs = {},
+             const QString& formatStr = {})
+    {
+        if (b.Height == 0)
+            return Y;
+        const int y = Y;
+        const int height = std::max(b.Height, subs.empty() ? 0 : 42);
+        AddBand(type, y, height, formatStr, Flags(b));
+        QString t = text;
+        if (b.Lines > 1)
+            t = RecordText('x', 0, b.Lines).replace(QStringLiteral("x0"), text);
+        AddText(50, y, 300, t, b.Stretched);
+        AddSubReports(subs, y + 22);
+        Y = y + height + 10;
+        return Y;
+    }
+    // Page furniture stands apart from the rest: where a page's bands lie does not matter to it.
+    void Furniture(int type, const TBandSpec& b, const QString& text, int y)
+    {
+        if (b.Height == 0)
+            return;
+        AddBand(type, y, b.Height, {}, 0);
+        AddText(50, y, 300, text, false);
+    }
+    QString DataSetName(const TListSpec& l) const { return QStringLiteral("ds") + QLatin1Char(l.Letter); }
+
+    void MakeDataSet(const TListSpec& l)
+    {
+        std::unique_ptr<TnbDataset> ds;
+        if (l.Counted) {
+            ds = std::make_unique<TnbDataset>(nullptr);
+        } else {
+            auto db = std::make_unique<TnbDBDataSet>(nullptr);
+            const QString k(QLatin1Char(l.Letter));
+            db->SetDataSet(static_cast<TDataSet*>(Host.FindComponent(QStringLiteral("T") + k)));
+            if (l.End == 1) {
+                db->Filtered = true;
+                db->Filter = QStringLiteral("V%1 mod %2 <> 0").arg(k).arg(l.Mod);
+            }
+            ds = std::move(db);
+        }
+        ds->SetName(DataSetName(l));
+        if (l.End == 2) {
+            ds->RangeEnd = reCount;
+            ds->RangeEndCount = l.Count;
+        }
+        R.Datasets.Add(DataSetName(l), ds.release());
+    }
+
+    void CrossTable(int index, const TPageSpec& p)
+    {
+        P->RepeatCrossHeader = p.RepeatCrossHeader ? 1 : 0;
+        auto ds = std::make_unique<TnbDBDataSet>(nullptr);
+        ds->SetDataSet(static_cast<TDataSet*>(Host.FindComponent(QStringLiteral("Colonne%1").arg(index))));
+        const QString name = QStringLiteral("dsColonne%1").arg(index);
+        ds->SetName(name);
+        R.Datasets.Add(name, ds.release());
+        int x = 360;
+        const std::pair<int, int> strips[] = {
+            {btTableHeader, p.CrossHeader}, {btTableData, p.CrossWidth}, {btTableFooter, p.CrossFooter}};
+        for (const auto& [type, width] : strips) {
+            if (width == 0)
+                continue;
+            TnbBandView* strip =
+                AddBand(type, 0, 10, type == btTableData ? QStringLiteral("dsColonne%1").arg(index) : QString(), 0);
+            strip->X = x;
+            strip->DX = width;
+            x += width;
+        }
+    }
+    // The cells of a band at y in each strip of the page's cross table.
+    void Cells(int index, const TPageSpec& p, int y, const QString& what)
+    {
+        if (!p.Cross)
+            return;
+        int x = 360;
+        const std::pair<QString, int> cells[] = {
+            {QStringLiteral("h"), p.CrossHeader}, {QStringLiteral("[SC%1]").arg(index), p.CrossWidth}, {QStringLiteral("f"), p.CrossFooter}};
+        for (const auto& [text, width] : cells) {
+            if (width == 0)
+                continue;
+            AddText(x + 2, y, std::max(1, width - 4), text + u' ' + what, false);
+            x += width;
+        }
+    }
+
+    void BuildPage(int index)
+    {
+        const TPageSpec& p = S.Pages[size_t(index)];
+        P = R.Pages->Pages(index);
+        P->ApplyPaper(p.Paper, p.PaperWidth, p.PaperHeight, p.Orientation);
+        P->ScaleX = p.ScaleX;
+        P->ScaleY = p.ScaleY;
+        P->ColumnCount = p.Columns;
+        P->ColumnGap = p.ColumnGap;
+        P->Margins[1] = p.TopMargin;
+        P->Margins[3] = p.BottomMargin;
+        P->AppendToPrevious = p.Append ? -1 : 0;
+        P->PageHeaderOnFirst = p.PageHeaderOnFirst ? -1 : 0;
+        P->PageFooterOnLast = p.PageFooterOnLast ? -1 : 0;
+        const QString pageNo = kAvoidPageNumberInSplitBands ? QString() : QStringLiteral(" [PAGE#]");
+        Furniture(btPageHeader, p.PageHeader, QStringLiteral("PH [PAGE#]"), 3000);
+        Furniture(btPageFooter, p.PageFooter, QStringLiteral("PF [PAGE#] TP[TOTALPAGES]"), 3050);
+        Furniture(btColumnHeader, p.ColumnHeader, QStringLiteral("CH [COLUMN#]"), 3100);
+        Furniture(btColumnFooter, p.ColumnFooter, QStringLiteral("CF"), 3150);
+        if (p.Cross)
+            CrossTable(index, p);
+        Y = 10;
+        Band(btReportTitle, p.Title, QStringLiteral("T") + pageNo, p.TitleSubPages);
+        const TListSpec* master = p.Levels.empty() ? nullptr : &p.Levels[0];
+        const QString g(master ? QString(QLatin1Char(master->Letter)) : QStringLiteral("z"));
+        TBandSpec group{20, false, false, 1};
+        if (master && p.GroupLevels == 2)
+            Band(btGroupHeader, group, QStringLiteral("GO [G%1]").arg(g), {}, QStringLiteral("[G%1] div 2").arg(g));
+        if (master && p.GroupLevels >= 1)
+            Band(btGroupHeader, group, QStringLiteral("GI [G%1]").arg(g), {}, QStringLiteral("[G%1]").arg(g));
+        static const int kTypes[3][3] = {{btMasterHeader, btMasterData, btMasterFooter},
+                                         {btDetailHeader, btDetailData, btDetailFooter},
+                                         {btSubDetailHeader, btSubDetailData, btSubDetailFooter}};
+        for (size_t k = 0; k < p.Levels.size(); ++k) {
+            const TListSpec& l = p.Levels[k];
+            MakeDataSet(l);
+            Band(kTypes[k][0], l.Header, QStringLiteral("H%1").arg(QLatin1Char(l.Letter)));
+            const uint16_t flags = uint16_t((l.Stretched ? boStretched : 0) | (l.MaySplit ? boMaySplit : 0) |
+                                            (l.NewPage ? boForceNewPage : 0) |
+                                            (l.PrintIfDetailEmpty ? boPrintIfDetailEmpty : 0) |
+                                            (!kAvoidFillerRows && l.Under ? boFillWithEmptyRows : 0));
+            const int height = std::max(l.Height, l.SubPages.empty() ? 0 : 42);
+            AddBand(kTypes[k][1], Y, height, DataSetName(l), flags);
+            const QString k1(QLatin1Char(l.Letter));
+            AddText(50, Y + l.TextY, 300, l.Counted ? k1 + QStringLiteral("[LINE#]") : QStringLiteral("[S") + k1 + u']',
+                    l.Stretched);
+            if (l.Under)
+                AddText(50, Y + l.UnderY, 300, QStringLiteral("U%1 [CURRENT#]").arg(k1), false);
+            if (k == 0)
+                Cells(index, p, Y, l.Counted ? QStringLiteral("r[LINE#]") : QStringLiteral("r[Id%1]").arg(k1));
+            AddSubReports(l.SubPages, Y + 22);
+            Y += height + 10;
+        }
+        for (size_t k = p.Levels.size(); k-- > 0;) {
+            const TListSpec& l = p.Levels[k];
+            const QString sum = l.Counted ? QStringLiteral("C=[COUNT()]")
+                                          : QStringLiteral("S=[SUM(V%1)] C=[COUNT()]").arg(QLatin1Char(l.Letter));
+            Band(kTypes[k][2], l.Footer, QStringLiteral("F%1 ").arg(QLatin1Char(l.Letter)) + sum);
+        }
+        if (master && p.GroupLevels >= 1 && p.GroupFooters)
+            Band(btGroupFooter, group, QStringLiteral("FI [G%1]").arg(g));
+        if (master && p.GroupLevels == 2 && p.GroupFooters)
+            Band(btGroupFooter, group, QStringLiteral("FO [G%1]").arg(g));
+        QString footer = QStringLiteral("RF");
+        if (master)
+            footer += master->Counted ? QStringLiteral(" C=[COUNT()]") : QStringLiteral(" S=[SUM(V%1)]").arg(g);
+        Band(btReportFooter, p.ReportFooter, footer + pageNo, p.FooterSubPages);
+    }
+
+    void BuildVariables()
+    {
+        TnbValues& values = *R.Values;
+        R.Variables.Add(QStringLiteral("Variabili"));
+        for (int i = 0; i < S.Variables; ++i) {
+            const int a = values.AddEntry();
+            const QString name = QStringLiteral("Var%1").arg(i);
+            values.NameList.SetString(a, name);
+            TnbValue* v = values.Items(a);
+            const TListSpec* list = nullptr;
+            for (const TPageSpec& p : S.Pages)
+                for (const TListSpec& l : p.Levels)
+                    if (!l.Counted && !list)
+                        list = &l;
+            if (i == 0 && list) {
+                v->Kind = 1;
+                v->DataSetName = Host.Name() + QStringLiteral(".T") + QLatin1Char(list->Letter);
+                v->FieldName = QStringLiteral("V") + QLatin1Char(list->Letter);
+            } else {
+                v->Kind = 2;
+                v->SubKind = 1;
+                v->FieldName = QStringLiteral("%1 * 2").arg(i + 1);
+            }
+            R.Variables.Add(u' ' + name);
+        }
+        // The variables print in the first page's title, when it has one.
+        if (S.Variables > 0 && !S.Pages.empty() && S.Pages[0].Title.Height > 0 && !S.Pages[0].Cross) {
+            P = R.Pages->Pages(0);
+            QStringList texts;
+            for (int i = 0; i < S.Variables; ++i)
+                texts << QStringLiteral("[Var%1]").arg(i);
+            AddText(360, 10, 200, QStringLiteral("V ") + texts.join(u' '), false);
+        }
+    }
+};
+
+// ---- building, printing, comparing --------------------------------------------------------------
+
+struct TRun {
+    QString Text;
+    int X, Y;
+    bool operator==(const TRun&) const = default;
+};
+
+struct TPagePrint {
+    int16_t PaperSize;
+    int32_t PaperWidth, PaperHeight;
+    uint8_t Orientation;
+    std::vector<TRun> Runs;
+    bool operator==(const TPagePrint&) const = default;
+};
+
+struct TPrint {
+    bool Stopped = false; // by the time or page bound here: nothing to check
+    bool Failed = false;
+    QString Error;
+    std::vector<TPagePrint> Pages;
+    QByteArray Saved; // the prepared pages' stream
+};
+
+// The numbers TOTALPAGES gives differ between one pass and two.
+QString WithoutTotalPages(const QString& text)
+{
+    static const QRegularExpression total(QStringLiteral("TP\\d+"));
+    QString t = text;
+    return t.replace(total, QStringLiteral("TP"));
+}
+
+QString Describe(const TPrint& print)
+{
+    QStringList lines;
+    if (print.Failed)
+        lines << QStringLiteral("error: ") + QString(print.Error).replace(u'\r', QStringLiteral(" / "));
+    for (size_t p = 0; p < print.Pages.size(); ++p) {
+        const TPagePrint& page = print.Pages[p];
+        QStringList runs;
+        for (const TRun& run : page.Runs)
+            runs << QStringLiteral("%1@%2,%3").arg(run.Text).arg(run.X).arg(run.Y);
+        lines << QStringLiteral("p%1 (paper %2 %3x%4 %5): %6")
+                     .arg(p + 1)
+                     .arg(page.PaperSize)
+                     .arg(page.PaperWidth)
+                     .arg(page.PaperHeight)
+                     .arg(page.Orientation)
+                     .arg(runs.join(u' '));
+    }
+    return lines.join(u'\n');
+}
+
+QString Describe(const TReportSpec& s)
+{
+    QStringList lines;
+    auto band = [](const char* name, const TBandSpec& b) {
+        if (!b.Height)
+            return QString();
+        return QStringLiteral(" %1 %2%3%4").arg(QLatin1String(name)).arg(b.Height)
+            .arg(b.MaySplit ? QStringLiteral(" split") : QString())
+            .arg(b.Stretched ? QStringLiteral(" stretched(%1)").arg(b.Lines) : QString());
+    };
+    for (size_t i = 0; i < s.Pages.size(); ++i) {
+        const TPageSpec& p = s.Pages[i];
+        QString line = QStringLiteral("page %1%2: paper %3 (%4x%5) orient %6 scale %7/%8 columns %9")
+                           .arg(i)
+                           .arg(p.Sub ? QStringLiteral(" (sub)") : QString())
+                           .arg(p.Paper)
+                           .arg(p.PaperWidth)
+                           .arg(p.PaperHeight)
+                           .arg(p.Orientation)
+                           .arg(p.ScaleX)
+                           .arg(p.ScaleY)
+                           .arg(p.Columns);
+        line += QStringLiteral(" gap %1 margins %2/%3%4").arg(p.ColumnGap).arg(p.TopMargin).arg(p.BottomMargin)
+                    .arg(p.Append ? QStringLiteral(" appended") : QString());
+        line += band("title", p.Title) + band("PH", p.PageHeader) + band("PF", p.PageFooter) +
+                band("CH", p.ColumnHeader) + band("CF", p.ColumnFooter) + band("RF", p.ReportFooter);
+        auto subs = [](const char* where, const std::vector<int>& v) {
+            QStringList t;
+            for (int x : v)
+                t << QString::number(x);
+            return v.empty() ? QString() : QStringLiteral(" subreports in %1: %2").arg(QLatin1String(where), t.join(u','));
+        };
+        line += subs("title", p.TitleSubPages) + subs("report footer", p.FooterSubPages);
+        if (p.GroupLevels)
+            line += QStringLiteral(" groups %1%2").arg(p.GroupLevels).arg(p.GroupFooters ? "" : " (no footers)");
+        if (p.Cross)
+            line += QStringLiteral(" cross %1 columns of %2, header %3 footer %4%5")
+                        .arg(p.CrossColumns).arg(p.CrossWidth).arg(p.CrossHeader).arg(p.CrossFooter)
+                        .arg(p.RepeatCrossHeader ? " repeated" : "");
+        lines << line;
+        for (const TListSpec& l : p.Levels) {
+            QStringList rows;
+            for (int r = 0; r < l.Rows; ++r)
+                rows << QStringLiteral("%1(V%2 G%3 %4)").arg(r + 1).arg(l.Values[r]).arg(l.Groups[r]).arg(l.Lines[r]);
+            static const char* kEnds[] = {"table", "filter", "count"};
+            lines << QStringLiteral("  list %1: %2 %3 rows, end %4 (mod %5, count %6), band %7 text@%8%9%10%11%12%13%14%15 rows %16")
+                         .arg(QLatin1Char(l.Letter))
+                         .arg(l.Counted ? "counted" : "table")
+                         .arg(l.Rows)
+                         .arg(QLatin1String(kEnds[l.End]))
+                         .arg(l.Mod)
+                         .arg(l.Count)
+                         .arg(l.Height)
+                         .arg(l.TextY)
+                         .arg(l.Stretched ? " stretched" : "")
+                         .arg(l.MaySplit ? " split" : "")
+                         .arg(l.NewPage ? " newpage" : "")
+                         .arg(l.PrintIfDetailEmpty ? " print-if-detail-empty" : "")
+                         .arg(l.Under ? QStringLiteral(" under@%1").arg(l.UnderY) : QString())
+                         .arg(band("header", l.Header) + band("footer", l.Footer))
+                         .arg(subs("band", l.SubPages))
+                         .arg(rows.join(u' '));
+        }
+    }
+    lines << QStringLiteral("variables %1%2").arg(s.Variables).arg(s.Interleave ? ", interleaved" : "");
+    return lines.join(u'\n');
+}
+
+bool Verbose()
+{
+    static const bool verbose = qEnvironmentVariableIntValue("NB_FUZZ_REPORT_VERBOSE") != 0;
+    return verbose;
+}
+
+// The input being checked, for Fault.
+QByteArray gInput;
+
+// A long run in several processes keeps one crash of each kind: with NB_FUZZ_REPORT_FAILURES
+// naming a folder, every failing input is kept there with what it printed, each under the hash
+// of its bytes.
+void KeepFailure(const QByteArray& text)
+{
+    const QString folder = qEnvironmentVariable("NB_FUZZ_REPORT_FAILURES");
+    if (folder.isEmpty())
+        return;
+    const QString name = folder + u'/' + QString::fromLatin1(QCryptographicHash::hash(gInput, QCryptographicHash::Sha1).toHex());
+    QFile input(name + QStringLiteral(".bin"));
+    if (input.open(QIODevice::WriteOnly))
+        input.write(gInput);
+    QFile report(name + QStringLiteral(".txt"));
+    if (report.open(QIODevice::WriteOnly))
+        report.write(text);
+}
+
+[[noreturn]] void Fault(const QString& what, const TReportSpec& spec, const TPrint& print)
+{
+    const QString messages = Fuzz::Messages().join(QStringLiteral(" | ")).replace(u'\r', QStringLiteral(" / "));
+    const QByteArray text = QStringLiteral("report fuzz: %1\n%2\n--- messages: %3\n--- pages:\n%4\n")
+                                .arg(what, Describe(spec), messages, Describe(print))
+                                .toUtf8();
+    std::fputs(text.constData(), stderr);
+    KeepFailure(text);
+    std::abort();
+}
+
+TPagePrint PrintOf(const TnbOutputPage& page)
+{
+    TPagePrint out{page.PaperSize, page.PaperWidth, page.PaperHeight, page.Orientation, {}};
+    const TEmfRecords records(page.MetafileData());
+    for (const TEmfRecord& r : records)
+        if (r.Type == Emf::EMR_EXTTEXTOUTW) {
+            const TEmfTextRun run = TEmfRecords::TextRun(r);
+            out.Runs.push_back({run.Text(), run.Reference.x(), run.Reference.y()});
+        }
+    return out;
+}
+
+// Prepares a report within the targets' bounds and reads what it printed.
+TPrint Prepare(TnbReport& report, bool twoPass)
+{
+    report.TwoPass = twoPass ? -1 : 0;
+    TPrint print;
+    print.Stopped = !Fuzz::PrepareWithinBounds(report);
+    const TnbEngineState& e = Engine();
+    print.Failed = e.PreparationFailed;
+    print.Error = e.PreparationError;
+    for (int i = 0; i < report.EMFPages->Count(); ++i)
+        print.Pages.push_back(PrintOf(report.EMFPages->Pages(i)));
+    TMemoryStream stream;
+    report.EMFPages->SaveToStream(stream);
+    print.Saved = stream.Data();
+    return print;
+}
+
+// One build of the spec in code on a fresh host, or of a template read back.
+struct TSession {
+    std::unique_ptr<THostWindow> Host;
+    TnbReport* Report = nullptr; // owned by the host
+};
+
+TSession NewSession()
+{
+    TSession s;
+    s.Host = std::make_unique<THostWindow>();
+    s.Host->SetName(QStringLiteral("FuzzHost"));
+    TScreen::Instance().AddForm(s.Host.get());
+    s.Report = new TnbReport(s.Host.get());
+    s.Report->SetName(QStringLiteral("nbReport"));
+    return s;
+}
+
+TSession BuildInCode(const TReportSpec& spec)
+{
+    TSession s = NewSession();
+    TBuilder builder(spec, *s.Host, *s.Report);
+    builder.MakeTables();
+    builder.Build();
+    return s;
+}
+
+QString CompareRuns(const TPrint& a, const TPrint& b, bool totals)
+{
+    if (a.Failed != b.Failed || a.Error != b.Error)
+        return QStringLiteral("errors differ: [%1] and [%2]").arg(a.Error, b.Error).replace(u'\r', QStringLiteral(" / "));
+    if (a.Pages.size() != b.Pages.size())
+        return QStringLiteral("%1 pages and %2 pages").arg(a.Pages.size()).arg(b.Pages.size());
+    for (size_t p = 0; p < a.Pages.size(); ++p) {
+        TPagePrint x = a.Pages[p], y = b.Pages[p];
+        if (totals)
+            for (TPagePrint* page : {&x, &y})
+                for (TRun& run : page->Runs)
+                    run.Text = WithoutTotalPages(run.Text);
+        if (!(x == y)) {
+            size_t i = 0;
+            while (i < x.Runs.size() && i < y.Runs.size() && x.Runs[i] == y.Runs[i])
+                ++i;
+            auto at = [&](const TPagePrint& page) {
+                return i < page.Runs.size()
+                           ? QStringLiteral("%1@%2,%3").arg(page.Runs[i].Text).arg(page.Runs[i].X).arg(page.Runs[i].Y)
+                           : QStringLiteral("(nothing)");
+            };
+            return QStringLiteral("page %1 differs at text %2: %3 and %4").arg(p + 1).arg(i).arg(at(x), at(y));
+        }
+    }
+    return {};
+}
+
+// Whether the records of level k print: a record whose detail level prints nothing prints only
+// with PrintIfDetailEmpty.
+bool LevelPrints(const TPageSpec& p, size_t k)
+{
+    if (k + 1 == p.Levels.size())
+        return true;
+    return p.Levels[k].PrintIfDetailEmpty || (!Run(p.Levels[k + 1]).empty() && LevelPrints(p, k + 1));
+}
+
+// Every list's records print once per run, in order, as often as its list runs.
+QString CheckRecords(const TReportSpec& spec, const TPrint& print)
+{
+    static const QRegularExpression token(QStringLiteral("^([a-p])(\\d+)$"));
+    std::map<char, std::vector<int>> printed;
+    for (const TPagePrint& page : print.Pages)
+        for (const TRun& run : page.Runs)
+            if (const QRegularExpressionMatch m = token.match(run.Text); m.hasMatch())
+                printed[char(m.captured(1).at(0).unicode())].push_back(m.captured(2).toInt());
+    // How often each design page runs: main pages once, subreport pages as often as the bands
+    // that hold them print (a data band once per record it printed).
+    std::vector<long> runs(spec.Pages.size(), 1);
+    for (const TPageSpec& p : spec.Pages) {
+        for (int s : p.TitleSubPages)
+            runs[size_t(s)] = 0;
+        for (int s : p.FooterSubPages)
+            runs[size_t(s)] = 0;
+        for (const TListSpec& l : p.Levels)
+            for (int s : l.SubPages)
+                runs[size_t(s)] = 0;
+    }
+    for (size_t i = 0; i < spec.Pages.size(); ++i) {
+        const TPageSpec& p = spec.Pages[i];
+        if (!runs[i])
+            continue;
+        for (int s : p.TitleSubPages)
+            runs[size_t(s)] += runs[i];
+        for (int s : p.FooterSubPages)
+            runs[size_t(s)] += runs[i];
+        for (const TListSpec& l : p.Levels)
+            for (int s : l.SubPages)
+                runs[size_t(s)] += long(printed[l.Letter].size());
+    }
+    for (size_t i = 0; i < spec.Pages.size(); ++i) {
+        const TPageSpec& p = spec.Pages[i];
+        long times = runs[i];
+        for (size_t k = 0; k < p.Levels.size(); ++k) {
+            const TListSpec& l = p.Levels[k];
+            const std::vector<int> run = Run(l);
+            const bool prints = LevelPrints(p, k);
+            std::vector<int> expected;
+            if (prints)
+                for (long t = 0; t < times && expected.size() < 100000; ++t)
+                    expected.insert(expected.end(), run.begin(), run.end());
+            if (printed[l.Letter] != expected) {
+                QStringList a, b;
+                for (int x : printed[l.Letter])
+                    a << QString::number(x);
+                for (int x : expected)
+                    b << QString::number(x);
+                return QStringLiteral("list %1 printed [%2], expected [%3]")
+                    .arg(QLatin1Char(l.Letter))
+                    .arg(a.join(u' '), b.join(u' '));
+            }
+            times *= long(run.size());
+        }
+    }
+    return {};
+}
+
+QByteArray SavedTemplate(TnbReport& report)
+{
+    TMemoryStream stream;
+    report.SaveToStream(stream);
+    return stream.Data();
+}
+
+void CheckPreparedRoundTrip(const TReportSpec& spec, const TPrint& print)
+{
+    TnbEMFPages pages(nullptr);
+    try {
+        TMemoryStream stream(print.Saved);
+        pages.LoadFromStream(stream);
+    } catch (const Exception& x) {
+        Fault(QStringLiteral("the prepared pages do not load: ") + x.Message(), spec, print);
+    }
+    TMemoryStream again;
+    pages.SaveToStream(again);
+    if (again.Data() != print.Saved)
+        Fault(QStringLiteral("the prepared pages read back save other bytes"), spec, print);
+    TPrint back;
+    for (int i = 0; i < pages.Count(); ++i)
+        back.Pages.push_back(PrintOf(pages.Pages(i)));
+    back.Failed = print.Failed;
+    back.Error = print.Error;
+    if (const QString d = CompareRuns(print, back, false); !d.isEmpty())
+        Fault(QStringLiteral("the prepared pages read back differ: ") + d, spec, print);
+}
+
+void CheckReport(const TReportSpec& spec)
+{
+    TPrint one, two, reread;
+    QByteArray saved;
+    bool loaded = false;
+    {
+        ResetEngineState();
+        TSession s = BuildInCode(spec);
+        one = Prepare(*s.Report, false);
+    }
+    {
+        ResetEngineState();
+        TSession s = BuildInCode(spec);
+        try {
+            saved = SavedTemplate(*s.Report);
+        } catch (const Exception& x) {
+            Fault(QStringLiteral("the template does not save: ") + x.Message(), spec, one);
+        }
+        two = Prepare(*s.Report, true);
+        // The template read back on the same host.
+        ResetEngineState();
+        TnbReport* back = new TnbReport(s.Host.get());
+        TMemoryStream stream(saved);
+        loaded = back->LoadFromStream(stream);
+        if (!loaded && !spec.PointsBack)
+            Fault(QStringLiteral("the saved template does not load"), spec, two);
+        if (loaded) {
+            QByteArray again;
+            try {
+                again = SavedTemplate(*back);
+            } catch (const Exception& x) {
+                Fault(QStringLiteral("the template read back does not save: ") + x.Message(), spec, two);
+            }
+            if (again != saved)
+                Fault(QStringLiteral("the template read back saves other bytes"), spec, two);
+            ResetEngineState();
+            reread = Prepare(*back, true);
+        }
+    }
+    if (Verbose())
+        std::fprintf(stderr, "%s\n--- one pass:\n%s\n--- two passes:\n%s\n", qPrintable(Describe(spec)),
+                     qPrintable(Describe(one)), qPrintable(Describe(two)));
+    if (one.Stopped || two.Stopped)
+        return;
+    if (const QString d = CompareRuns(one, two, true); !d.isEmpty())
+        Fault(QStringLiteral("one pass and two differ: ") + d, spec, two);
+    CheckPreparedRoundTrip(spec, two);
+    if (loaded && !reread.Stopped)
+        if (const QString d = CompareRuns(two, reread, false); !d.isEmpty())
+                Fault(QStringLiteral("the template read back prepares otherwise: ") + d, spec, two);
+    // A subreport that points back makes its page a subreport page too: its runs are the build's
+    // to refuse, not this check's to count.
+    if (!two.Failed && !spec.PointsBack)
+        if (const QString d = CheckRecords(spec, two); !d.isEmpty())
+            Fault(d, spec, two);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Fuzz::Start();
+    gInput = Fuzz::Bytes(data, size);
+    TChoices in(data, size);
+    const TReportSpec spec = PickReport(in);
+    CheckReport(spec);
+    ResetEngineState();
+    return 0;
+}
