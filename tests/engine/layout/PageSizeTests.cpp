@@ -134,10 +134,10 @@ TEST_F(TPageSizeTest, APageThatCannotBeCompletedEndsTheBuildWithAnErrorNamingIt)
     Report->PrepareReport();
     ASSERT_TRUE(Engine().PreparationFailed) << "a page was lost without an error";
     const QString error = Engine().PreparationError;
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Si è verificato un errore durante la fase di preparazione\r"
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Si è verificato un errore durante la fase di preparazione\n"
                                                  "Impossibile completare la pagina 1 del report: Metafile troppo grande (")))
         << error.toStdString();
-    EXPECT_TRUE(error.endsWith(QStringLiteral("\rPagina: 1"))) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(QStringLiteral("\nPagina: 1"))) << error.toStdString();
     // The page stays, blank but whole, so that what was built can be saved and read back.
     ASSERT_EQ(PageCount(), 1);
     EXPECT_EQ(Texts(0), QStringList());
