@@ -867,15 +867,14 @@ void TnbBand::DrawSplitPart(TSplitPart& part)
             continue;
         const int32_t d = view->Y;
         if (view->ObjectType == otSubReport) {
-            // Subreport objects come last: the part that holds the first of them plays them all.
-            if (d >= 0 && d < part.Room) {
-                RunSubReports(i);
-                for (size_t j = i; j < Objects.size(); ++j)
-                    Objects[j]->Selected = 0;
+            // Subreport objects come last and play side by side, once: in the part that holds
+            // the lowest of their places.
+            if (AllSubReportsReached(i, part.Room)) {
+                StartSubReportsInPart(i);
                 FSplitPlayed = true;
                 part.Drew = true;
             }
-            continue;
+            return;
         }
         auto* memo = view->ObjectType == otMemo ? LikelyCast<TnbCustomMemoView, TnbMemoView>(view) : nullptr;
         if (d >= 0 && d < part.Room)
@@ -884,6 +883,26 @@ void TnbBand::DrawSplitPart(TSplitPart& part)
             DrawContinuingText(view, memo, part);
         // Any other object lies beyond the room and waits.
     }
+}
+
+bool TnbBand::AllSubReportsReached(size_t first, int32_t room) const
+{
+    for (size_t j = first; j < Objects.size(); ++j)
+        if (Objects[j]->ObjectType == otSubReport && Objects[j]->Selected && Objects[j]->Y >= room)
+            return false;
+    return true;
+}
+
+void TnbBand::StartSubReportsInPart(size_t first)
+{
+    // One pushed below a text that ran on over earlier parts is reached last; those whose place
+    // lay in an earlier part start at this part's top, beside it.
+    for (size_t j = first; j < Objects.size(); ++j)
+        if (Objects[j]->ObjectType == otSubReport)
+            Objects[j]->Y = std::max(0, Objects[j]->Y);
+    RunSubReports(first);
+    for (size_t j = first; j < Objects.size(); ++j)
+        Objects[j]->Selected = 0;
 }
 
 void TnbBand::FinishSplitObject(TnbView* view, int32_t bottom, TSplitPart& part)

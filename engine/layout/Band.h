@@ -223,6 +223,10 @@ private:
     // Whether an object still to be drawn waits at or below the end of a part of that room.
     bool AnyObjectBelow(int32_t room) const;
     void DrawSplitPart(TSplitPart& part);
+    // Whether every subreport object from first on still to be played lies above a part's end.
+    bool AllSubReportsReached(size_t first, int32_t room) const;
+    // Plays the band's subreports, from object first on, in the current part.
+    void StartSubReportsInPart(size_t first);
     void FinishSplitObject(TnbView* view, int32_t bottom, TSplitPart& part);
     // Moves the objects below q that overlap it horizontally on by amount.
     void PushObjectsBelow(const TnbView* q, int32_t amount, TSplitPart& part);

@@ -886,3 +886,25 @@ TEST_F(TSubReportTest, ATitlesSubreportOverTheTableOfTheListBelowPrintsBothWhole
     Prepare();
     EXPECT_EQ(AllTexts(), "sr1 sr2 sr3 r1 r2 r3");
 }
+
+TEST_F(TSubReportTest, SubreportsSideBySideInABandThatSplitsPlayOnceWhereTheLowestOfThemIsReached)
+{
+    // The title's text of 80 lines runs from 38 over two pages; the subreport under it (x 0) is
+    // pushed below its last line, the one beside it (x 400) is not: both play there, once, the
+    // one beside the text from the top of the part.
+    AddBand(btReportTitle, 20, 60, {}, boStretched | boMaySplit);
+    QStringList lines;
+    for (int i = 1; i <= 80; ++i)
+        lines << QStringLiteral("L%1").arg(i);
+    AddMemo(50, 20, 300, 18, lines.join("\r\n"))->Flags = flStretched;
+    AddSubReport(Page, 0, 40, 1);
+    AddSubReport(Page, 400, 40, 2);
+    AddListPage("a", 3, 20);
+    AddListPage("b", 3, 20);
+    Prepare();
+    // 68 lines of 15 fit from 38; the text's last line prints at 203 on page 2, the subreport
+    // under it 2 below the text's end (222), the one beside it at the page's top.
+    EXPECT_EQ(Layout(), (std::vector<QStringList>{Column("L", 1, 68, 52, 39, 15),
+                                                  Column("L", 69, 80, 52, 39, 15) + Column("a", 1, 3, 52, 223, 20) +
+                                                      Column("b", 1, 3, 452, 39, 20)}));
+}
