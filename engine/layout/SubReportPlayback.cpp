@@ -139,6 +139,13 @@ void TnbBand::PlaySubReports()
                     shown[k]->CursorY = nextColumn ? tops[k] : page.CursorY;
                     shown[k]->BottomLimitY = SubReportLimit();
                     shown[k]->PlaybackFresh = fresh;
+                    // Unless the first subreport moved on to a column of its own, each goes on
+                    // where the band's page goes on: its first column on a new page, the column
+                    // a subreport page holding the band moved to.
+                    if (!nextColumn) {
+                        shown[k]->ColumnIndex = page.ColumnIndex;
+                        shown[k]->ColumnX = page.ColumnX + Objects[first + k]->X;
+                    }
                 }
         }
         Done = 1;
@@ -167,8 +174,11 @@ void TnbBand::PlaySubReports()
         if (Done != 0)
             break;
         if (page.IsSubReportPage) {
-            // The playback of this band's page continues it on its next column or page.
+            // The playback of this band's page continues it on its next column or page. What the
+            // subreports printed here counts as that page's, for the column footer printed below
+            // them and for the bottom of its column.
             page.ParkedBand = this;
+            page.CursorY = std::max(page.CursorY, pageBottom);
             return;
         }
         // Only the first subreport's page has columns to move to; the others would print over
@@ -186,11 +196,6 @@ void TnbBand::PlaySubReports()
             page.CursorY = std::max(page.CursorY, pageBottom);
             page.StartOutputPage();
             pageBottom = -1;
-            if (sp0) {
-                sp0->ColumnIndex = 0;
-                if (sp0->ColumnCount > 1)
-                    sp0->ColumnX = page.ColumnX + Objects[first + first0]->X;
-            }
             std::fill(tops.begin(), tops.end(), page.CursorY);
             columnBottom = -1;
             nextColumn = false;

@@ -41,14 +41,16 @@ public:
         return sub;
     }
     // A page a subreport shows: one data band of rows of that height over a table of count
-    // rows named prefix1, prefix2, ...
-    TnbPage* AddListPage(const QString& prefix, int count, int rowHeight)
+    // rows named prefix1, prefix2, ...; with filler rows, the rows' text has a background.
+    TnbPage* AddListPage(const QString& prefix, int count, int rowHeight, uint16_t flags = 0)
     {
         TnbPage* page = Report->Pages->Add();
         const QString name = "ds" + prefix;
         MakeDataSet(name, MakeTable("T" + prefix, {"SNome"}, Rows(prefix, count)));
-        AddBand(page, btMasterData, 100, rowHeight, name);
-        AddMemo(page, 50, 100, 100, 18, "[SNome]");
+        AddBand(page, btMasterData, 100, rowHeight, name, flags);
+        TnbMemoView* text = AddMemo(page, 50, 100, 100, 18, "[SNome]");
+        if (flags & boFillWithEmptyRows)
+            text->FillColor = 0xCCCCCC;
         return page;
     }
     TnbBandView* AddStrip(TnbPage* page, int type, int x, int width, const QString& dataSet = {})
@@ -117,6 +119,29 @@ void TitleAndPageHeader(TSubReportTest& t, int records, int titleHeight = 40)
     }
     t.AddBand(btReportFooter, 60 + titleHeight, 20);
     t.AddMemo(50, 60 + titleHeight, 100, 18, "Dopo");
+}
+
+// One master record "m1" whose band, 40 high, holds a subreport of page 1 20 below its top, and
+// a report footer "RF". The bands lie below any a row adds above them.
+void OneRecordHoldingASubreport(TSubReportTest& t)
+{
+    t.MakeDataSet("dsM", t.MakeTable("M", {"SNome"}, Rows("m", 1)));
+    t.AddBand(btMasterData, 1100, 40, "dsM");
+    t.AddMemo(50, 1100, 100, 18, "[SNome]");
+    t.AddSubReport(t.Page, 0, 1120, 1);
+    t.AddBand(btReportFooter, 1160, 20);
+    t.AddMemo(50, 1160, 100, 18, "RF");
+}
+
+// A subreport page listing one row "<prefix>1" whose band, 40 high, holds a subreport 20 below
+// its top of the page after it; with rows, that page follows, listing "q1" ... "q<rows>".
+TnbPage* AddListHoldingASubreport(TSubReportTest& t, int index, int rows, const QString& prefix = "p")
+{
+    TnbPage* page = t.AddListPage(prefix, 1, 40);
+    t.AddSubReport(page, 0, 120, index + 1);
+    if (rows > 0)
+        t.AddListPage("q", rows, 20);
+    return page;
 }
 
 // Master rows "H" over a cross table of four columns c1..c4, 200 wide from 138: the fourth
@@ -438,6 +463,63 @@ TEST_F(TSubReportTest, SubreportsAndCrossRowsLayOutAsTheirPagesAndTablesAsk)
          // then the next group below them.
          .Pages = {QStringList{"GH 1@52,39", "a1@52,59", "GF 1@52,79"} + Column("q", 1, 48, 52, 99, 20),
                    Column("q", 49, 60, 52, 39, 20) + QStringList{"GH 2@52,279", "a2@52,299", "GF 2@52,319", "z1@52,339"}}},
+        {.Name = "a subreport inside a subreport runs onto the next page, with a column footer",
+         .Build =
+             [](TSubReportTest& t) {
+                 OneRecordHoldingASubreport(t);
+                 t.AddBand(btColumnFooter, 1000, 20);
+                 t.AddMemo(50, 1000, 100, 18, "CF");
+                 AddListHoldingASubreport(t, 1, 60);
+             },
+         // The column footer keeps its 20 pixels free above 1065 and prints below the inner
+         // rows on both pages.
+         .Pages = {QStringList{"m1@52,39", "p1@52,59"} + Column("q", 1, 48, 52, 79, 20) + QStringList{"CF@52,1039"},
+                   Column("q", 49, 60, 52, 39, 20) + QStringList{"CF@52,279", "RF@52,299"}}},
+        {.Name = "three levels of subreports run onto the next page, with a column footer",
+         .Build =
+             [](TSubReportTest& t) {
+                 OneRecordHoldingASubreport(t);
+                 t.AddBand(btColumnFooter, 1000, 20);
+                 t.AddMemo(50, 1000, 100, 18, "CF");
+                 AddListHoldingASubreport(t, 1, 0);
+                 AddListHoldingASubreport(t, 2, 60, "u");
+             },
+         .Pages = {QStringList{"m1@52,39", "p1@52,59", "u1@52,79"} + Column("q", 1, 47, 52, 99, 20) +
+                       QStringList{"CF@52,1039"},
+                   Column("q", 48, 60, 52, 39, 20) + QStringList{"CF@52,299", "RF@52,319"}}},
+        {.Name = "a subreport in the page's second column runs onto the next page",
+         .Build =
+             [](TSubReportTest& t) {
+                 t.Page->ColumnCount = 2;
+                 t.AddBand(btMasterHeader, 60, 1020);
+                 t.AddMemo(50, 60, 100, 18, "MH");
+                 OneRecordHoldingASubreport(t);
+                 t.AddListPage("s", 60, 20);
+             },
+         // Columns 358 wide: the header fills the first, the record and its rows start the
+         // second; on the next page the rows go on in the first column, as the page does.
+         .Pages = {QStringList{"MH@52,39", "m1@410,39"} + Column("s", 1, 50, 410, 59, 20),
+                   Column("s", 51, 60, 52, 39, 20) + QStringList{"RF@52,239"}}},
+        {.Name = "a subreport in the page's first column runs onto the next page",
+         .Build =
+             [](TSubReportTest& t) {
+                 t.Page->ColumnCount = 2;
+                 OneRecordHoldingASubreport(t);
+                 t.AddListPage("s", 60, 20);
+             },
+         .Pages = {QStringList{"m1@52,39"} + Column("s", 1, 50, 52, 59, 20),
+                   Column("s", 51, 60, 52, 39, 20) + QStringList{"RF@52,239"}}},
+        {.Name = "a subreport inside a two-column subreport goes on in its second column",
+         .Build =
+             [](TSubReportTest& t) {
+                 OneRecordHoldingASubreport(t);
+                 AddListHoldingASubreport(t, 1, 55)->ColumnCount = 2;
+             },
+         // The outer subreport's second column begins at its own place (58); the inner rows
+         // follow it there. The report footer follows below the lower column, on the next page.
+         .Pages = {QStringList{"m1@52,39", "p1@52,59"} + Column("q", 1, 49, 52, 79, 20) +
+                       Column("q", 50, 55, 410, 59, 20),
+                   {"RF@52,39"}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
