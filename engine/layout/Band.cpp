@@ -368,7 +368,9 @@ bool TnbBand::TestRoom(bool& broke)
 void TnbBand::PaintFillerRow()
 {
     TnbEngineState& e = Engine();
-    const int32_t dx = (Page->ColumnWidth + Page->ColumnGap) * Page->ColumnIndex;
+    // Filler rows stand where the band's rows print: a subreport page's column begins where its
+    // subreport object stands, in whatever column of the page that holds it.
+    const int32_t dx = Page->ColumnX - Page->LeftX();
     const int32_t dy = Page->CursorY;
     for (TnbView* view : Objects) {
         view->X += dx;

@@ -36,15 +36,19 @@ enum TnbActionKind : uint8_t {
     akNext = 2,       // move it to its next record
     akMove = 3,       // move it to its next record, the group break that follows updates the totals
     akGroupBreak = 4, // restart the master totals of a group level and fold the record in
+    akFill = 5,       // print the band's filler rows, where its list or a group of it ends
 };
 struct TnbRecordedAction {
     TnbBand* Band = nullptr;
     uint8_t Action = akDraw;
-    uint8_t Level = 0; // akGroupBreak: the level of the group that closed
+    // akGroupBreak: the level of the group that closed; akFill at the end of a list: the data
+    // level the page had reached, whose footers the filler rows leave room for.
+    uint8_t Level = 0;
     // akDraw: LINE#, LINETHROUGH# and CURRENT# as they stood when the band was recorded.
     int32_t LineNo = 0;
     int32_t LineThroughNo = 0;
     int32_t CurrentNo = 0;
+    TnbBand* Closing = nullptr; // akFill at a group break: the group header that closed
 };
 
 // A horizontal strip of a design page printed as a unit, built from a band object for one

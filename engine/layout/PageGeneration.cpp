@@ -492,8 +492,12 @@ void TnbPage::RunDataLevel(int level)
                 break;
         }
         if (FFlushCount != flushesAtStart) {
-            if (p->FillEmptyRows && !RecordingMode && !fillerPrinted) {
-                FillEmptyRows(p);
+            if (p->FillEmptyRows && !fillerPrinted) {
+                // A subreport page's filler rows print where its playback gets to this point.
+                if (RecordingMode)
+                    RecordAction(p, akFill, uint8_t(e.DataLevel));
+                else
+                    FillEmptyRows(p);
                 fillerPrinted = true;
             }
             // The closing group break at the end of the data printed them already.
@@ -538,15 +542,11 @@ void TnbPage::CloseGroups(TnbBand* data, TnbBand* closing, bool& fillerPrinted)
     TnbBand* innermost = Bands[btGroupHeader]->ChainTail;
     if (RecordingMode)
         RecordAction(data, akMove);
-    if (data->FillEmptyRows && !RecordingMode) {
-        int32_t room = Bands[btMasterFooter]->CalcStretchedHeight();
-        for (TnbBand* header = innermost; header; header = header->Prev) {
-            if (header->PairedFooter)
-                room += header->PairedFooter->CalcStretchedHeight();
-            if (header == closing)
-                break;
-        }
-        PrintFillerRows(data, room);
+    if (data->FillEmptyRows) {
+        if (RecordingMode)
+            RecordAction(data, akFill, 0, closing);
+        else
+            PrintFillerRows(data, GroupFillerRoom(closing));
         fillerPrinted = true;
     }
     LevelFooters(data);
@@ -571,6 +571,18 @@ void TnbPage::CloseGroups(TnbBand* data, TnbBand* closing, bool& fillerPrinted)
         LevelHeaders(data, true);
     }
     data->LineNo = 0;
+}
+
+int32_t TnbPage::GroupFillerRoom(TnbBand* closing) const
+{
+    int32_t room = Bands[btMasterFooter]->CalcStretchedHeight();
+    for (TnbBand* header = Bands[btGroupHeader]->ChainTail; header; header = header->Prev) {
+        if (header->PairedFooter)
+            room += header->PairedFooter->CalcStretchedHeight();
+        if (header == closing)
+            break;
+    }
+    return room;
 }
 
 void TnbPage::StartGroups(TnbBand* header)
@@ -826,9 +838,9 @@ void TnbPage::FoldRecord(TnbBand* band, TnbDataSetOperation operation)
     UpdateAggregates(*band, operation);
 }
 
-void TnbPage::RecordAction(TnbBand* band, uint8_t action, uint8_t level)
+void TnbPage::RecordAction(TnbBand* band, uint8_t action, uint8_t level, TnbBand* closing)
 {
-    Recording.push_back({band, action, level, band->LineNo, band->LineThroughNo, CurrentNo});
+    Recording.push_back({band, action, level, band->LineNo, band->LineThroughNo, CurrentNo, closing});
 }
 
 void TnbPage::FreeRecording()

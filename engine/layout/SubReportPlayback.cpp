@@ -213,7 +213,6 @@ void TnbBand::PlaySubReports()
 bool TnbPage::ReplayRecording()
 {
     TnbEngineState& e = Engine();
-    TnbBand* pending = nullptr; // a band whose filler rows are still due
     while (PlaybackIndex < int32_t(Recording.size())) {
         const TnbRecordedAction action = Recording[size_t(PlaybackIndex)];
         TnbBand& band = *action.Band;
@@ -229,12 +228,6 @@ bool TnbPage::ReplayRecording()
                 PlaybackFresh = false;
                 break; // its subreports are printed: the action that parked it is done
             }
-            if (pending && !band.FillEmptyRows) {
-                FillEmptyRows(pending);
-                pending = nullptr;
-            }
-            if (band.FillEmptyRows && !pending)
-                pending = &band;
             if (DrawRecordedBand(action))
                 return true;
             break;
@@ -249,6 +242,18 @@ bool TnbPage::ReplayRecording()
             if (moves)
                 MoveDataSet(&band, dsoNext, action.Action == akNext);
             break;
+        case akFill:
+            if (action.Closing) {
+                PrintFillerRows(&band, GroupFillerRoom(action.Closing));
+            } else {
+                // The room kept is for the footers of the levels this page reached, not of the
+                // page holding the subreport.
+                const int32_t dataLevel = e.DataLevel;
+                auto restore = qScopeGuard([&] { e.DataLevel = dataLevel; });
+                e.DataLevel = action.Level;
+                FillEmptyRows(&band);
+            }
+            break;
         case akGroupBreak:
             e.ActiveBand = &band;
             if (Bands[btMasterData] && moves && !band.DataSet->Eof())
@@ -258,8 +263,6 @@ bool TnbPage::ReplayRecording()
         }
         ++PlaybackIndex;
     }
-    if (pending)
-        FillEmptyRows(pending);
     return false;
 }
 

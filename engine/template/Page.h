@@ -114,7 +114,7 @@ public:
     void FillEmptyRows(TnbBand* band);
 
     // The recording of a subreport page.
-    void RecordAction(TnbBand* band, uint8_t action, uint8_t level = 0);
+    void RecordAction(TnbBand* band, uint8_t action, uint8_t level = 0, TnbBand* closing = nullptr);
     bool ReplayRecording();
     // Draws a recorded band with the line numbers it was recorded with; true as Draw answers.
     bool DrawRecordedBand(const TnbRecordedAction& action);
@@ -189,6 +189,9 @@ private:
     void PrintPageFooter(bool onContinuationPage);
     // Empty rows of a data band while a whole row fits above room kept for the footers.
     void PrintFillerRows(TnbBand* band, int32_t room);
+    // The room filler rows keep at a group break: the master footer and the footers of the
+    // groups that close.
+    int32_t GroupFillerRoom(TnbBand* closing) const;
 
     // A band about to print holds a subreport whose lists walk the table of a list whose loop is
     // running: the build stops with an error naming the subreport.

@@ -76,7 +76,28 @@ public:
         }
         return pages;
     }
+    // The top left corner of every filled rectangle (an object's background), page by page.
+    std::vector<QStringList> FillCorners() const
+    {
+        std::vector<QStringList> pages;
+        for (int i = 0; i < PageCount(); ++i) {
+            QStringList corners;
+            for (const QRect& fill : Fills(i))
+                corners << QStringLiteral("%1,%2").arg(fill.left()).arg(fill.top());
+            pages.push_back(corners);
+        }
+        return pages;
+    }
 };
+
+// The corners of count filled rows at x, one every step pixels from y.
+QStringList FillColumn(int x, int y, int count, int step)
+{
+    QStringList corners;
+    for (int i = 0; i < count; ++i, y += step)
+        corners << QStringLiteral("%1,%2").arg(x).arg(y);
+    return corners;
+}
 
 // A list of texts at one X, one every step pixels from y.
 QStringList Column(const QString& prefix, int from, int to, int x, int y, int step)
@@ -621,6 +642,161 @@ TEST_F(TSubReportTest, ABandThatMaySplitBesideACrossTablePrintsItsCellsWithItsRe
         }
         Prepare();
         EXPECT_EQ(Layout(), row.Pages);
+    }
+}
+
+// A subreport page listing s1, s2, s3 in groups of G (1, 1, 2) with filler rows: a group
+// header, the rows, a group footer and a master footer, each 20 high.
+void GroupedListWithFillerRows(TSubReportTest& t, TnbPage* page)
+{
+    t.MakeDataSet("dsS", t.MakeTable("S", {"G", "SNome"}, {{1, "s1"}, {1, "s2"}, {2, "s3"}}));
+    t.AddBand(page, btGroupHeader, 60, 20, "G");
+    t.AddMemo(page, 50, 60, 100, 18, "G [G]");
+    t.AddBand(page, btMasterData, 100, 20, "dsS", boFillWithEmptyRows);
+    t.AddMemo(page, 50, 100, 100, 18, "[SNome]")->FillColor = 0xCCCCCC;
+    t.AddBand(page, btGroupFooter, 140, 20);
+    t.AddMemo(page, 50, 140, 100, 18, "GF [G]");
+    t.AddBand(page, btMasterFooter, 170, 20);
+    t.AddMemo(page, 50, 170, 100, 18, "MF");
+}
+
+// A subreport page listing s1 (Id 1) with the details d1 and d2 (V 1 and 2) of its own, a
+// detail footer "DF" with their sum, and the flags of the master and detail bands.
+void ListWithDetails(TSubReportTest& t, TnbPage* page, uint16_t masterFlags, uint16_t detailFlags)
+{
+    t.MakeDataSet("dsS", t.MakeTable("S", {"Id", "SNome"}, {{1, "s1"}}));
+    auto* details = t.MakeDataSet("dsD", t.MakeTable("D", {"MId", "V", "SD"}, {{1, 1, "d1"}, {1, 2, "d2"}}));
+    details->Filter = QStringLiteral("MId = S.Id");
+    details->Filtered = true;
+    t.AddBand(page, btMasterData, 100, 20, "dsS", masterFlags);
+    t.AddMemo(page, 50, 100, 100, 18, "[SNome]");
+    t.AddBand(page, btDetailData, 130, 20, "dsD", detailFlags);
+    t.AddMemo(page, 50, 130, 100, 18, "[SD]")->FillColor = 0xCCCCCC;
+    t.AddBand(page, btDetailFooter, 160, 20);
+    t.AddMemo(page, 50, 160, 100, 18, "DF [SUM(V)]");
+}
+
+// A title "Titolo" 40 high whose subreport, 20 below its top, shows page 1.
+void TitleHoldingASubreport(TSubReportTest& t)
+{
+    t.AddBand(btReportTitle, 20, 40);
+    t.AddMemo(50, 20, 100, 18, "Titolo");
+    t.AddSubReport(t.Page, 0, 40, 1);
+}
+
+TEST_F(TSubReportTest, FillerRowsOfASubreportPrintUnderItAndKeepTheRoomOfItsOwnFooters)
+{
+    struct Row {
+        const char* Name;
+        std::function<void(TSubReportTest&)> Build;
+        std::vector<QStringList> Pages;
+        std::vector<QStringList> Fills;
+    };
+    const Row rows[] = {
+        {.Name = "filler rows of a subreport at the page's left edge",
+         .Build =
+             [](TSubReportTest& t) {
+                 OneRecordHoldingASubreport(t);
+                 t.AddListPage("s", 3, 20, boFillWithEmptyRows);
+             },
+         // Rows from 58, then filler rows while 20 fit above 1065; the report footer follows on
+         // the next page.
+         .Pages = {QStringList{"m1@52,39"} + Column("s", 1, 3, 52, 59, 20), {"RF@52,39"}},
+         .Fills = {FillColumn(50, 58, 50, 20), {}}},
+        {.Name = "filler rows of a subreport beside another",
+         .Build =
+             [](TSubReportTest& t) {
+                 t.AddBand(btReportTitle, 20, 40);
+                 t.AddSubReport(t.Page, 0, 20, 1);
+                 t.AddSubReport(t.Page, 360, 20, 2);
+                 t.AddListPage("p", 30, 20);
+                 t.AddListPage("q", 3, 20, boFillWithEmptyRows);
+             },
+         // The filler rows stand under their own rows, at 50 + 360, not over the other list.
+         .Pages = {Column("p", 1, 30, 52, 39, 20) + Column("q", 1, 3, 412, 39, 20)},
+         .Fills = {FillColumn(410, 38, 51, 20)}},
+        {.Name = "filler rows of a subreport in the page's second column",
+         .Build =
+             [](TSubReportTest& t) {
+                 t.Page->ColumnCount = 2;
+                 t.AddBand(btMasterHeader, 60, 1020);
+                 t.AddMemo(50, 60, 100, 18, "MH");
+                 OneRecordHoldingASubreport(t);
+                 t.AddListPage("s", 3, 20, boFillWithEmptyRows);
+             },
+         // Under the rows in the second column (358 to the right), inside the page.
+         .Pages = {QStringList{"MH@52,39", "m1@410,39"} + Column("s", 1, 3, 410, 59, 20), {"RF@52,39"}},
+         .Fills = {FillColumn(408, 58, 50, 20), {}}},
+        {.Name = "filler rows of a master band with details in a subreport",
+         .Build =
+             [](TSubReportTest& t) {
+                 TitleHoldingASubreport(t);
+                 TnbPage* list = t.Report->Pages->Add();
+                 t.MakeDataSet("dsS", t.MakeTable("S", {"Id", "SNome"}, {{1, "m1"}, {2, "m2"}, {3, "m3"}}));
+                 auto* details = t.MakeDataSet(
+                     "dsD", t.MakeTable("D", {"MId", "SD"}, {{1, "d11"}, {1, "d12"}, {2, "d21"}, {3, "d31"}}));
+                 details->Filter = QStringLiteral("MId = S.Id");
+                 details->Filtered = true;
+                 t.AddBand(list, btMasterData, 100, 20, "dsS", boFillWithEmptyRows);
+                 t.AddMemo(list, 50, 100, 100, 18, "[SNome]")->FillColor = 0xCCCCCC;
+                 t.AddBand(list, btDetailData, 130, 20, "dsD");
+                 t.AddMemo(list, 50, 130, 100, 18, "[SD]");
+                 t.AddBand(list, btMasterFooter, 160, 20);
+                 t.AddMemo(list, 50, 160, 100, 18, "MF");
+             },
+         // The filler rows follow the last detail, once, and keep the master footer's 20 free.
+         .Pages = {{"Titolo@52,39", "m1@52,59", "d11@52,79", "d12@52,99", "m2@52,119", "d21@52,139", "m3@52,159",
+                    "d31@52,179", "MF@52,1039"}},
+         .Fills = {QStringList{"50,58", "50,118", "50,158"} + FillColumn(50, 198, 42, 20)}},
+        {.Name = "filler rows of a detail band in a subreport keep the detail footer's room",
+         .Build =
+             [](TSubReportTest& t) {
+                 OneRecordHoldingASubreport(t);
+                 ListWithDetails(t, t.Report->Pages->Add(), 0, boFillWithEmptyRows);
+             },
+         // Filler rows from 118 while 20 fit above the detail footer's 20; the host's report
+         // footer follows on the next page.
+         .Pages = {{"m1@52,39", "s1@52,59", "d1@52,79", "d2@52,99", "DF 3@52,1039"}, {"RF@52,39"}},
+         .Fills = {FillColumn(50, 78, 48, 20), {}}},
+        {.Name = "filler rows of a grouped list in a subreport keep the room of the footers a group closes",
+         .Build =
+             [](TSubReportTest& t) {
+                 TitleHoldingASubreport(t);
+                 GroupedListWithFillerRows(t, t.Report->Pages->Add());
+             },
+         // Group 1 fills its page above its two footers; group 2 fills the next page.
+         .Pages = {{"Titolo@52,39", "G 1@52,59", "s1@52,79", "s2@52,99", "MF@52,1019", "GF 1@52,1039"},
+                   {"G 2@52,39", "s3@52,59", "MF@52,1019", "GF 2@52,1039"}},
+         .Fills = {FillColumn(50, 78, 47, 20), FillColumn(50, 58, 48, 20)}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TearDown();
+        SetUp();
+        row.Build(*this);
+        Prepare();
+        EXPECT_EQ(Layout(), row.Pages);
+        EXPECT_EQ(FillCorners(), row.Fills);
+    }
+}
+
+TEST_F(TSubReportTest, FillerRowsOfASubreportGiveTheSamePagesInOnePassAndInTwo)
+{
+    for (const int16_t twoPass : {int16_t(0), int16_t(-1)}) {
+        SCOPED_TRACE(twoPass ? "two passes" : "one pass");
+        TearDown();
+        SetUp();
+        Report->TwoPass = twoPass;
+        TitleHoldingASubreport(*this);
+        NumberedPageFooter(*this);
+        TnbPage* list = AddListPage("s", 2, 20, boFillWithEmptyRows);
+        AddBand(list, btMasterFooter, 200, 100);
+        AddMemo(list, 50, 200, 100, 18, "MF");
+        Prepare();
+        // Filler rows from 98 while 20 fit above the master footer's 100 and the page footer's
+        // 20: the footer ends at 1038, on the one page. (One pass knows no page count.)
+        const QString footer = QStringLiteral("1/%1@652,1046").arg(twoPass ? 1 : 0);
+        EXPECT_EQ(Layout(), (std::vector<QStringList>{{"Titolo@52,39", "s1@52,59", "s2@52,79", "MF@52,939", footer}}));
     }
 }
 
