@@ -112,12 +112,20 @@ TnbBand* PageBand(int bandType)
     return page ? page->Bands[size_t(bandType)] : nullptr;
 }
 
+// Page and column footers total the list printed above them, of the lists of a chain.
+bool IsPageTotalsFooter(const TnbBand& band)
+{
+    return band.BandType == btPageFooter || band.BandType == btColumnFooter;
+}
+
 // The data band whose totals a band of a data level reads: in a chain of lists the band's own
 // list, else the head of the level's chain.
 TnbBand* TotalsBand(const TnbBand* active, int dataType)
 {
     if (active && active->ListBand && active->ListBand->BandType == dataType)
         return active->ListBand;
+    if (active && IsPageTotalsFooter(*active) && dataType == btMasterData && active->Page)
+        return active->Page->FooterTotalsList();
     return PageBand(dataType);
 }
 
@@ -199,9 +207,14 @@ void RegisterAggregate(TnbReport& report, const QString& upperName, const QStrin
                 memo->HasTableAggregate = 1;
         owner->TableAggregates.Add(AggregateKey(upperName, argument, ActiveObjectName(), -1));
     } else {
-        Variant start;
-        report.AggregateStartValue(upperName, start);
-        owner->Aggregates.Add(AggregateKey(upperName, argument, ActiveObjectName(), active ? active->GroupLevel : 0), start);
+        const QString key = AggregateKey(upperName, argument, ActiveObjectName(), active ? active->GroupLevel : 0);
+        // Every list of a chain keeps the totals of the page and column footers it may end up above.
+        const bool everyList = active && IsPageTotalsFooter(*active) && owner->BandType == btMasterData;
+        for (TnbBand* list = owner; list; list = everyList ? list->NextList() : nullptr) {
+            Variant start;
+            report.AggregateStartValue(upperName, start);
+            list->Aggregates.Add(key, start);
+        }
     }
     value = Variant(int32_t(1));
 }

@@ -219,6 +219,13 @@ void TnbBand::ReleaseDataSet()
     NotifyDataSetWork(this, dsoEndRun);
 }
 
+void TnbBand::NoteListPlaced()
+{
+    // The page and column footers from here on total this list.
+    if (BandType == btMasterData && DataSet)
+        Page->PrintedList = this;
+}
+
 bool TnbBand::HasSharedObjects() const
 {
     for (const TnbView* view : Objects)
@@ -276,6 +283,9 @@ bool TnbBand::TakesRequestedPage() const
 bool TnbBand::Draw()
 {
     gTestedBand = nullptr;
+    // Filler rows above it are there to stay.
+    if (!FillerMode && !Objects.empty())
+        Page->PaintKeptFillerRows();
     const bool events = View && !Objects.empty();
     // A new page asked for after an earlier band is complete before this band's events fire; a
     // footer's page footers then see the record the footer shows, as at any break it causes.
@@ -367,11 +377,21 @@ bool TnbBand::TestRoom(bool& broke)
 
 void TnbBand::PaintFillerRow()
 {
-    TnbEngineState& e = Engine();
     // Filler rows stand where the band's rows print: a subreport page's column begins where its
     // subreport object stands, in whatever column of the page that holds it.
     const int32_t dx = Page->ColumnX - Page->LeftX();
     const int32_t dy = Page->CursorY;
+    if (Page->KeepsFillerRows())
+        Page->KeepFillerRow(this, dx, dy);
+    else
+        PaintFillerAt(dx, dy);
+    Page->CursorY += Height;
+    Page->ColumnHasContent = true;
+}
+
+void TnbBand::PaintFillerAt(int32_t dx, int32_t dy)
+{
+    TnbEngineState& e = Engine();
     for (TnbView* view : Objects) {
         view->X += dx;
         view->Y += dy;
@@ -385,8 +405,6 @@ void TnbBand::PaintFillerRow()
         view->X -= dx;
         view->Y -= dy;
     }
-    Page->CursorY += Height;
-    Page->ColumnHasContent = true;
 }
 
 int32_t TnbBand::BreakTestHeight()
@@ -430,11 +448,12 @@ bool TnbBand::FitOrBreak(int32_t y, int32_t height, bool onlyTest)
     // later one either: it prints here, cut at the column's end.
     if (page.ColumnIsFresh())
         return true;
+    page.PaintKeptFillerRows();
     // The later columns of a page begin where this empty one does, below a title or an earlier
     // design page: only a new page has more room.
     if (page.ColumnIndex < page.ColumnCount - 1 && page.ColumnHasContent) {
         if (!page.ColumnFooterPrinted) {
-            TnbTotalsBeforePendingRecord totals(page.Bands[btMasterData]);
+            TnbTotalsBeforePendingRecord totals(page.FooterTotalsList());
             page.OutputBand(page.Bands[btColumnFooter]);
         }
         ++page.ColumnIndex;
@@ -671,6 +690,7 @@ void TnbBand::PlaceAndDraw()
     if (tested)
         MoveOnUntilFits(h);
     RecordPending = false;
+    NoteListPlaced();
     // Still too tall where nothing else stands: printed here, cut at the column's end.
     const int32_t room = page.BottomLimitY - page.ColumnFooterReserve() - Y;
     const bool cut = tested && h > room;
@@ -726,6 +746,7 @@ void TnbBand::SplitBand(uint8_t drawMode)
     FSplitEnd = StretchedHeight;
     // The record prints from here on: the footers of a page its parts leave count it.
     RecordPending = false;
+    NoteListPlaced();
     // The band's cross-table row prints with its first part; its subreports take over from
     // the part that holds them.
     bool tookOver = false;

@@ -102,6 +102,15 @@ public:
     // over a dataset of its own. A band without one prints with this band's records, and so does
     // every band after it: the footers under them all close this band's list.
     TnbBand* NextList() const { return Next && Next->DataSet ? Next : nullptr; }
+    // The last band that prints with this data band's records: the band, or the last of the
+    // bands without a dataset after it. The headers above any of them head this band's list.
+    const TnbBand* LastBandOfList() const
+    {
+        const TnbBand* last = this;
+        while (last->Next && !last->Next->DataSet)
+            last = last->Next;
+        return last;
+    }
     // Some object of the band is a cell it shares with a cross-table strip.
     bool HasSharedObjects() const;
 
@@ -155,6 +164,8 @@ public:
     // printed yet: a page or column footer printed because the record moved on shows these.
     bool RecordPending = false;
     void KeepTotalsBeforeRecord();
+    // A record of this band is placed: a master list's totals are those its page footers show.
+    void NoteListPlaced();
     void SwapPendingTotals();
 
     // The band object OnDataSetWork names for this band, found once per build.
@@ -198,6 +209,12 @@ private:
     TnbBand* FSteppedWhileParked = nullptr; // the data band stepped back for the parked band
     bool FSplitPlayed = false;       // the part of a split band being drawn played its subreports
     void PaintFillerRow();
+
+public:
+    // Paints the frames and backgrounds of a filler row at dy, dx right of the first column.
+    void PaintFillerAt(int32_t dx, int32_t dy);
+
+private:
     // The objects of a stretched band below a grown one keep their own Y here until the print ends.
     void RestorePendingY();
 

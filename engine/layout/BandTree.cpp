@@ -492,8 +492,9 @@ void TnbPage::LinkLists()
             // The headers printed above the list and the footers printed below it, as the data
             // loop chooses them.
             const int32_t above = list->Prev ? list->Prev->Y : 0;
+            const int32_t below = list->LastBandOfList()->Y;
             for (TnbBand* header = Bands[size_t(dataType - 1)]; header; header = header->Next)
-                if (header->Y > above && header->Y < list->Y)
+                if (header->Y > above && header->Y < below)
                     header->ListBand = list;
             const TnbBand* next = list->NextList();
             for (TnbBand* footer = Bands[size_t(dataType + 1)]; footer; footer = footer->Next)
@@ -531,6 +532,11 @@ void TnbPage::PlaceGroups(const std::vector<TnbBand*>& lists)
 TnbBand* TnbPage::GroupList() const
 {
     return FGroupList ? FGroupList : Bands[btMasterData];
+}
+
+TnbBand* TnbPage::FooterTotalsList() const
+{
+    return PrintedList ? PrintedList : Bands[btMasterData];
 }
 
 void TnbPage::PrepareMemos()
@@ -619,8 +625,11 @@ void TnbPage::FreeBands()
     }
     FHeaderQueue.clear();
     FreeRecording();
+    FKeptFillerRows.clear();
     ParkedBand = nullptr;
     FGroupList = nullptr;
+    PrintedList = nullptr;
+    FLevelList = {};
 }
 
 void TnbPage::DiscardBands()

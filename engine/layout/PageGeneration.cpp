@@ -223,6 +223,21 @@ const TnbBand* ListMovedBy(const TnbDataset* dataSet)
     return nullptr;
 }
 
+Variant GroupConditionValue(TnbBand* header)
+{
+    // Bare field names in a group condition are the master data's.
+    TnbEngineState& e = Engine();
+    TnbView* savedView = e.ActiveView;
+    auto restore = qScopeGuard([&] { e.ActiveView = savedView; });
+    if (header->View) {
+        header->View->BandKind = btGroupHeader;
+        e.ActiveView = header->View;
+    }
+    Variant value;
+    EvaluateExpression(header->GroupCondition, value);
+    return value;
+}
+
 } // namespace
 
 TnbReport* BuildReport()
@@ -369,6 +384,8 @@ void TnbPage::PrintColumnHeader()
 void TnbPage::StartDataRun()
 {
     FHeaderQueue.clear();
+    FLevelList = {};
+    PrintedList = nullptr;
     FDataDepth = 0;
     for (int level = 3; level >= 1 && FDataDepth == 0; --level)
         if (HasObjects(Bands[size_t(kDataTypes[level - 1])]))
@@ -387,6 +404,7 @@ void TnbPage::StartDataRun()
 void TnbPage::CloseOutput()
 {
     TnbEngineState& e = Engine();
+    PaintKeptFillerRows();
     OutputBand(Bands[btColumnFooter]);
     OutputBand(Bands[btReportFooter]);
     // A report footer that moved on to a new column or page gives it its column footer too.
@@ -418,6 +436,7 @@ void TnbPage::RunDataLevel(int level)
         TnbDataset* dataSet = p->DataSet;
         FRunningLists.push_back(p);
         auto ended = qScopeGuard([this] { FRunningLists.pop_back(); });
+        FLevelList[size_t(level - 1)] = p;
         e.ActiveBand = p;
         MoveDataSet(p, dsoFirst, true);
         if (RecordingMode)
@@ -436,7 +455,7 @@ void TnbPage::RunDataLevel(int level)
         const size_t levelStart = FHeaderQueue.size();
         const int flushesAtStart = FFlushCount;
         LevelHeaders(p, false);
-        bool footersPrinted = false;
+        TListRun run{.QueueStart = levelStart, .FillerPrinted = fillerPrinted};
         TSilentRecords silence(*dataSet, FBandsOutput, RecordingMode != 0);
         while (!dataSet->Eof()) {
             Application::ProcessMessagesEvery(kRecordMessagesInterval);
@@ -468,7 +487,9 @@ void TnbPage::RunDataLevel(int level)
             bool groupBreak = false;
             if (groups) {
                 e.ActiveBand = p;
-                groupBreak = TestGroupBreak(p, fillerPrinted, footersPrinted);
+                run.RecordCounts = counts && !RecordingMode;
+                groupBreak = TestGroupBreak(p, run);
+                fillerPrinted = run.FillerPrinted;
             }
             if (!groupBreak) {
                 e.ActiveBand = p;
@@ -481,7 +502,8 @@ void TnbPage::RunDataLevel(int level)
                 ++CurrentNo;
                 ++p->LineThroughNo;
                 ++p->LineNo;
-                if (!dataSet->Eof() && p->NewPage && !RecordingMode)
+                // A group break asked for it before the next group's headers.
+                if (!dataSet->Eof() && p->NewPage && !RecordingMode && !groupBreak)
                     RequestNewPage();
             }
             // A group's first printed line is 1, also when the record that closed the group before
@@ -501,8 +523,11 @@ void TnbPage::RunDataLevel(int level)
                 fillerPrinted = true;
             }
             // The closing group break at the end of the data printed them already.
-            if (!footersPrinted)
+            if (!run.FootersPrinted) {
+                if (HasKeptFillerRows())
+                    TakeBackFillerRows(FootersHeight(p));
                 LevelFooters(p);
+            }
         } else if (FHeaderQueue.size() > levelStart) {
             // Nothing of this level was printed: its headers are not either.
             FHeaderQueue.resize(levelStart);
@@ -510,34 +535,103 @@ void TnbPage::RunDataLevel(int level)
     }
 }
 
-bool TnbPage::TestGroupBreak(TnbBand* data, bool& fillerPrinted, bool& footersPrinted)
+bool TnbPage::TestGroupBreak(TnbBand* data, TListRun& run)
 {
     for (TnbBand* header = Bands[btGroupHeader]; header; header = header->Next) {
         if (QStringView(header->GroupCondition).trimmed().isEmpty())
             return false;
-        Variant value;
-        {
-            // Bare field names in a group condition are the master data's.
-            TnbEngineState& e = Engine();
-            TnbView* savedView = e.ActiveView;
-            auto restore = qScopeGuard([&] { e.ActiveView = savedView; });
-            if (header->View) {
-                header->View->BandKind = btGroupHeader;
-                e.ActiveView = header->View;
-            }
-            EvaluateExpression(header->GroupCondition, value);
-        }
+        const Variant value = GroupConditionValue(header);
         const bool atEnd = data->DataSet->Eof();
         if (atEnd || VarCompare(value, header->GroupValue) != 0) {
-            CloseGroups(data, header, fillerPrinted);
-            footersPrinted = footersPrinted || atEnd;
+            CloseGroups(data, header, run);
+            run.FootersPrinted = run.FootersPrinted || atEnd;
             return true;
         }
     }
     return false;
 }
 
-void TnbPage::CloseGroups(TnbBand* data, TnbBand* closing, bool& fillerPrinted)
+template <typename F>
+void TnbPage::ForEachLevelFooter(TnbBand* dataBand, F&& action)
+{
+    const TnbBand* next = dataBand->NextList();
+    for (TnbBand* footer = Bands[size_t(dataBand->BandType + 1)]; footer; footer = footer->Next)
+        if (footer->Y > dataBand->Y && (!next || footer->Y < next->Y))
+            action(footer);
+}
+
+TnbBand* TnbPage::PeekClosingGroup(TnbBand* list)
+{
+    TnbBand* outermost = Bands[btGroupHeader];
+    if (QStringView(outermost->GroupCondition).trimmed().isEmpty())
+        return nullptr; // no break is ever detected
+    TnbDataset* dataSet = list->DataSet;
+    if (IsLastRecord(dataSet))
+        return outermost;
+    // The next record tells, and the dataset goes back to this one; neither the host nor the
+    // totals hear of the look ahead.
+    TDataSet* table = HostTable(dataSet);
+    const int32_t recNo = table ? table->RecNo() : 0;
+    dataSet->Next();
+    auto back = qScopeGuard([&] {
+        if (!table || table->RecNo() != recNo)
+            dataSet->Prior();
+    });
+    if (dataSet->Eof())
+        return outermost;
+    for (TnbBand* header = outermost; header; header = header->Next) {
+        if (QStringView(header->GroupCondition).trimmed().isEmpty())
+            return nullptr;
+        if (VarCompare(GroupConditionValue(header), header->GroupValue) != 0)
+            return header;
+    }
+    return nullptr;
+}
+
+int32_t TnbPage::FootersHeight(TnbBand* list)
+{
+    int32_t height = 0;
+    ForEachLevelFooter(list, [&](TnbBand* footer) {
+        if (HasObjects(footer))
+            height += footer->CalcStretchedHeight();
+    });
+    return height;
+}
+
+int32_t TnbPage::GroupFootersHeight(TnbBand* closing)
+{
+    int32_t height = 0;
+    for (TnbBand* header = Bands[btGroupHeader]->ChainTail; header; header = header->Prev) {
+        if (HasObjects(header->PairedFooter))
+            height += header->PairedFooter->CalcStretchedHeight();
+        if (header == closing)
+            break;
+    }
+    return height;
+}
+
+int32_t TnbPage::FootersRoomAfterList(TnbBand* list, int level)
+{
+    // The list's own footers follow its filler rows, and so do those of the lists around it
+    // whose record is their last, or closes a group.
+    int32_t room = FootersHeight(list);
+    for (int outer = level - 1; outer >= 1 && !list->NextList(); --outer) {
+        list = FLevelList[size_t(outer - 1)];
+        if (!list || !list->DataSet)
+            break;
+        if (outer == 1 && FHasGroups && list == GroupList()) {
+            if (TnbBand* closing = PeekClosingGroup(list))
+                room += FootersHeight(list) + GroupFootersHeight(closing);
+            break;
+        }
+        if (!IsLastRecord(list->DataSet))
+            break;
+        room += FootersHeight(list);
+    }
+    return room;
+}
+
+void TnbPage::CloseGroups(TnbBand* data, TnbBand* closing, TListRun& run)
 {
     TnbBand* innermost = Bands[btGroupHeader]->ChainTail;
     if (RecordingMode)
@@ -546,9 +640,11 @@ void TnbPage::CloseGroups(TnbBand* data, TnbBand* closing, bool& fillerPrinted)
         if (RecordingMode)
             RecordAction(data, akFill, 0, closing);
         else
-            PrintFillerRows(data, GroupFillerRoom(closing));
-        fillerPrinted = true;
+            PrintFillerRows(data, FootersHeight(data) + GroupFootersHeight(closing));
+        run.FillerPrinted = true;
     }
+    if (HasKeptFillerRows())
+        TakeBackFillerRows(FootersHeight(data) + GroupFootersHeight(closing));
     LevelFooters(data);
     // The groups inside the closing one close with it, and so do their totals: also when the
     // closing header has no footer, and so no level above theirs.
@@ -560,7 +656,8 @@ void TnbPage::CloseGroups(TnbBand* data, TnbBand* closing, bool& fillerPrinted)
     }
     OutputBand(closing->PairedFooter);
     if (!data->DataSet->Eof()) {
-        if (closing->NewPage)
+        // The record's own new page comes before the next group's headers, which head its page.
+        if (closing->NewPage || (data->NewPage && run.RecordCounts))
             RequestNewPage();
         StartGroups(closing);
         // The first record of the new group stands for this record's aggregate update.
@@ -568,6 +665,8 @@ void TnbPage::CloseGroups(TnbBand* data, TnbBand* closing, bool& fillerPrinted)
         RestartGroupTotals(level);
         if (RecordingMode)
             RecordAction(data, akGroupBreak, level);
+        // The level's headers still waiting for a first record print here, once.
+        FHeaderQueue.resize(std::min(FHeaderQueue.size(), run.QueueStart));
         LevelHeaders(data, true);
     }
     data->LineNo = 0;
@@ -616,8 +715,9 @@ void TnbPage::LevelHeaders(TnbBand* dataBand, bool print)
 {
     // Header, data and footer types of a level follow each other.
     const int32_t above = dataBand->Prev ? dataBand->Prev->Y : 0;
+    const int32_t below = dataBand->LastBandOfList()->Y;
     for (TnbBand* header = Bands[size_t(dataBand->BandType - 1)]; header; header = header->Next)
-        if (header->Y > above && header->Y < dataBand->Y) {
+        if (header->Y > above && header->Y < below) {
             if (print)
                 OutputBand(header);
             else
@@ -627,10 +727,7 @@ void TnbPage::LevelHeaders(TnbBand* dataBand, bool print)
 
 void TnbPage::LevelFooters(TnbBand* dataBand)
 {
-    const TnbBand* next = dataBand->NextList();
-    for (TnbBand* footer = Bands[size_t(dataBand->BandType + 1)]; footer; footer = footer->Next)
-        if (footer->Y > dataBand->Y && (!next || footer->Y < next->Y))
-            OutputBand(footer);
+    ForEachLevelFooter(dataBand, [this](TnbBand* footer) { OutputBand(footer); });
 }
 
 void TnbPage::RefuseSubReportOverRunningList(const TnbBand* band) const
@@ -689,9 +786,10 @@ void TnbPage::StartOutputPage()
     TnbEngineState& e = Engine();
     TnbReport* report = BuildReport();
     FNewPageRequested = false;
+    PaintKeptFillerRows();
     report->ReportProgress(e.OutputPageIndex + 1);
     {
-        TnbTotalsBeforePendingRecord totals(Bands[btMasterData]);
+        TnbTotalsBeforePendingRecord totals(FooterTotalsList());
         if (!ColumnFooterPrinted)
             OutputBand(Bands[btColumnFooter]);
         FinishPages(true);
@@ -718,6 +816,7 @@ void TnbPage::RefusePageBeyondLimit() const
 void TnbPage::FinishPages(bool closeCanvases)
 {
     TnbEngineState& e = Engine();
+    PaintKeptFillerRows();
     ColumnIndex = 0;
     ColumnX = LeftX();
     TnbEMFPages& pages = *BuildReport()->EMFPages;
@@ -750,6 +849,10 @@ void TnbPage::PrintPageFooter(bool onContinuationPage)
 void TnbPage::FillEmptyRows(TnbBand* band)
 {
     TnbEngineState& e = Engine();
+    if (!IsSubReportPage && band->IsDataBand() && band->DataSet) {
+        PrintFillerRows(band, FootersRoomAfterList(band, (band->BandType - btMasterData) / 3 + 1));
+        return;
+    }
     int32_t room = 0;
     for (int level = 1; level <= e.DataLevel && level <= 3; ++level) {
         TnbBand* data = Bands[size_t(kDataTypes[level - 1])];
@@ -763,7 +866,11 @@ void TnbPage::PrintFillerRows(TnbBand* band, int32_t room)
 {
     room += ColumnFooterReserve();
     band->FillerMode = 1;
-    auto off = qScopeGuard([band] { band->FillerMode = 0; });
+    FKeepFillerRows = !IsSubReportPage && !RecordingMode;
+    auto off = qScopeGuard([this, band] {
+        band->FillerMode = 0;
+        FKeepFillerRows = false;
+    });
     while (BottomLimitY - CursorY - room >= band->Height && !BuildTerminated()) {
         // A row that takes no room (a band of no height, or one the host hides) would never
         // fill the list.
@@ -772,6 +879,39 @@ void TnbPage::PrintFillerRows(TnbBand* band, int32_t room)
         if (CursorY <= before)
             break;
     }
+}
+
+void TnbPage::KeepFillerRow(TnbBand* band, int32_t dx, int32_t y)
+{
+    FKeptFillerRows.push_back({band, dx, y});
+}
+
+void TnbPage::PaintKeptFillerRows()
+{
+    std::vector<TKeptFillerRow> rows;
+    rows.swap(FKeptFillerRows);
+    for (const TKeptFillerRow& row : rows)
+        row.Band->PaintFillerAt(row.Dx, row.Y);
+}
+
+void TnbPage::TakeBackFillerRows(int32_t height)
+{
+    // Footers bound for a new page leave the rows to this one.
+    if (FKeptFillerRows.empty() || FNewPageRequested)
+        return;
+    const TKeptFillerRow& last = FKeptFillerRows.back();
+    const int32_t rowHeight = last.Band->Height;
+    // Only rows that end at the cursor, with nothing printed below them.
+    if (rowHeight <= 0 || last.Y + rowHeight != CursorY)
+        return;
+    const int64_t over = int64_t(CursorY) + ColumnFooterReserve() + height - BottomLimitY;
+    if (over <= 0)
+        return;
+    const int64_t rows = (over + rowHeight - 1) / rowHeight;
+    if (rows > int64_t(FKeptFillerRows.size()) || FKeptFillerRows[FKeptFillerRows.size() - size_t(rows)].Band != last.Band)
+        return; // the footers go on to the next page anyway: the rows fill this one
+    FKeptFillerRows.resize(FKeptFillerRows.size() - size_t(rows));
+    CursorY -= int32_t(rows) * rowHeight;
 }
 
 int32_t TnbPage::ColumnFooterReserve() const
@@ -832,8 +972,8 @@ void TnbPage::RestartGroupTotals(int level)
 
 void TnbPage::FoldRecord(TnbBand* band, TnbDataSetOperation operation)
 {
-    // Only the master data's totals reach the page and column footers.
-    if (band == Bands[btMasterData])
+    // Only the master lists' totals reach the page and column footers.
+    if (band->BandType == btMasterData)
         band->KeepTotalsBeforeRecord();
     UpdateAggregates(*band, operation);
 }

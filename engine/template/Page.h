@@ -86,6 +86,11 @@ public:
     // The master data band whose records the groups go by: the head of the chain, or in a chain
     // of lists the list the group bands are placed with.
     TnbBand* GroupList() const;
+    // The master list whose totals the page and column footers show: in a chain of lists the
+    // one printed last, else the head of the chain.
+    TnbBand* FooterTotalsList() const;
+    // The master list whose record was placed last; none before the first.
+    TnbBand* PrintedList = nullptr;
 
     // Where bands may print, from the margins (a margin of 0 is the printable area's edge).
     // BottomY leaves the page footer's height free while the page footer band has objects.
@@ -156,6 +161,15 @@ public:
     // A band asked for a new output page after it: it starts when something is about to print on it.
     void RequestNewPage();
     void StartRequestedPage();
+    // Filler rows of an ordinary page are painted once something else prints: until then the
+    // footers that follow them may take back the room of the last ones.
+    bool KeepsFillerRows() const { return FKeepFillerRows; }
+    void KeepFillerRow(TnbBand* band, int32_t dx, int32_t y);
+    void PaintKeptFillerRows();
+    // Gives back as many of the kept filler rows as footers of that height need to fit below
+    // them; none when the footers would not fit without any.
+    void TakeBackFillerRows(int32_t height);
+    bool HasKeptFillerRows() const { return !FKeptFillerRows.empty(); }
     bool NewPageRequested() const { return FNewPageRequested; }
     // The data bands whose record loops run on this page now, outermost first.
     const std::vector<TnbBand*>& RunningLists() const { return FRunningLists; }
@@ -172,9 +186,27 @@ private:
     void FreeBands();
     void DiscardBands();
     bool IsShownBySubReport() const;
+    // Where the run of a master list stands at a group break.
+    struct TListRun {
+        size_t QueueStart = 0;      // the queue's entries from here on wait for the list's first record
+        bool RecordCounts = false;  // the record that ends the group printed
+        bool FillerPrinted = false; // the level printed its filler rows
+        bool FootersPrinted = false;
+    };
     // The group break test after a master record; true when a break was handled.
-    bool TestGroupBreak(TnbBand* data, bool& fillerPrinted, bool& footersPrinted);
-    void CloseGroups(TnbBand* data, TnbBand* closing, bool& fillerPrinted);
+    bool TestGroupBreak(TnbBand* data, TListRun& run);
+    void CloseGroups(TnbBand* data, TnbBand* closing, TListRun& run);
+    // The outermost group that closes after the list's current record, or none; looks at the
+    // next record without telling anyone.
+    TnbBand* PeekClosingGroup(TnbBand* list);
+    // The heights of the footers printed below a list, and of the group footers a break of the
+    // closing group prints.
+    template <typename F>
+    void ForEachLevelFooter(TnbBand* dataBand, F&& action);
+    int32_t FootersHeight(TnbBand* list);
+    int32_t GroupFootersHeight(TnbBand* closing);
+    // The room the filler rows of a list of that level keep for the footers printed after them.
+    int32_t FootersRoomAfterList(TnbBand* list, int level);
     // In a chain of master lists: the groups go with the list every group band lies with (a
     // header above it, below the list before; a footer below it, above the list after). Where
     // they lie with no one list, the preparation stops with an error naming the band.
@@ -202,12 +234,20 @@ private:
     uint64_t FBandsOutput = 0;          // bands with objects printed or recorded, to tell a silent record loop
     int FFlushCount = 0;                // how often the queue was printed, to tell a level printed
     int FDataDepth = 0;
+    std::array<TnbBand*, 3> FLevelList{}; // the list each data level runs, or ran last
     bool FHasGroups = false;
     TnbBand* FGroupList = nullptr; // see GroupList
     bool FBandsBuilt = false;
     int FStartingPage = 0; // a band printed while a new output page starts cannot start another
     bool FNewPageRequested = false;
     bool FTitlePrinting = false; // the columns a title runs on to begin below it
+    struct TKeptFillerRow {
+        TnbBand* Band;
+        int32_t Dx;
+        int32_t Y;
+    };
+    std::vector<TKeptFillerRow> FKeptFillerRows;
+    bool FKeepFillerRows = false;
     int32_t FPassFirstPage = 0; // the first output page of this design page's generation
     int32_t FPassColumns = 0;   // the columns begun by this design page's generation, first ones of pages too
 };

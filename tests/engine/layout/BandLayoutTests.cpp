@@ -951,6 +951,129 @@ const LayoutCase kCases[] = {
      },
      "G1@38, r1-1@58, d1@78, G2@98, r3-1@118, d3@138, r4-2@158, d4@178"},
 
+    // ---- headers, footers, filler rows and new pages where lists and groups meet ----
+    // The master header lies between the list and the band that prints with each of its records:
+    // it heads the list.
+    {"AHeaderBetweenAListAndItsSecondBandPrintsBeforeTheFirstRecord",
+     [](TBandLayoutTest& t) {
+         t.Rows(2);
+         Band(t, btMasterData, 100, 20, "[SNome]");
+         Band(t, btMasterHeader, 130, 20, "MH");
+         t.AddBand(btMasterData, 160, 20);
+         Text(t, 160, "row2 [SNome]");
+         Band(t, btReportFooter, 200, 20, "RF");
+     },
+     "MH@38, r1@58, row2 r1@78, r2@98, row2 r2@118, RF@138"},
+    // The same in a chain of lists: the header heads list B and shows B's first record.
+    {"AHeaderBetweenTheLastListAndItsSecondBandHeadsThatList",
+     [](TBandLayoutTest& t) {
+         t.MakeDataSet("dsA", t.MakeTable("A", {"SNome"}, {{"a1"}, {"a2"}}));
+         t.MakeDataSet("dsB", t.MakeTable("B", {"SNome"}, {{"b1"}, {"b2"}}));
+         Band(t, btMasterData, 60, 20, "A:[SNome]", 0, "dsA");
+         Band(t, btMasterData, 100, 20, "B:[SNome]", 0, "dsB");
+         Band(t, btMasterHeader, 130, 20, "HB [SNome]");
+         t.AddBand(btMasterData, 160, 20);
+         Text(t, 160, "bis [SNome]");
+     },
+     "A:a1@38, A:a2@58, HB b1@78, B:b1@98, bis b1@118, B:b2@138, bis b2@158"},
+    // Page 1 ends with list B's first record, page 2 holds B alone: each page's footers total
+    // the list printed last above them.
+    {"PageAndColumnFootersTotalTheListPrintedAboveThem",
+     [](TBandLayoutTest& t) {
+         t.Page->Margins[3] = 900;
+         t.MakeDataSet("dsA", t.MakeTable("A", {"SNome", "V"}, {{"a1", 1}, {"a2", 2}}));
+         t.MakeDataSet("dsB", t.MakeTable("B", {"SNome", "V"}, {{"b1", 10}, {"b2", 20}, {"b3", 30}}));
+         Band(t, btMasterData, 60, 40, "[SNome]", 0, "dsA");
+         Band(t, btMasterData, 120, 40, "[SNome]", 0, "dsB");
+         Band(t, btColumnFooter, 300, 20, "CF S=[SUM(V)]");
+         Band(t, btPageFooter, 1000, 20, "PF S=[SUM(V)]");
+     },
+     "a1@38, a2@78, b1@118, CF S=10@158, PF S=10@202 | b2@38, b3@78, CF S=60@118, PF S=60@202"},
+    // List B's filler rows stop above B's own footer (200 high) and its group's, not A's.
+    {"FillerRowsOfAGroupedSecondListKeepRoomForItsOwnFooters",
+     [](TBandLayoutTest& t) {
+         t.MakeDataSet("dsA", t.MakeTable("A", {"SNome", "V"}, {{"a1", 1}, {"a2", 2}}));
+         t.MakeDataSet("dsB", t.MakeTable("B", {"SNome", "V", "G"}, {{"b1", 10, 1}, {"b2", 20, 1}, {"b3", 30, 2}}));
+         Band(t, btMasterData, 60, 20, "A:[SNome]", 0, "dsA");
+         Band(t, btMasterFooter, 90, 20, "FA");
+         Band(t, btGroupHeader, 115, 20, "GH [G]", 0, "G");
+         Band(t, btMasterData, 140, 20, "B:[SNome]", boFillWithEmptyRows, "dsB");
+         Band(t, btMasterFooter, 170, 200, "MF B S=[SUM(V)]");
+         Band(t, btGroupFooter, 380, 20, "GF [G]");
+     },
+     "A:a1@38, A:a2@58, FA@78, GH 1@98, B:b1@118, B:b2@138, MF B S=30@838, GF 1@1038 | GH 2@38, B:b3@58, "
+     "MF B S=30@838, GF 2@1038"},
+    {"FillerRowsOfTheSecondListKeepRoomForItsOwnFooter",
+     [](TBandLayoutTest& t) {
+         t.MakeDataSet("dsA", t.MakeTable("A", {"SNome", "V"}, {{"a1", 1}, {"a2", 2}}));
+         t.MakeDataSet("dsB", t.MakeTable("B", {"SNome", "V"}, {{"b1", 10}, {"b2", 20}, {"b3", 30}}));
+         Band(t, btMasterData, 60, 20, "A:[SNome]", 0, "dsA");
+         Band(t, btMasterFooter, 90, 20, "FA");
+         Band(t, btMasterData, 140, 20, "B:[SNome]", boFillWithEmptyRows, "dsB");
+         Band(t, btMasterFooter, 170, 200, "MF B S=[SUM(V)]");
+     },
+     "A:a1@38, A:a2@58, FA@78, B:b1@98, B:b2@118, B:b3@138, MF B S=60@858"},
+    // m1 closes group 1: its details' filler rows keep room for the master and group footers the
+    // break prints; m2, the last record, keeps room for them too.
+    {"FillerRowsOfADetailKeepRoomForTheFootersOfTheGroupItsMasterCloses",
+     [](TBandLayoutTest& t) {
+         t.MakeDataSet("dsM", t.MakeTable("M", {"Id", "SM", "G", "V"}, {{1, "m1", 1, 1}, {2, "m2", 2, 2}}));
+         auto* ds = t.MakeDataSet("dsD", t.MakeTable("D", {"MId", "SD"}, {{1, "d11"}, {1, "d12"}, {2, "d21"}}));
+         ds->Filter = QStringLiteral("MId = M.Id");
+         ds->Filtered = true;
+         Band(t, btGroupHeader, 40, 20, "GH [G]", 0, "G");
+         Band(t, btMasterData, 100, 20, "[SM]", 0, "dsM");
+         Band(t, btDetailData, 130, 20, "[SD]", boFillWithEmptyRows, "dsD");
+         Band(t, btMasterFooter, 170, 20, "MF S=[SUM(V)]");
+         Band(t, btGroupFooter, 200, 20, "GF [G]");
+     },
+     "GH 1@38, m1@58, d11@78, d12@98, MF S=1@1018, GF 1@1038 | GH 2@38, m2@58, d21@78, MF S=2@1018, GF 2@1038"},
+    // m2 has no detail and prints nothing: m1's details are the last, and the master footer
+    // follows their filler rows on page 1.
+    {"FillerRowsOfADetailKeepRoomForTheMasterFooterWhenNoLaterMasterPrints",
+     [](TBandLayoutTest& t) {
+         t.MakeDataSet("dsM", t.MakeTable("M", {"Id", "SM", "V"}, {{1, "m1", 1}, {2, "m2", 2}}));
+         auto* ds = t.MakeDataSet("dsD", t.MakeTable("D", {"MId", "SD"}, {{1, "d11"}}));
+         ds->Filter = QStringLiteral("MId = M.Id");
+         ds->Filtered = true;
+         Band(t, btMasterData, 100, 20, "[SM]", 0, "dsM");
+         Band(t, btDetailData, 130, 20, "[SD]", boFillWithEmptyRows, "dsD");
+         Band(t, btMasterFooter, 170, 20, "MF S=[SUM(V)]");
+     },
+     "m1@38, d11@58, MF S=3@1038"},
+    // r1 prints nothing (its detail is empty) and closes group 1: the master header waiting for
+    // a first record prints once, under group 2's header.
+    {"AMasterHeaderWaitingAtAGroupBreakPrintsOnce",
+     [](TBandLayoutTest& t) {
+         t.Rows(2, {1, 2});
+         auto* ds = t.MakeDataSet("dsDett", t.MakeTable("Dettagli", {"M", "SD"}, {{2, "d1"}}));
+         ds->Filter = QStringLiteral("M = Righe.V");
+         ds->Filtered = true;
+         Band(t, btGroupHeader, 40, 20, "GH [G]", 0, "G");
+         Band(t, btMasterHeader, 70, 20, "MH");
+         Band(t, btMasterData, 100, 20, "[SNome]");
+         t.AddBand(btDetailData, 130, 20, "dsDett");
+         t.AddMemo(80, 130, 200, 18, "[SD]");
+     },
+     "GH 1@38, GH 2@58, MH@78, r2@98, d1@118"},
+    // One record per page, each under its group's header.
+    {"ANewPageAfterEachRecordComesBeforeTheNextGroupsHeader",
+     [](TBandLayoutTest& t) {
+         t.Rows(2, {1, 2});
+         Band(t, btGroupHeader, 40, 20, "GH [G]", 0, "G");
+         Band(t, btMasterData, 100, 20, "[SNome]", boForceNewPage);
+         Band(t, btGroupFooter, 140, 20, "GF [G]");
+     },
+     "GH 1@38, r1@58, GF 1@78 | GH 2@38, r2@58, GF 2@78"},
+    {"ANewPageAfterEachRecordWithoutGroupsLeavesTheFooterWithTheLast",
+     [](TBandLayoutTest& t) {
+         t.Rows(2);
+         Band(t, btMasterHeader, 60, 20, "MH");
+         Band(t, btMasterData, 100, 20, "[SNome]", boForceNewPage);
+         Band(t, btMasterFooter, 140, 20, "MF");
+     },
+     "MH@38, r1@58 | r2@38, MF@58"},
+
     // ---- stretched objects ----
     // The left text grows by 29 (3 lines), the right one by 14 (2 lines). The wide object under
     // both is pushed although its edges lie outside them; the one whose edges lie inside both is

@@ -202,8 +202,8 @@ TEST_F(TLayoutTest, NewPageAfterTitleAfterEachRecordAndBeforeEachGroup)
         /* 0 */ {0, 0, 0, "Titolo G1 r1 r2 G2 r3 G3 r4"},
         /* 1 */ {boForceNewPage, 0, 0, "Titolo | G1 r1 r2 G2 r3 G3 r4"},
         /* 2 */ {0, boForceNewPage, 0, "Titolo G1 r1 r2 | G2 r3 | G3 r4"},
-        // The group break after a record comes before that record's new page.
-        /* 3 */ {0, 0, boForceNewPage, "Titolo G1 r1 | r2 G2 | r3 G3 | r4"},
+        // A record's new page comes before the next group's header, which heads that page.
+        /* 3 */ {0, 0, boForceNewPage, "Titolo G1 r1 | r2 | G2 r3 | G3 r4"},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
         title->Flags = rows[i].Title;
@@ -238,9 +238,9 @@ TEST_F(TLayoutTest, AForcedNewPageIsCompleteBeforeTheNextBandsEventsFire)
          "D:bData(2) d:bData D:bPF(2) d:bPF",
          "T H G1 r1 P1 | H G2 r2 P2"},
         {"DataBandWithNewPage", 3,
-         "D:bT(1) d:bT D:bPH(1) d:bPH D:bG(1) d:bG D:bData(1) d:bData D:bG(1) d:bG D:bPF(1) d:bPF D:bPH(2) d:bPH "
+         "D:bT(1) d:bT D:bPH(1) d:bPH D:bG(1) d:bG D:bData(1) d:bData D:bPF(1) d:bPF D:bPH(2) d:bPH D:bG(2) d:bG "
          "D:bData(2) d:bData D:bPF(2) d:bPF",
-         "T H G1 r1 G2 P1 | H r2 P2"},
+         "T H G1 r1 P1 | H G2 r2 P2"},
     };
     MakeDataSet("dsRighe", MakeTable("Righe", {"G", "SNome"}, {{1, "r1"}, {2, "r2"}}));
     TnbBandView* bands[4] = {};
