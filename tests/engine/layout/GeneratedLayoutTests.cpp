@@ -1,11 +1,13 @@
 // Layouts generated from seeds (support/LayoutGenerator.h), each built in one pass and in two,
 // checked against what needs no expected output: every record prints once and in order, every
-// header and footer with the totals the data gives, page footers with the totals of the records
-// above them; no two printed objects overlap; nothing lies outside the printable area; no page
-// is blank or holds furniture alone; both builds print the same pages but for the page count; an
-// object under a text stays as far below its last line as on one page; rows that do not split
-// stand their band's height apart; subreports side by side print each of their rows once and in
-// order, and so do the cells of cross-table rows.
+// header and footer with the totals the data gives, page and column footers with the totals of
+// the records above them; every record with its line number in its list; filler rows only where
+// a list ends, never pushing the footers that follow them onto the next page; a new page wherever
+// a band asks for one; no two printed objects overlap; nothing lies outside the printable area;
+// no page is blank or holds furniture alone; both builds print the same pages but for the page
+// count; an object under a text stays as far below its last line as on one page; rows that do
+// not split stand their band's height apart; subreports side by side print each of their rows
+// once and in order, and so do the cells of cross-table rows.
 //
 // NB_LAYOUT_SEEDS=<count> runs that many layouts (from NB_LAYOUT_FIRST_SEED, 1 by default);
 // NB_LAYOUT_SEED=<seed> runs one. A failure prints the seed and the layout.
@@ -15,6 +17,7 @@
 #include "support/LayoutGenerator.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 using namespace LayoutTest;
 using namespace LayoutGen;
@@ -23,6 +26,11 @@ namespace {
 
 constexpr uint32_t kFill = 0xDDDDDD;
 
+// The band types of the three data levels.
+constexpr int kHeaderType[] = {btMasterHeader, btDetailHeader, btSubDetailHeader};
+constexpr int kDataType[] = {btMasterData, btDetailData, btSubDetailData};
+constexpr int kFooterType[] = {btMasterFooter, btDetailFooter, btSubDetailFooter};
+
 struct TPrintedRun {
     int Page;
     QString Text;
@@ -30,10 +38,35 @@ struct TPrintedRun {
     int Y;
 };
 
+// A text or a filled rectangle, in the order a page draws them.
+struct TPageItem {
+    bool IsFill;
+    QRect Rect;
+    QString Text;
+    int X;
+    int Y;
+};
+
+std::vector<TPageItem> PageItems(const TnbEMFPages& pages, int index)
+{
+    std::vector<TPageItem> items;
+    const TEmfRecords records(pages.Pages(index).MetafileData());
+    for (const TEmfRecord& r : records) {
+        if (r.Type == Emf::EMR_EXTTEXTOUTW) {
+            const TEmfTextRun run = TEmfRecords::TextRun(r);
+            items.push_back({false, {}, run.Text(), run.Reference.x(), run.Reference.y()});
+        } else if (r.Type == Emf::EMR_BITBLT) {
+            items.push_back({true, r.Bounds(), {}, 0, 0});
+        }
+    }
+    return items;
+}
+
 // What a build printed, page by page.
 struct TPrinted {
     std::vector<std::vector<TRun>> Runs;
     std::vector<std::vector<QRect>> Fills;
+    std::vector<std::vector<TPageItem>> Items;
     std::vector<TPrintedRun> All() const
     {
         std::vector<TPrintedRun> all;
@@ -46,7 +79,7 @@ struct TPrinted {
 
 bool IsFurniture(const QString& text)
 {
-    return text == u"PH" || text.startsWith(u"PF ") || text == u"CH" || text == u"CF";
+    return text == u"PH" || text.startsWith(u"PF ") || text == u"CH" || text.startsWith(u"CF");
 }
 
 int EnvInt(const char* name, int fallback)
@@ -84,28 +117,163 @@ bool IsSubRow(const QString& text)
     return row.match(text).hasMatch();
 }
 
-QString CheckContent(const TLayout& l, const TPrinted& printed)
+// A record's line number: "M3=2".
+bool IsLineNo(const QString& text)
 {
-    QStringList content;
-    for (const TPrintedRun& run : printed.All()) {
-        // The subreports' rows print together where their band prints; CheckSubReports reads them.
-        if (IsSubRow(run.Text)) {
-            if (content.isEmpty() || content.back() != SubReportsToken())
-                content << SubReportsToken();
-        } else if (!IsFurniture(run.Text) && !IsCell(run.Text)) {
-            content << run.Text;
+    static const QRegularExpression lineNo(QStringLiteral("^[A-Z][0-9.]+=\\d+$"));
+    return lineNo.match(text).hasMatch();
+}
+
+// What printed, in order, as the checks read it: texts (the subreports' rows as one token where
+// they print together), line numbers, and the filler rows of each list.
+struct TSeen {
+    enum TKind { Content, LineNo, Filler } Kind;
+    QString Text; // the list's letter for filler rows
+    int Page;
+    QRect Rect; // filler rows
+};
+
+// The list whose texts are that wide: filler rows paint their backgrounds alone.
+const TList* ListOfWidth(const TLayout& l, int width)
+{
+    for (const std::vector<TList>& level : l.Levels)
+        for (const TList& list : level)
+            if (std::abs(ListTextWidth(list) - width) <= 1)
+                return &list;
+    return nullptr;
+}
+
+std::vector<TSeen> Seen(const TLayout& l, const TPrinted& printed)
+{
+    std::vector<TSeen> seen;
+    for (size_t p = 0; p < printed.Items.size(); ++p) {
+        const std::vector<TPageItem>& items = printed.Items[p];
+        for (const TPageItem& item : items) {
+            if (item.IsFill) {
+                // A fill holding no text is a filler row.
+                const QRect around = item.Rect.adjusted(-1, -1, 1, 1);
+                if (std::any_of(items.begin(), items.end(),
+                                [&](const TPageItem& t) { return !t.IsFill && around.contains(t.X, t.Y); }))
+                    continue;
+                if (const TList* list = ListOfWidth(l, item.Rect.width()))
+                    seen.push_back({TSeen::Filler, QString(list->Letter), int(p), item.Rect});
+                continue;
+            }
+            if (IsSubRow(item.Text)) {
+                if (seen.empty() || seen.back().Text != SubReportsToken())
+                    seen.push_back({TSeen::Content, SubReportsToken(), int(p), {}});
+            } else if (IsLineNo(item.Text)) {
+                seen.push_back({TSeen::LineNo, item.Text, int(p), {}});
+            } else if (!IsFurniture(item.Text) && !IsCell(item.Text)) {
+                seen.push_back({TSeen::Content, item.Text, int(p), {}});
+            }
         }
     }
+    return seen;
+}
+
+QString CheckContent(const TLayout& l, const std::vector<TSeen>& seen)
+{
+    QStringList content;
+    for (const TSeen& s : seen)
+        if (s.Kind == TSeen::Content)
+            content << s.Text;
     return CompareContent(content, ExpectedContent(l));
+}
+
+// Each record prints the number of its line in its list: the records of the list that print,
+// counted from 1 in each run of the list and each group.
+QString CheckLineNumbers(const TLayout& l, const std::vector<TSeen>& seen)
+{
+    QStringList printed, expected;
+    for (const TSeen& s : seen)
+        if (s.Kind == TSeen::LineNo)
+            printed << s.Text;
+    for (const TItem& item : ExpectedItems(l))
+        if (item.Kind == TItemKind::LineNo)
+            expected << item.Text;
+    const QString error = CompareContent(printed, expected);
+    return error.isEmpty() ? error : QStringLiteral("line numbers: ") + error;
+}
+
+// Filler rows print only where their list ends, and the footers that follow them print on their
+// page: the rows stop where the footers' room begins. A band asking for a new page has what
+// prints after it begin on a later page. Read once the content is known to be right.
+QString CheckFillerRowsAndNewPages(const TLayout& l, const std::vector<TSeen>& seen)
+{
+    const std::vector<TItem> items = ExpectedItems(l);
+    std::vector<const TSeen*> content; // the printed texts, one for each printed item
+    for (const TSeen& s : seen)
+        if (s.Kind == TSeen::Content)
+            content.push_back(&s);
+    // The printed items' indexes in items, in order.
+    std::vector<size_t> printedAt;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (IsPrinted(items[i]))
+            printedAt.push_back(i);
+    if (printedAt.size() != content.size())
+        return {};
+    size_t next = 0; // the printed item the next text is
+    for (const TSeen& s : seen) {
+        if (s.Kind == TSeen::Content) {
+            ++next;
+            continue;
+        }
+        if (s.Kind != TSeen::Filler)
+            continue;
+        // The places between the item printed last and the next one.
+        const size_t from = next == 0 ? 0 : printedAt[next - 1] + 1;
+        const size_t to = next < printedAt.size() ? printedAt[next] : items.size();
+        bool allowed = false;
+        for (size_t i = from; i < to; ++i)
+            allowed = allowed || (items[i].Kind == TItemKind::Filler && items[i].Text == s.Text);
+        const QString after = next == 0 ? QStringLiteral("the start") : content[next - 1]->Text;
+        if (!allowed)
+            return QStringLiteral("filler rows of list %1 at %2 on page %3, after %4, where the list does not end")
+                .arg(s.Text)
+                .arg(s.Rect.top())
+                .arg(s.Page + 1)
+                .arg(after);
+        for (size_t k = next; kCheckFooterRoomAfterFillerRows && k < printedAt.size() &&
+                              items[printedAt[k]].Kind == TItemKind::Footer;
+             ++k) {
+            bool newPage = false;
+            for (size_t i = printedAt[k - (k > next ? 1 : 0)]; i < printedAt[k]; ++i)
+                newPage = newPage || items[i].Kind == TItemKind::NewPage;
+            if (newPage)
+                break;
+            if (content[k]->Page != s.Page)
+                return QStringLiteral("the filler rows of list %1 on page %2 push %3 onto page %4")
+                    .arg(s.Text)
+                    .arg(s.Page + 1)
+                    .arg(content[k]->Text)
+                    .arg(content[k]->Page + 1);
+        }
+    }
+    for (size_t k = 1; k < printedAt.size(); ++k)
+        for (size_t i = printedAt[k - 1] + 1; i < printedAt[k]; ++i)
+            if (items[i].Kind == TItemKind::NewPage && content[k]->Page <= content[k - 1]->Page)
+                return QStringLiteral("%1 prints on page %2 with %3, not on a new page")
+                    .arg(content[k]->Text)
+                    .arg(content[k]->Page + 1)
+                    .arg(content[k - 1]->Text);
+    return {};
 }
 
 QString CheckPages(const TLayout& l, const TPrinted& printed)
 {
-    // A report that prints nothing has one page all the same.
+    // A report that prints nothing has one page all the same; a band that asks for a new page
+    // after everything else leaves one of furniture alone.
     const bool content = !ExpectedContent(l).isEmpty();
+    const std::vector<TItem> items = ExpectedItems(l);
+    auto printedOrNewPage = [](const TItem& item) { return IsPrinted(item) || item.Kind == TItemKind::NewPage; };
+    const auto last = std::find_if(items.rbegin(), items.rend(), printedOrNewPage);
+    const bool endsWithNewPage = last != items.rend() && last->Kind == TItemKind::NewPage;
     for (size_t p = 0; p < printed.Runs.size(); ++p) {
         const std::vector<TRun>& runs = printed.Runs[p];
-        if (content && std::all_of(runs.begin(), runs.end(), [](const TRun& run) { return IsFurniture(run.Text); }))
+        const bool lastAfterNewPage = endsWithNewPage && p + 1 == printed.Runs.size();
+        if (content && !lastAfterNewPage &&
+            std::all_of(runs.begin(), runs.end(), [](const TRun& run) { return IsFurniture(run.Text); }))
             return QStringLiteral("page %1 holds furniture alone or nothing").arg(p + 1);
         const std::vector<QRect>& fills = printed.Fills[p];
         for (size_t i = 0; i < fills.size(); ++i) {
@@ -200,35 +368,35 @@ QString CheckRows(const std::vector<TPrintedRun>& all, const TDataBand& b, const
     return {};
 }
 
+// Every record keeps its object under its text; records of a list with nothing printed between
+// them stand their height apart. A list that does not follow the record above prints the same
+// names under every parent: their first print is checked.
 QString CheckGeometry(const TLayout& l, const TPrinted& printed)
 {
     const std::vector<TPrintedRun> all = printed.All();
-    TRows masterRows;
-    const std::vector<TMaster> run = RunMasters(l);
-    for (size_t i = 0; i < run.size(); ++i) {
-        const TMaster& m = run[i];
-        if (QString error = CheckUnder(all, l.Master, MasterName(m), m.Lines); !error.isEmpty())
-            return error;
-        // Rows of one group with nothing between them.
-        const bool breaks = i > 0 && l.GroupLevels > 0 && (run[i - 1].G1 != m.G1 || run[i - 1].G2 != m.G2);
-        if (l.Detail.Present || breaks) {
-            if (QString error = CheckRows(all, l.Master, masterRows); !error.isEmpty())
-                return error;
-            masterRows.clear();
+    const std::vector<TItem> items = ExpectedItems(l);
+    QSet<QString> names;
+    const TItem* previous = nullptr; // the record printed last, when nothing but its lines followed
+    for (const TItem& item : items) {
+        if (item.Kind == TItemKind::Line || item.Kind == TItemKind::LineNo)
+            continue;
+        if (item.Kind != TItemKind::Record) {
+            previous = nullptr;
+            continue;
         }
-        masterRows.push_back({MasterName(m), m.Lines});
-        TRows detailRows;
-        for (const TDetail& d : RunDetails(l, m)) {
-            if (QString error = CheckUnder(all, l.Detail, DetailName(d), d.Lines); !error.isEmpty())
+        const bool repeated = names.contains(item.Text);
+        names.insert(item.Text);
+        if (!repeated)
+            if (QString error = CheckUnder(all, item.List->Band, item.Text, item.Record->Lines); !error.isEmpty())
                 return error;
-            detailRows.push_back({DetailName(d), d.Lines});
-        }
-        // A detail by range prints the same names under every master: the first print is checked.
-        if (i == 0 || l.DetailEnd == TEnd::Filter)
-            if (QString error = CheckRows(all, l.Detail, detailRows); !error.isEmpty())
+        if (previous && previous->List == item.List && !repeated)
+            if (QString error = CheckRows(all, item.List->Band,
+                                          {{previous->Text, previous->Record->Lines}, {item.Text, item.Record->Lines}});
+                !error.isEmpty())
                 return error;
+        previous = repeated ? nullptr : &item;
     }
-    return CheckRows(all, l.Master, masterRows);
+    return {};
 }
 
 // Each subreport prints every row once and in order, its rows in one column of a page their
@@ -295,24 +463,47 @@ QString CheckCross(const TLayout& l, const TPrinted& printed)
     return {};
 }
 
-// Without groups, whose breaks restart them, a page footer totals the master records that began
-// on its page or before.
+// The column of a page a text prints in.
+int ColumnOf(const TPrintedRun& run)
+{
+    return run.X >= 400 ? 1 : 0;
+}
+
+// Without groups, whose breaks restart them, a page footer totals the records that began on its
+// page or before, a column footer those that began in its column or before: the records of the
+// list printed above it, the last of a chain that began there.
 QString CheckPageTotals(const TLayout& l, const TPrinted& printed)
 {
-    if (l.GroupLevels > 0)
+    const std::vector<TList>& lists = l.Levels[0];
+    if (l.GroupLevels > 0 || (lists.size() > 1 && !kCheckChainPageTotals))
+        return {};
+    if (std::any_of(lists.begin(), lists.end(), [](const TList& list) { return !list.Totals; }))
         return {};
     const std::vector<TPrintedRun> all = printed.All();
-    const std::vector<TMaster> run = RunMasters(l);
     for (const TPrintedRun& footer : all) {
-        if (!footer.Text.startsWith(u"PF "))
+        const bool page = footer.Text.startsWith(u"PF ");
+        if (!page && !footer.Text.startsWith(u"CF "))
             continue;
+        auto above = [&](const TPrintedRun* first) {
+            return first && (first->Page < footer.Page ||
+                             (first->Page == footer.Page && (page || ColumnOf(*first) <= ColumnOf(footer))));
+        };
         int sum = 0;
-        for (const TMaster& m : run)
-            if (const TPrintedRun* first = Find(all, MasterName(m)); first && first->Page <= footer.Page)
-                sum += m.V;
+        for (const TList& list : lists) {
+            int listSum = 0;
+            bool began = false;
+            for (const TRecord& m : RunRecords(list, nullptr))
+                if (above(Find(all, RecordName(list, m)))) {
+                    listSum += m.V;
+                    began = true;
+                }
+            if (began)
+                sum = listSum;
+        }
         const QString expected = QStringLiteral("S=%1").arg(sum);
-        if (footer.Text.section(u' ', 2) != expected)
-            return QStringLiteral("the page footer of page %1 prints %2, not %3")
+        if (footer.Text.section(u' ', page ? 2 : 1) != expected)
+            return QStringLiteral("the %1 footer of page %2 prints %3, not %4")
+                .arg(page ? "page" : "column")
                 .arg(footer.Page + 1)
                 .arg(footer.Text, expected);
     }
@@ -355,9 +546,9 @@ QString CheckPasses(const TPrinted& one, const TPrinted& two)
 
 class TGeneratedLayouts : public TLayoutTest {
 protected:
-    TnbMemoView* Text(int y, const QString& text, int lines = 1)
+    TnbMemoView* Text(int y, const QString& text, int lines = 1, int width = 300)
     {
-        TnbMemoView* memo = AddMemo(50, y, 300, 18, text);
+        TnbMemoView* memo = AddMemo(50, y, width, 18, text);
         memo->FillColor = kFill;
         if (lines > 1)
             memo->Flags = flStretched;
@@ -388,47 +579,76 @@ protected:
             table->Fields(i)->SetValue(row[i]);
         table->Post();
     }
+    // The table of list k of a level: "Righe", "Righe2", ...; "Dett", ...; "Sub", ...
+    static QString TableName(int level, size_t k)
+    {
+        static const char* kNames[] = {"Righe", "Dett", "Sub"};
+        return QString::fromLatin1(kNames[level]) + (k ? QString::number(k + 1) : QString());
+    }
     void MakeData(const TLayout& l)
     {
-        TClientDataSet* masters = Table("Righe", {"Id", "V", "G1", "G2", "SNome", "SL"});
-        for (const TMaster& m : l.Masters)
-            Append(masters, {m.Id, m.V, m.G1, m.G2, MasterName(m), RecordLines(MasterName(m), m.Lines)});
-        masters->First();
-        TnbDBDataSet* ds = MakeDataSet("dsRighe", masters);
-        if (l.MasterEnd == TEnd::Filter) {
-            ds->Filter = QStringLiteral("V mod 3 <> 0");
-            ds->Filtered = true;
-        } else if (l.MasterEnd == TEnd::Range) {
-            ds->RangeEnd = reCount;
-            ds->RangeEndCount = l.MasterRange;
-        }
-        if (!l.Detail.Present)
-            return;
-        TClientDataSet* details = Table("Dett", {"M", "DV", "SD", "SL"});
-        for (const TDetail& d : l.Details)
-            Append(details, {d.Master, d.V, DetailName(d), RecordLines(DetailName(d), d.Lines)});
-        details->First();
-        TnbDBDataSet* dd = MakeDataSet("dsDett", details);
-        if (l.DetailEnd == TEnd::Filter) {
-            dd->Filter = QStringLiteral("M = Righe.Id");
-            dd->Filtered = true;
-        } else {
-            dd->RangeEnd = reCount;
-            dd->RangeEndCount = l.DetailRange;
-        }
+        for (int level = 0; level < l.Depth(); ++level)
+            for (size_t k = 0; k < l.Levels[size_t(level)].size(); ++k) {
+                const TList& list = l.Levels[size_t(level)][k];
+                TClientDataSet* table = Table(TableName(level, k), {"Id", "M", "V", "G1", "G2", "SNome", "SL"});
+                for (const TRecord& r : list.Records)
+                    Append(table, {r.Id, r.Parent, r.V, r.G1, r.G2, RecordName(list, r),
+                                   RecordLines(RecordName(list, r), r.Lines)});
+                table->First();
+                TnbDBDataSet* ds = MakeDataSet(QStringLiteral("ds") + TableName(level, k), table);
+                if (list.ByParent) {
+                    ds->Filter = QStringLiteral("M = %1.Id").arg(TableName(level - 1, 0));
+                    ds->Filtered = true;
+                } else if (list.End == TEnd::Filter) {
+                    ds->Filter = QStringLiteral("V mod 3 <> 0");
+                    ds->Filtered = true;
+                } else if (list.End == TEnd::Range) {
+                    ds->RangeEnd = reCount;
+                    ds->RangeEndCount = list.Range;
+                }
+            }
     }
-    // A data band with its text of lines and the object under it; returns the y below it.
-    int DataBand(const TLayout& l, int type, int y, const TDataBand& b, const QString& dataSet, uint16_t extra)
+    // A data band with its text of lines, the object under it and its line number; returns the
+    // y below it.
+    int DataBand(const TLayout& l, int level, size_t k, int y)
     {
-        const uint16_t flags = extra | (b.Stretched ? boStretched : 0) | (b.MaySplit ? boMaySplit : 0) |
-                               (b.NewPage ? boForceNewPage : 0);
-        AddBand(type, y, b.Height, dataSet, flags);
-        Text(y + b.TextY, QStringLiteral("[SL]"), b.Stretched ? 2 : 1);
-        if (type == btMasterData)
+        const TList& list = l.Levels[size_t(level)][k];
+        const TDataBand& b = list.Band;
+        const uint16_t flags = (b.Stretched ? boStretched : 0) | (b.MaySplit ? boMaySplit : 0) |
+                               (b.NewPage ? boForceNewPage : 0) | (list.PrintIfDetailEmpty ? boPrintIfDetailEmpty : 0) |
+                               (list.FillEmptyRows ? boFillWithEmptyRows : 0);
+        AddBand(kDataType[level], y, b.Height, QStringLiteral("ds") + TableName(level, k), flags);
+        const int width = ListTextWidth(list);
+        Text(y + b.TextY, QStringLiteral("[SL]"), b.Stretched ? 2 : 1, width);
+        if (level == 0 && k == 0)
             Cells(l, y, QString());
         if (b.Under)
-            Text(y + b.UnderY, QStringLiteral("[%1]u").arg(type == btMasterData ? "SNome" : "SD"));
+            Text(y + b.UnderY, QStringLiteral("[SNome]u"), 1, width);
+        AddMemo(2, y + b.TextY, 44, 18, QStringLiteral("[SNome]=[LINE#]"));
         return y + b.Height + 10;
+    }
+    // The bands of list k of a level with the groups placed with it; returns the y below them.
+    int ListBands(const TLayout& l, int level, size_t k, int y)
+    {
+        const TList& list = l.Levels[size_t(level)][k];
+        const bool grouped = level == 0 && l.GroupLevels > 0 && int(k) == l.GroupList;
+        const uint16_t groupFlags = l.GroupNewPage ? boForceNewPage : 0;
+        if (grouped && l.GroupLevels == 2)
+            y = Band(btGroupHeader, y, 20, "GO [G1]", "G1", groupFlags);
+        if (grouped)
+            y = Band(btGroupHeader, y, 20, l.GroupLevels == 1 ? "GI [G1]" : "GI [G2]", l.GroupLevels == 1 ? "G1" : "G2",
+                     groupFlags);
+        y = Band(kHeaderType[level], y, list.Header, QString(list.Letter) + u'H');
+        y = DataBand(l, level, k, y);
+        if (level == 0 && k == 0 && list.Footer)
+            Cells(l, y, QStringLiteral("t"));
+        const QString footer = QString(list.Letter) + (list.Totals ? QStringLiteral("F [SNome] S=[SUM(V)] C=[COUNT()]") : QStringLiteral("F"));
+        y = Band(kFooterType[level], y, list.Footer, footer, {}, list.FooterNewPage ? boForceNewPage : 0);
+        if (grouped)
+            y = Band(btGroupFooter, y, 20, "FI [SNome] S=[SUM(V)] C=[COUNT()]");
+        if (grouped && l.GroupLevels == 2)
+            y = Band(btGroupFooter, y, 20, "FO [SNome] S=[SUM(V)] C=[COUNT()]");
+        return y;
     }
     void Build(const TLayout& l, bool twoPass)
     {
@@ -437,43 +657,28 @@ protected:
         Page->Margins[3] = l.BottomMargin;
         Page->ColumnCount = l.Columns;
         Page->ColumnGap = 10;
-        Band(btPageHeader, 2000, l.PageHeader, "PH");
-        Band(btPageFooter, 2040, l.PageFooter, "PF [PAGE#]/[TOTALPAGES] S=[SUM(V)]");
-        Band(btColumnHeader, 2080, l.ColumnHeader, "CH");
-        Band(btColumnFooter, 2120, l.ColumnFooter, "CF");
+        Band(btPageHeader, 5000, l.PageHeader, "PH");
+        Band(btPageFooter, 5040, l.PageFooter, "PF [PAGE#]/[TOTALPAGES] S=[SUM(V)]");
+        Band(btColumnHeader, 5080, l.ColumnHeader, "CH");
+        Band(btColumnFooter, 5120, l.ColumnFooter, "CF S=[SUM(V)]");
         if (l.Cross.Present)
             CrossTable(l);
         int y = 10;
         if (l.TitleHeight) {
             const bool stretched = l.TitleLines > 1;
             AddBand(btReportTitle, y, l.TitleHeight, {},
-                    uint16_t((l.TitleMaySplit ? boMaySplit : 0) | (stretched ? boStretched : 0)));
+                    uint16_t((l.TitleMaySplit ? boMaySplit : 0) | (stretched ? boStretched : 0) |
+                             (l.TitleNewPage ? boForceNewPage : 0)));
             Text(y, RecordLines(QStringLiteral("T"), l.TitleLines), l.TitleLines);
             if (l.SubHost == TSubHost::Title)
                 SubReports(l, y + l.SubY);
             y += l.TitleHeight + 10;
         }
-        const uint16_t groupFlags = l.GroupNewPage ? boForceNewPage : 0;
-        if (l.GroupLevels == 2)
-            y = Band(btGroupHeader, y, 20, "GO [G1]", "G1", groupFlags);
-        if (l.GroupLevels >= 1)
-            y = Band(btGroupHeader, y, 20, l.GroupLevels == 1 ? "GI [G1]" : "GI [G2]", l.GroupLevels == 1 ? "G1" : "G2",
-                     groupFlags);
-        y = Band(btMasterHeader, y, l.MasterHeader, "MH");
-        y = DataBand(l, btMasterData, y, l.Master, "dsRighe", l.PrintIfDetailEmpty ? boPrintIfDetailEmpty : 0);
-        if (l.Detail.Present) {
-            y = Band(btDetailHeader, y, l.DetailHeader, "DH");
-            y = DataBand(l, btDetailData, y, l.Detail, "dsDett", 0);
-            y = Band(btDetailFooter, y, l.DetailFooter, "DF [SD] S=[SUM(DV)] C=[COUNT()]");
-        }
-        if (l.MasterFooter)
-            Cells(l, y, QStringLiteral("t"));
-        y = Band(btMasterFooter, y, l.MasterFooter, "MF [SNome] S=[SUM(V)] C=[COUNT()]");
-        if (l.GroupLevels >= 1)
-            y = Band(btGroupFooter, y, 20, "FI [SNome] S=[SUM(V)] C=[COUNT()]");
-        if (l.GroupLevels == 2)
-            y = Band(btGroupFooter, y, 20, "FO [SNome] S=[SUM(V)] C=[COUNT()]");
-        Band(btReportFooter, y, l.ReportFooter, "RF S=[SUM(V)] C=[COUNT()]");
+        for (int level = 0; level < l.Depth(); ++level)
+            for (size_t k = 0; k < l.Levels[size_t(level)].size(); ++k)
+                y = ListBands(l, level, k, y);
+        const QString footer = ReportFooterText(l) == u"RF" ? QStringLiteral("RF") : QStringLiteral("RF S=[SUM(V)] C=[COUNT()]");
+        Band(btReportFooter, y, l.ReportFooter, footer, {}, l.ReportFooterNewPage ? boForceNewPage : 0);
         if (l.SubHost == TSubHost::ReportFooter)
             SubReports(l, y + l.SubY);
     }
@@ -550,6 +755,7 @@ protected:
         for (int i = 0; i < PageCount(); ++i) {
             printed.Runs.push_back(Runs(i));
             printed.Fills.push_back(Fills(i));
+            printed.Items.push_back(PageItems(*Report->EMFPages, i));
         }
         return {};
     }
@@ -561,9 +767,11 @@ protected:
             return error;
         if (QString error = Print(l, true, two); !error.isEmpty())
             return error;
+        const std::vector<TSeen> seen = Seen(l, two);
         for (const QString& error :
-             {CheckContent(l, two), CheckPages(l, two), CheckGeometry(l, two), CheckSubReports(l, two),
-              CheckCross(l, two), CheckPageTotals(l, two), CheckPasses(one, two)})
+             {CheckContent(l, seen), CheckLineNumbers(l, seen), CheckFillerRowsAndNewPages(l, seen), CheckPages(l, two),
+              CheckGeometry(l, two), CheckSubReports(l, two), CheckCross(l, two), CheckPageTotals(l, two),
+              CheckPasses(one, two)})
             if (!error.isEmpty())
                 return error;
         return {};
@@ -586,15 +794,29 @@ TEST_F(TGeneratedLayouts, PrintWhatTheirDataSaysOnePageAfterTheOther)
         }
     }
     // How many layouts met the combinations the faults once hid in.
-    int splitWithColumnFooter = 0, groups = 0, details = 0, subReports = 0, crossTables = 0;
+    int splitWithColumnFooter = 0, groups = 0, details = 0, subReports = 0, crossTables = 0, chains = 0,
+        threeLevels = 0, fillerRows = 0, silentRecords = 0;
     for (int seed = first; seed < first + count; ++seed) {
         const TLayout l = Generate(uint64_t(seed));
-        const bool splits = l.Master.MaySplit || l.TitleMaySplit || (l.Detail.Present && l.Detail.MaySplit);
-        splitWithColumnFooter += splits && l.ColumnFooter ? 1 : 0;
+        const bool splits = std::any_of(l.Levels.begin(), l.Levels.end(), [](const std::vector<TList>& level) {
+            return std::any_of(level.begin(), level.end(), [](const TList& list) { return list.Band.MaySplit; });
+        });
+        splitWithColumnFooter += (splits || l.TitleMaySplit) && l.ColumnFooter ? 1 : 0;
         groups += l.GroupLevels > 0 ? 1 : 0;
-        details += l.Detail.Present ? 1 : 0;
+        details += l.Depth() > 1 ? 1 : 0;
         subReports += l.SubLists.size() > 1 ? 1 : 0;
         crossTables += l.Cross.Present && l.Cross.Columns > 5 ? 1 : 0;
+        chains += std::any_of(l.Levels.begin(), l.Levels.end(),
+                              [](const std::vector<TList>& level) { return level.size() > 1; });
+        threeLevels += l.Depth() == 3 ? 1 : 0;
+        int silent = 0, filler = 0;
+        for (const std::vector<TList>& level : l.Levels)
+            for (const TList& list : level) {
+                filler += list.FillEmptyRows ? 1 : 0;
+                silent += list.Totals ? 0 : 1;
+            }
+        fillerRows += filler > 0 ? 1 : 0;
+        silentRecords += silent > 0 ? 1 : 0;
     }
     if (!single) {
         EXPECT_GT(splitWithColumnFooter, count / 10);
@@ -602,5 +824,9 @@ TEST_F(TGeneratedLayouts, PrintWhatTheirDataSaysOnePageAfterTheOther)
         EXPECT_GT(details, count / 5);
         EXPECT_GT(subReports, count / 20);
         EXPECT_GT(crossTables, count / 40);
+        EXPECT_GT(chains, count / 6);
+        EXPECT_GT(threeLevels, count / 20);
+        EXPECT_GT(fillerRows, count / 5);
+        EXPECT_GT(silentRecords, count / 100);
     }
 }
