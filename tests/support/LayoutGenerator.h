@@ -15,9 +15,12 @@
 // follow its master), of the third X and Y. "MH" and "MF ..." are the header and footer of list
 // M; "PH", "PF", "CH", "CF" the page and column furniture; group headers and footers "GO", "GI",
 // "FO", "FI" with the values they show. Subreports side by side in the title or the report
-// footer list rows "S2.5" (row 5 of the second); the cells of a cross table print "c4 M3" (column
-// 4 in master 3's row), "h" and "f" in its header and footer strips, "t..." the same in the master
-// footer's row.
+// footer list rows "S2.5" (row 5 of the second). Subreports in data bands, in group headers and
+// footers and in the first list of another subreport (up to three deep) show pages of their own
+// whose first list follows the record or group that holds them, with details, groups, headers and
+// footers: their texts begin "S2:" (subreport 2). The cells of a cross table print "c4 M3"
+// (column 4 in master 3's row), "h" and "f" in its header and footer strips, "t..." the same in
+// the master footer's row.
 
 #include <QString>
 #include <QStringList>
@@ -69,6 +72,25 @@ constexpr bool kCheckFooterRoomAfterFillerRows = false;
 // Filler rows of a band holding cross-table cells paint the cells at the page's left edge: no
 // filler rows on a master band beside a cross table.
 constexpr bool kFillerRowsBesideCrossTable = false;
+// A subreport that runs on from a page's second column keeps that column's place on the next
+// page, and one nested in a subreport of two columns stays in the first: subreports in bands
+// only on pages of one column, and none inside a subreport of two columns.
+constexpr bool kSubReportsInSecondColumn = false;
+// A subreport in a band that may split prints its rows in the middle of the band's text, where
+// the band's first part ends: bands holding subreports do not split.
+constexpr bool kSubReportsInSplitBands = false;
+// With a subreport inside a subreport, the column footer prints over the inner rows: no column
+// footer with nested subreports.
+constexpr bool kNestedSubReportsWithColumnFooter = false;
+// A subreport's filler rows print at the page's left edge, fill the page after every record and
+// keep the room of the host page's levels: no filler rows on subreport pages.
+constexpr bool kFillerRowsInSubReports = false;
+// LINE# in a subreport's list counts the records that do not print: line numbers are checked
+// on subreport lists whose records all print.
+constexpr bool kCheckSubReportLineNoOfSilentRecords = false;
+// A group footer whose subreport runs onto the next page steps to the next group: no
+// subreports in group footers.
+constexpr bool kSubReportsInGroupFooters = false;
 
 // A data band and the text objects in it: a text of one or more lines at TextY, and where Under
 // is set an object UnderY below the text's top.
@@ -81,6 +103,7 @@ struct TDataBand {
     bool NewPage = false;
     bool Under = false;
     int UnderY = 0;
+    int SubY = 0; // where the band's subreports stand; 0: it holds none
 };
 
 // A record of a list: Parent is the Id of the record above it that it belongs to (0: none), Index
@@ -96,6 +119,7 @@ struct TRecord {
 
 // One data band of a chain with its own dataset, its header and footer (heights, 0: none).
 struct TList {
+    QString Prefix; // "S2:" on the page of subreport 2
     QChar Letter = u'M';
     int Level = 1;
     int Ordinal = 0; // across the layout, level after level: it sets the width of the list's texts
@@ -130,7 +154,35 @@ struct TCrossTable {
     bool RepeatHeader = false;
 };
 
-struct TLayout {
+// What runs the data levels of a page, the report's own or a subreport's: Levels[0] the
+// masters, [1] the details, [2] the sub-details, each a chain of lists; groups at one or two
+// levels placed with one list of the first level.
+struct TPageData {
+    QString Prefix; // of every text the page prints
+    std::vector<std::vector<TList>> Levels;
+    int GroupLevels = 0;
+    int GroupList = 0;
+    bool GroupNewPage = false;
+    int Depth() const { return int(Levels.size()); }
+};
+
+// What holds a subreport of a page of its own: a list's data band (its records choose the
+// subreport's records), a group header or footer (its group does), or the data band of the
+// first list of another subreport.
+enum class THost { Data, GroupHeader, GroupFooter, SubReport };
+
+// A subreport whose records follow what holds it; its page lists them with headers, footers,
+// details, groups and filler rows, in one or two columns. Its texts begin "S<Index>:".
+struct THostedSub : TPageData {
+    int Index = 1;
+    THost Host = THost::Data;
+    int HostLevel = 0; // Data: the host list's level; groups: 0 the inner group, 1 the outer
+    int HostList = 0;  // Data: the host list in its level; SubReport: the host in TLayout::Subs
+    int Columns = 1;
+    int X = 0; // right of the host band's left edge
+};
+
+struct TLayout : TPageData {
     uint64_t Seed = 0;
     int BottomMargin = 57;
     int Columns = 1;
@@ -141,11 +193,8 @@ struct TLayout {
     int PageHeader = 0, PageFooter = 0, ColumnHeader = 0, ColumnFooter = 0; // heights, 0: none
     int ReportFooter = 0;
     bool ReportFooterNewPage = false;
-    int GroupLevels = 0;
-    int GroupList = 0; // the list of the first level the groups are placed with
-    bool GroupNewPage = false;
-    // Levels[0] the masters, [1] the details, [2] the sub-details: each a chain of lists.
-    std::vector<std::vector<TList>> Levels;
+    // Subreports in bands: a host's subreports come before the subreports they hold.
+    std::vector<THostedSub> Subs;
     // Subreports side by side in one band, SubY below its top.
     TSubHost SubHost = TSubHost::None;
     int SubY = 0;
@@ -155,7 +204,6 @@ struct TLayout {
     // The bottom of the printable area of an A4 page.
     int BottomY() const { return 1065 + 57 - BottomMargin; }
     int TopY() const { return 38; }
-    int Depth() const { return int(Levels.size()); }
     const TList& Master() const { return Levels[0][0]; }
     bool SingleMasterList() const { return Levels[0].size() == 1; }
 };
@@ -172,9 +220,9 @@ inline QString RecordLines(const QString& name, int lines)
 inline QString RecordName(const TList& list, const TRecord& r)
 {
     if (list.Level == 1)
-        return QStringLiteral("%1%2").arg(list.Letter).arg(r.Id);
-    return r.Parent ? QStringLiteral("%1%2.%3").arg(list.Letter).arg(r.Parent).arg(r.Index)
-                    : QStringLiteral("%1%2").arg(list.Letter).arg(r.Index);
+        return QStringLiteral("%1%2%3").arg(list.Prefix).arg(list.Letter).arg(r.Id);
+    return r.Parent ? QStringLiteral("%1%2%3.%4").arg(list.Prefix).arg(list.Letter).arg(r.Parent).arg(r.Index)
+                    : QStringLiteral("%1%2%3").arg(list.Prefix).arg(list.Letter).arg(r.Index);
 }
 
 // A stretched text of n lines is n * 15 + 2 high; its band keeps 2 more below it.
@@ -187,6 +235,12 @@ inline int TextHeight(int lines)
 inline int ListTextWidth(const TList& list)
 {
     return 300 - 8 * list.Ordinal;
+}
+
+// The room of a column between the page's furniture.
+inline int ColumnRoom(const TLayout& l)
+{
+    return l.BottomY() - l.TopY() - l.PageHeader - l.PageFooter - l.ColumnHeader - l.ColumnFooter;
 }
 
 namespace Detail {
@@ -451,7 +505,7 @@ inline void PickSubReports(uint64_t seed, TLayout& l)
 inline void PickCrossTable(uint64_t seed, TLayout& l)
 {
     TRandom r(seed ^ 0xC705574B1Eull);
-    if (!r.Chance(30) || l.Columns > 1 || !l.SubLists.empty() || l.Master().Band.MaySplit)
+    if (!r.Chance(30) || l.Columns > 1 || !l.SubLists.empty() || !l.Subs.empty() || l.Master().Band.MaySplit)
         return;
     if (!l.SingleMasterList() || !l.Master().Totals || (l.Master().FillEmptyRows && !kFillerRowsBesideCrossTable))
         return;
@@ -484,7 +538,7 @@ inline std::vector<TRecord> RunRecords(const TList& list, const TRecord* parent)
 
 // Whether a record of a list at level (0-based) prints: at the deepest level always, above it
 // when its band prints without detail or some record below it prints.
-inline bool RecordPrints(const TLayout& l, int level, const TList& list, const TRecord& r)
+inline bool RecordPrints(const TPageData& l, int level, const TList& list, const TRecord& r)
 {
     if (level + 1 >= l.Depth() || list.PrintIfDetailEmpty)
         return true;
@@ -498,7 +552,7 @@ inline bool RecordPrints(const TLayout& l, int level, const TList& list, const T
 namespace Detail {
 
 // The runs a list of a level makes: under every record of the levels above that prints.
-inline void ForEachRun(const TLayout& l, int level, const TRecord* parent, int target, const auto& visit)
+inline void ForEachRun(const TPageData& l, int level, const TRecord* parent, int target, const auto& visit)
 {
     for (const TList& list : l.Levels[size_t(level)]) {
         const std::vector<TRecord> run = RunRecords(list, parent);
@@ -511,17 +565,25 @@ inline void ForEachRun(const TLayout& l, int level, const TRecord* parent, int t
     }
 }
 
-// Marks the lists whose records all print, and keeps a record that prints in every group.
-inline void SettlePrinting(TLayout& l)
+// Marks the lists whose records all print, under every record of what holds the page (keys,
+// none for the report's own page), and keeps a record that prints in every group.
+inline void SettlePrinting(TPageData& l, const std::vector<int>& keys = {})
 {
+    std::vector<TRecord> parents;
+    for (int key : keys)
+        parents.push_back({key, 0, 0, 0, 0, 0, 1});
     for (int level = 0; level < l.Depth(); ++level)
         for (TList& list : l.Levels[size_t(level)]) {
             list.Totals = true;
-            ForEachRun(l, level, nullptr, level, [&](const TList& in, const std::vector<TRecord>& run) {
+            auto visit = [&](const TList& in, const std::vector<TRecord>& run) {
                 if (&in == &list)
                     for (const TRecord& r : run)
                         list.Totals = list.Totals && RecordPrints(l, level, list, r);
-            });
+            };
+            if (parents.empty())
+                ForEachRun(l, 0, nullptr, level, visit);
+            for (const TRecord& parent : parents)
+                ForEachRun(l, 0, &parent, level, visit);
         }
     if (l.GroupLevels > 0 && !kGroupsWithoutPrintedRecords) {
         TList& grouped = l.Levels[0][size_t(l.GroupList)];
@@ -532,16 +594,150 @@ inline void SettlePrinting(TLayout& l)
     }
 }
 
+// A subreport's page: its first list follows the keys of what holds it, now and then with a
+// detail list, groups, filler rows and two columns.
+inline void PickSubPage(TRandom& x, THostedSub& s, const std::vector<int>& keys, int& ordinal, bool twoColumns)
+{
+    s.Prefix = QStringLiteral("S%1:").arg(s.Index);
+    TList q;
+    q.Prefix = s.Prefix;
+    q.Letter = u'Q';
+    q.ByParent = true;
+    q.Band.Present = true;
+    q.Band.Height = x.Between(20, 40);
+    q.Header = x.Chance(30) ? 20 : 0;
+    q.Footer = x.Chance(40) ? 20 : 0;
+    int id = 1, g = 1;
+    for (int key : keys) {
+        const int count = x.Chance(15) ? 0 : x.Between(1, 5);
+        for (int i = 1; i <= count; ++i) {
+            if (i > 1 && x.Chance(35))
+                ++g;
+            q.Records.push_back({id++, key, i, x.Between(1, 50), g, g, 1});
+        }
+        ++g;
+    }
+    s.Levels = {{q}};
+    if (x.Chance(35)) {
+        TList r;
+        r.Prefix = s.Prefix;
+        r.Letter = u'R';
+        r.Level = 2;
+        r.ByParent = true;
+        r.Band.Present = true;
+        r.Band.Height = x.Between(20, 30);
+        r.Header = x.Chance(30) ? 20 : 0;
+        r.Footer = x.Chance(40) ? 20 : 0;
+        int rid = 1;
+        for (const TRecord& m : s.Levels[0][0].Records) {
+            const int count = x.Between(0, 3);
+            for (int i = 1; i <= count; ++i)
+                r.Records.push_back({rid++, m.Id, i, x.Between(1, 50), 1, 1, 1});
+        }
+        s.Levels[0][0].PrintIfDetailEmpty = x.Chance(50);
+        s.Levels.push_back({r});
+    }
+    s.GroupLevels = x.Chance(25) ? 1 : 0;
+    for (std::vector<TList>& level : s.Levels)
+        for (TList& list : level) {
+            list.Ordinal = ordinal++;
+            list.FillEmptyRows = x.Chance(20) && kFillerRowsInSubReports;
+        }
+    s.Columns = twoColumns && x.Chance(25) ? 2 : 1;
+    SettlePrinting(s, keys);
+}
+
+// How deep a subreport lies: 1 in a band of the report's own page.
+inline int SubDepth(const TLayout& l, const THostedSub& s)
+{
+    return s.Host == THost::SubReport ? 1 + SubDepth(l, l.Subs[size_t(s.HostList)]) : 1;
+}
+
+// Ids of a list's records, or the distinct values of a group field.
+inline std::vector<int> Keys(const TList& list, int field)
+{
+    std::vector<int> keys;
+    for (const TRecord& r : list.Records) {
+        const int key = field == 0 ? r.Id : field == 1 ? r.G1 : r.G2;
+        if (std::find(keys.begin(), keys.end(), key) == keys.end())
+            keys.push_back(key);
+    }
+    return keys;
+}
+
+// Subreports in data bands of the first two levels, in group headers and footers and in the
+// first list of another subreport, up to three deep; side by side on a page of one column.
+// Drawn from a stream of their own, as the other subreports are.
+inline void PickHostedSubs(uint64_t seed, TLayout& l)
+{
+    TRandom x(seed ^ 0x9AB5E7C0DE11ull);
+    if (!x.Chance(40) || (l.Columns > 1 && !kSubReportsInSecondColumn))
+        return;
+    int ordinal = 0;
+    for (const std::vector<TList>& level : l.Levels)
+        ordinal += int(level.size());
+    const int count = x.Between(1, 3);
+    for (int k = 0; k < count; ++k) {
+        THostedSub s;
+        s.Index = k + 1;
+        const int pick = x.Between(0, 9);
+        std::vector<int> keys;
+        bool twoColumns = l.Columns == 1;
+        if (!l.Subs.empty() && pick < 3) {
+            s.Host = THost::SubReport;
+            s.HostList = x.Between(0, int(l.Subs.size()) - 1);
+            if (SubDepth(l, l.Subs[size_t(s.HostList)]) >= 3 || (l.ColumnFooter && !kNestedSubReportsWithColumnFooter) ||
+                (l.Subs[size_t(s.HostList)].Columns > 1 && !kSubReportsInSecondColumn))
+                continue;
+            TDataBand& band = l.Subs[size_t(s.HostList)].Levels[0][0].Band;
+            band.SubY = 20;
+            band.Height = std::max(band.Height, 40);
+            keys = Keys(l.Subs[size_t(s.HostList)].Levels[0][0], 0);
+            twoColumns = twoColumns && l.Subs[size_t(s.HostList)].Columns == 1;
+        } else if (l.GroupLevels > 0 && pick < 6) {
+            s.Host = x.Chance(50) || !kSubReportsInGroupFooters ? THost::GroupHeader : THost::GroupFooter;
+            s.HostLevel = l.GroupLevels == 2 && x.Chance(50) ? 1 : 0;
+            keys = Keys(l.Levels[0][size_t(l.GroupList)], l.GroupLevels == 2 && s.HostLevel == 0 ? 2 : 1);
+        } else {
+            s.HostLevel = l.Depth() > 1 && x.Chance(30) ? 1 : 0;
+            s.HostList = x.Between(0, int(l.Levels[size_t(s.HostLevel)].size()) - 1);
+            TList& list = l.Levels[size_t(s.HostLevel)][size_t(s.HostList)];
+            // A band that may split holds subreports only when it need not split.
+            const int room = ColumnRoom(l) - list.Band.Height - 30;
+            const bool fits = std::all_of(list.Records.begin(), list.Records.end(),
+                                            [&](const TRecord& r) { return r.Lines * 15 <= room; });
+            if (list.Band.MaySplit && !kSubReportsInSplitBands && !fits)
+                continue;
+            list.Band.MaySplit = list.Band.MaySplit && kSubReportsInSplitBands;
+            list.Band.SubY = std::max(list.Band.TextY + 20, list.Band.Under ? list.Band.UnderY + 20 : 0);
+            list.Band.Height = std::max(list.Band.Height, list.Band.SubY + 20);
+            keys = Keys(list, 0);
+        }
+        // Side by side on a page of one column, two at most, the first then in one column.
+        int beside = 0;
+        bool wide = false;
+        for (const THostedSub& other : l.Subs)
+            if (other.Host == s.Host && other.HostLevel == s.HostLevel && other.HostList == s.HostList) {
+                ++beside;
+                wide = wide || other.Columns > 1;
+            }
+        if (beside >= (l.Columns == 1 && s.Host != THost::SubReport ? 2 : 1) || wide)
+            continue;
+        s.X = beside ? 370 : 0;
+        PickSubPage(x, s, keys, ordinal, twoColumns && beside == 0);
+        s.Index = int(l.Subs.size()) + 1;
+        for (std::vector<TList>& level : s.Levels)
+            for (TList& list : level)
+                list.Prefix = QStringLiteral("S%1:").arg(s.Index);
+        s.Prefix = QStringLiteral("S%1:").arg(s.Index);
+        l.Subs.push_back(s);
+    }
+}
+
 } // namespace Detail
 
 // The strips stand right of the band texts (50 to 350 across).
 constexpr int kCrossLeft = 360;
-
-// The room of a column between the page's furniture.
-inline int ColumnRoom(const TLayout& l)
-{
-    return l.BottomY() - l.TopY() - l.PageHeader - l.PageFooter - l.ColumnHeader - l.ColumnFooter;
-}
 
 inline TLayout Generate(uint64_t seed)
 {
@@ -566,6 +762,7 @@ inline TLayout Generate(uint64_t seed)
     Detail::PickChainsAndLevels(seed, l, room);
     Detail::SettlePrinting(l);
     Detail::PickSubReports(seed, l);
+    Detail::PickHostedSubs(seed, l);
     Detail::PickCrossTable(seed, l);
     return l;
 }
@@ -647,6 +844,7 @@ enum class TItemKind {
     Footer,   // a list's or a group's footer
     Filler,   // the list's filler rows may print here
     NewPage,  // what prints next begins a new page
+    Host,     // a subreport prints again for the next record or group of what holds it
 };
 
 struct TItem {
@@ -654,23 +852,32 @@ struct TItem {
     QString Text;
     const TList* List = nullptr;
     const TRecord* Record = nullptr;
+    int Group = -1; // a group's header or footer: 0 the inner group, 1 the outer
+    int Key = 0;    // and the group's value
 };
 
 inline bool IsPrinted(const TItem& item)
 {
-    return item.Kind != TItemKind::LineNo && item.Kind != TItemKind::Filler && item.Kind != TItemKind::NewPage;
+    return item.Kind != TItemKind::LineNo && item.Kind != TItemKind::Filler && item.Kind != TItemKind::NewPage &&
+           item.Kind != TItemKind::Host;
 }
 
 namespace Detail {
 
+// What a page prints under the record above (none on the report's own page); on the report's
+// own page (Main set) the rows of the subreports in its bands stand as one token where their
+// band prints them.
 struct TExpected {
-    const TLayout& L;
+    const TPageData& L;
+    const TLayout* Main = nullptr;
     std::vector<TItem> Items;
 
     void Add(TItemKind kind, const QString& text, const TList* list = nullptr, const TRecord* record = nullptr)
     {
         Items.push_back({kind, text, list, record});
     }
+    // The token of the subreports a band holds, when one of them prints a row for key.
+    void AddSubReports(const auto& holds, int key);
     // The record with its lines, the object under it and its line number.
     void AddRecord(const TList& list, const TRecord& r, int lineNo)
     {
@@ -683,6 +890,16 @@ struct TExpected {
         if (list.Band.Under)
             Add(TItemKind::Line, name + u'u', &list, stored);
         Add(TItemKind::LineNo, QStringLiteral("%1=%2").arg(name).arg(lineNo), &list, stored);
+        AddSubReports([&](const THostedSub& s) { return s.Host == THost::Data && HostList(s) == &list; }, r.Id);
+    }
+    const TList* HostList(const THostedSub& s) const;
+    void AddGroupBand(bool footer, int group, const QString& text, int key)
+    {
+        Add(footer ? TItemKind::Footer : TItemKind::Header, L.Prefix + text);
+        Items.back().Group = group;
+        Items.back().Key = key;
+        const THost host = footer ? THost::GroupFooter : THost::GroupHeader;
+        AddSubReports([&](const THostedSub& s) { return s.Host == host && s.HostLevel == group; }, key);
     }
     void AddFooter(const TList& list, const std::vector<TRecord>& run)
     {
@@ -690,7 +907,7 @@ struct TExpected {
             Add(TItemKind::Filler, QString(list.Letter), &list);
         if (!list.Footer)
             return;
-        const QString name = QString(list.Letter) + u'F';
+        const QString name = list.Prefix + list.Letter + u'F';
         Add(TItemKind::Footer, list.Totals ? name + u' ' + RecordName(list, run.back()) + u' ' + Totals(run) : name,
             &list);
         if (list.FooterNewPage)
@@ -721,7 +938,7 @@ struct TExpected {
         if (body.empty())
             return;
         if (list.Header)
-            Add(TItemKind::Header, QString(list.Letter) + u'H', &list);
+            Add(TItemKind::Header, list.Prefix + list.Letter + u'H', &list);
         Append(body);
         AddFooter(list, run);
     }
@@ -746,24 +963,25 @@ struct TExpected {
             const TRecord& first = group.front();
             const bool outerStarts = g == 0 || groups[g - 1].back().G1 != first.G1;
             const bool outerEnds = g + 1 == groups.size() || groups[g + 1].front().G1 != first.G1;
+            const int inner = L.GroupLevels == 1 ? first.G1 : first.G2;
             if (g > 0 && L.GroupNewPage)
                 Add(TItemKind::NewPage, QString());
             if (L.GroupLevels == 2 && outerStarts)
-                Add(TItemKind::Header, QStringLiteral("GO %1").arg(first.G1));
-            Add(TItemKind::Header, QStringLiteral("GI %1").arg(L.GroupLevels == 1 ? first.G1 : first.G2));
+                AddGroupBand(false, 1, QStringLiteral("GO %1").arg(first.G1), first.G1);
+            AddGroupBand(false, 0, QStringLiteral("GI %1").arg(inner), inner);
             if (list.Header)
-                Add(TItemKind::Header, QString(list.Letter) + u'H', &list);
+                Add(TItemKind::Header, list.Prefix + list.Letter + u'H', &list);
             const bool last = g + 1 == groups.size();
             Append(Body(0, list, group, true));
             AddFooter(list, group);
             const QString lastName = RecordName(list, group.back()) + u' ';
-            Add(TItemKind::Footer, QStringLiteral("FI ") + lastName + Totals(group));
+            AddGroupBand(true, 0, QStringLiteral("FI ") + lastName + Totals(group), inner);
             if (L.GroupLevels == 2 && outerEnds) {
                 std::vector<TRecord> outer;
                 for (const TRecord& m : run)
                     if (m.G1 == first.G1)
                         outer.push_back(m);
-                Add(TItemKind::Footer, QStringLiteral("FO ") + lastName + Totals(outer));
+                AddGroupBand(true, 1, QStringLiteral("FO ") + lastName + Totals(outer), first.G1);
             }
             if (!last && list.Band.NewPage && kCheckNewPageAtGroupBreak)
                 Add(TItemKind::NewPage, QString());
@@ -793,7 +1011,7 @@ inline QString ReportFooterText(const TLayout& l)
         return QStringLiteral("RF");
     std::vector<TRecord> run = RunRecords(l.Master(), nullptr);
     if (l.GroupLevels > 0 && !run.empty()) {
-        Detail::TExpected e{l, {}};
+        Detail::TExpected e{l};
         run = e.Groups(run).back();
     }
     return QStringLiteral("RF ") + Totals(run);
@@ -803,7 +1021,7 @@ inline QString ReportFooterText(const TLayout& l)
 // worked out from the layout's own data, with the places of filler rows and new pages.
 inline std::vector<TItem> ExpectedItems(const TLayout& l)
 {
-    Detail::TExpected e{l, {}};
+    Detail::TExpected e{l, &l};
     const bool subRows = std::any_of(l.SubLists.begin(), l.SubLists.end(), [](const TSubList& s) { return s.Rows > 0; });
     if (l.TitleHeight)
         for (const QString& line : RecordLines(QStringLiteral("T"), l.TitleLines).split(QStringLiteral("\r\n")))
@@ -820,6 +1038,65 @@ inline std::vector<TItem> ExpectedItems(const TLayout& l)
     if (l.ReportFooterNewPage)
         e.Add(TItemKind::NewPage, QString());
     return e.Items;
+}
+
+// What a subreport's page prints for one record (or group) of what holds it.
+inline std::vector<TItem> SubReportItemsFor(const THostedSub& sub, int key)
+{
+    Detail::TExpected e{sub};
+    const TRecord parent{key, 0, 0, 0, 0, 0, 1};
+    e.Level(0, &parent);
+    return e.Items;
+}
+
+inline bool SubReportPrints(const TLayout&, const THostedSub& sub, int key)
+{
+    const std::vector<TItem> items = SubReportItemsFor(sub, key);
+    return std::any_of(items.begin(), items.end(), [](const TItem& item) { return IsPrinted(item); });
+}
+
+template <typename THolds>
+void Detail::TExpected::AddSubReports(const THolds& holds, int key)
+{
+    if (!Main)
+        return;
+    for (const THostedSub& s : Main->Subs)
+        if (s.Host != THost::SubReport && holds(s) && SubReportPrints(*Main, s, key)) {
+            Add(TItemKind::Text, SubReportsToken());
+            return;
+        }
+}
+
+inline const TList* Detail::TExpected::HostList(const THostedSub& s) const
+{
+    return &Main->Levels[size_t(s.HostLevel)][size_t(s.HostList)];
+}
+
+// What each subreport in a band prints, in order: its page's texts for each record (or group)
+// of what holds it, as that prints.
+inline std::vector<std::vector<TItem>> SubReportItems(const TLayout& l)
+{
+    std::vector<std::vector<TItem>> subs(l.Subs.size());
+    const std::vector<TItem> main = ExpectedItems(l);
+    for (size_t k = 0; k < l.Subs.size(); ++k) {
+        const THostedSub& s = l.Subs[k];
+        const std::vector<TItem>& host = s.Host == THost::SubReport ? subs[size_t(s.HostList)] : main;
+        const TList* hostList = s.Host == THost::SubReport ? &l.Subs[size_t(s.HostList)].Levels[0][0]
+                                : s.Host == THost::Data  ? &l.Levels[size_t(s.HostLevel)][size_t(s.HostList)]
+                                                         : nullptr;
+        for (const TItem& item : host) {
+            const bool record = hostList && item.Kind == TItemKind::Record && item.List == hostList;
+            const bool group = item.Group == s.HostLevel &&
+                               ((s.Host == THost::GroupHeader && item.Kind == TItemKind::Header) ||
+                                (s.Host == THost::GroupFooter && item.Kind == TItemKind::Footer));
+            if (!record && !group)
+                continue;
+            const std::vector<TItem> items = SubReportItemsFor(s, record ? item.Record->Id : item.Key);
+            subs[k].push_back({TItemKind::Host, QString()});
+            subs[k].insert(subs[k].end(), items.begin(), items.end());
+        }
+    }
+    return subs;
 }
 
 inline QStringList ExpectedContent(const TLayout& l)
@@ -898,6 +1175,22 @@ inline QString Describe(const TLayout& l)
                  .arg(l.Cross.HeaderWidth)
                  .arg(l.Cross.RepeatHeader ? " (repeated)" : "")
                  .arg(l.Cross.FooterWidth);
+    for (const THostedSub& sub : l.Subs) {
+        static const char* kHosts[] = {"the data band of list", "the group header", "the group footer",
+                                       "the first list of subreport"};
+        const QString where = sub.Host == THost::Data        ? QString(l.Levels[size_t(sub.HostLevel)][size_t(sub.HostList)].Letter)
+                              : sub.Host == THost::SubReport ? QStringLiteral("S%1").arg(sub.HostList + 1)
+                                                             : QString(sub.HostLevel ? "(outer)" : "(inner)");
+        s << QStringLiteral("subreport S%1 in %2 %3 at x %4, %5 column(s), group levels %6:")
+                 .arg(sub.Index)
+                 .arg(kHosts[int(sub.Host)], where)
+                 .arg(sub.X)
+                 .arg(sub.Columns)
+                 .arg(sub.GroupLevels);
+        for (const std::vector<TList>& level : sub.Levels)
+            for (const TList& list : level)
+                s << QStringLiteral("  ") + Describe(list);
+    }
     if (l.SubHost != TSubHost::None) {
         QStringList lists;
         for (const TSubList& list : l.SubLists)

@@ -7,7 +7,9 @@
 // no page is blank or holds furniture alone; both builds print the same pages but for the page
 // count; an object under a text stays as far below its last line as on one page; rows that do
 // not split stand their band's height apart; subreports side by side print each of their rows
-// once and in order, and so do the cells of cross-table rows.
+// once and in order, and so do the cells of cross-table rows; a subreport in a band prints what
+// its page says for every record or group that holds it, its line numbers as on a page of its
+// own; on a page of two columns what prints goes from the first column to the second.
 //
 // NB_LAYOUT_SEEDS=<count> runs that many layouts (from NB_LAYOUT_FIRST_SEED, 1 by default);
 // NB_LAYOUT_SEED=<seed> runs one. A failure prints the seed and the layout.
@@ -117,10 +119,19 @@ bool IsSubRow(const QString& text)
     return row.match(text).hasMatch();
 }
 
-// A record's line number: "M3=2".
+// The subreport in a band that printed a text ("S2:Q7" is subreport 2's), counted from 0; -1
+// for any other text.
+int SubReportOf(const QString& text)
+{
+    static const QRegularExpression prefix(QStringLiteral("^S(\\d+):"));
+    const QRegularExpressionMatch m = prefix.match(text);
+    return m.hasMatch() ? m.captured(1).toInt() - 1 : -1;
+}
+
+// A record's line number: "M3=2", "S2:Q7=1".
 bool IsLineNo(const QString& text)
 {
-    static const QRegularExpression lineNo(QStringLiteral("^[A-Z][0-9.]+=\\d+$"));
+    static const QRegularExpression lineNo(QStringLiteral("^(S\\d+:)?[A-Z][0-9.]+=\\d+$"));
     return lineNo.match(text).hasMatch();
 }
 
@@ -130,22 +141,32 @@ struct TSeen {
     enum TKind { Content, LineNo, Filler } Kind;
     QString Text; // the list's letter for filler rows
     int Page;
-    QRect Rect; // filler rows
+    QRect Rect;     // filler rows
+    int Owner = -1; // the subreport in a band that printed it, -1 the report's own page
 };
 
 // The list whose texts are that wide: filler rows paint their backgrounds alone.
 const TList* ListOfWidth(const TLayout& l, int width)
 {
-    for (const std::vector<TList>& level : l.Levels)
-        for (const TList& list : level)
-            if (std::abs(ListTextWidth(list) - width) <= 1)
-                return &list;
+    auto find = [&](const TPageData& page) -> const TList* {
+        for (const std::vector<TList>& level : page.Levels)
+            for (const TList& list : level)
+                if (std::abs(ListTextWidth(list) - width) <= 1)
+                    return &list;
+        return nullptr;
+    };
+    if (const TList* list = find(l))
+        return list;
+    for (const THostedSub& sub : l.Subs)
+        if (const TList* list = find(sub))
+            return list;
     return nullptr;
 }
 
 std::vector<TSeen> Seen(const TLayout& l, const TPrinted& printed)
 {
     std::vector<TSeen> seen;
+    bool token = false; // the report's own page printed the subreports' token last
     for (size_t p = 0; p < printed.Items.size(); ++p) {
         const std::vector<TPageItem>& items = printed.Items[p];
         for (const TPageItem& item : items) {
@@ -156,41 +177,61 @@ std::vector<TSeen> Seen(const TLayout& l, const TPrinted& printed)
                                 [&](const TPageItem& t) { return !t.IsFill && around.contains(t.X, t.Y); }))
                     continue;
                 if (const TList* list = ListOfWidth(l, item.Rect.width()))
-                    seen.push_back({TSeen::Filler, QString(list->Letter), int(p), item.Rect});
+                    seen.push_back({TSeen::Filler, QString(list->Letter), int(p), item.Rect, SubReportOf(list->Prefix)});
                 continue;
             }
-            if (IsSubRow(item.Text)) {
-                if (seen.empty() || seen.back().Text != SubReportsToken())
+            const int owner = SubReportOf(item.Text);
+            if (IsSubRow(item.Text) || owner >= 0) {
+                if (!token)
                     seen.push_back({TSeen::Content, SubReportsToken(), int(p), {}});
+                token = true;
+                if (owner >= 0)
+                    seen.push_back({IsLineNo(item.Text) ? TSeen::LineNo : TSeen::Content, item.Text, int(p), {}, owner});
             } else if (IsLineNo(item.Text)) {
                 seen.push_back({TSeen::LineNo, item.Text, int(p), {}});
             } else if (!IsFurniture(item.Text) && !IsCell(item.Text)) {
                 seen.push_back({TSeen::Content, item.Text, int(p), {}});
+                token = false;
             }
         }
     }
     return seen;
 }
 
-QString CheckContent(const TLayout& l, const std::vector<TSeen>& seen)
+// What one page printed: the report's own (owner -1) or a subreport's.
+std::vector<TSeen> SeenOf(const std::vector<TSeen>& seen, int owner)
 {
-    QStringList content;
+    std::vector<TSeen> of;
+    std::copy_if(seen.begin(), seen.end(), std::back_inserter(of), [&](const TSeen& s) { return s.Owner == owner; });
+    return of;
+}
+
+QString CheckContent(const std::vector<TItem>& items, const std::vector<TSeen>& seen)
+{
+    QStringList content, expected;
     for (const TSeen& s : seen)
         if (s.Kind == TSeen::Content)
             content << s.Text;
-    return CompareContent(content, ExpectedContent(l));
+    for (const TItem& item : items)
+        if (IsPrinted(item))
+            expected << item.Text;
+    return CompareContent(content, expected);
 }
 
 // Each record prints the number of its line in its list: the records of the list that print,
-// counted from 1 in each run of the list and each group.
-QString CheckLineNumbers(const TLayout& l, const std::vector<TSeen>& seen)
+// counted from 1 in each run of the list and each group, as on a page of its own. Lists whose
+// names begin with one of skip are left out.
+QString CheckLineNumbers(const std::vector<TItem>& items, const std::vector<TSeen>& seen, const QStringList& skip = {})
 {
+    auto skipped = [&](const QString& text) {
+        return std::any_of(skip.begin(), skip.end(), [&](const QString& name) { return text.startsWith(name); });
+    };
     QStringList printed, expected;
     for (const TSeen& s : seen)
-        if (s.Kind == TSeen::LineNo)
+        if (s.Kind == TSeen::LineNo && !skipped(s.Text))
             printed << s.Text;
-    for (const TItem& item : ExpectedItems(l))
-        if (item.Kind == TItemKind::LineNo)
+    for (const TItem& item : items)
+        if (item.Kind == TItemKind::LineNo && !skipped(item.Text))
             expected << item.Text;
     const QString error = CompareContent(printed, expected);
     return error.isEmpty() ? error : QStringLiteral("line numbers: ") + error;
@@ -199,9 +240,8 @@ QString CheckLineNumbers(const TLayout& l, const std::vector<TSeen>& seen)
 // Filler rows print only where their list ends, and the footers that follow them print on their
 // page: the rows stop where the footers' room begins. A band asking for a new page has what
 // prints after it begin on a later page. Read once the content is known to be right.
-QString CheckFillerRowsAndNewPages(const TLayout& l, const std::vector<TSeen>& seen)
+QString CheckFillerRowsAndNewPages(const std::vector<TItem>& items, const std::vector<TSeen>& seen)
 {
-    const std::vector<TItem> items = ExpectedItems(l);
     std::vector<const TSeen*> content; // the printed texts, one for each printed item
     for (const TSeen& s : seen)
         if (s.Kind == TSeen::Content)
@@ -371,10 +411,9 @@ QString CheckRows(const std::vector<TPrintedRun>& all, const TDataBand& b, const
 // Every record keeps its object under its text; records of a list with nothing printed between
 // them stand their height apart. A list that does not follow the record above prints the same
 // names under every parent: their first print is checked.
-QString CheckGeometry(const TLayout& l, const TPrinted& printed)
+QString CheckGeometry(const std::vector<TItem>& items, const TPrinted& printed)
 {
     const std::vector<TPrintedRun> all = printed.All();
-    const std::vector<TItem> items = ExpectedItems(l);
     QSet<QString> names;
     const TItem* previous = nullptr; // the record printed last, when nothing but its lines followed
     for (const TItem& item : items) {
@@ -389,7 +428,8 @@ QString CheckGeometry(const TLayout& l, const TPrinted& printed)
         if (!repeated)
             if (QString error = CheckUnder(all, item.List->Band, item.Text, item.Record->Lines); !error.isEmpty())
                 return error;
-        if (previous && previous->List == item.List && !repeated)
+        // Rows of a band holding subreports stand apart by the subreports' rows.
+        if (previous && previous->List == item.List && !repeated && !item.List->Band.SubY)
             if (QString error = CheckRows(all, item.List->Band,
                                           {{previous->Text, previous->Record->Lines}, {item.Text, item.Record->Lines}});
                 !error.isEmpty())
@@ -422,6 +462,48 @@ QString CheckSubReports(const TLayout& l, const TPrinted& printed)
         row.Height = list.RowHeight;
         if (QString error = CheckRows(all, row, names); !error.isEmpty())
             return error;
+    }
+    return {};
+}
+
+// Each subreport in a band prints what its page says for every record or group of what holds
+// it, in order: its records with their line numbers, headers, footers, groups and details, filler
+// rows where its lists end, rows their height apart.
+QString CheckHostedSubs(const TLayout& l, const std::vector<TSeen>& seen, const TPrinted& printed)
+{
+    const std::vector<std::vector<TItem>> subs = SubReportItems(l);
+    for (size_t k = 0; k < subs.size(); ++k) {
+        const std::vector<TSeen> of = SeenOf(seen, int(k));
+        QStringList silent;
+        for (const std::vector<TList>& level : l.Subs[k].Levels)
+            for (const TList& list : level)
+                if (!list.Totals && !kCheckSubReportLineNoOfSilentRecords)
+                    silent << list.Prefix + list.Letter;
+        for (const QString& error : {CheckContent(subs[k], of), CheckLineNumbers(subs[k], of, silent),
+                                     CheckFillerRowsAndNewPages(subs[k], of), CheckGeometry(subs[k], printed)})
+            if (!error.isEmpty())
+                return QStringLiteral("subreport S%1: ").arg(k + 1) + error;
+    }
+    return {};
+}
+
+// On a page of two columns what prints goes from the first column to the second, never back:
+// a subreport goes on where its band's page goes on.
+QString CheckColumnOrder(const TLayout& l, const TPrinted& printed)
+{
+    if (l.Columns < 2)
+        return {};
+    for (size_t p = 0; p < printed.Runs.size(); ++p) {
+        const TRun* last = nullptr;
+        for (const TRun& run : printed.Runs[p]) {
+            if (IsFurniture(run.Text))
+                continue;
+            if (last && run.X < 360 && last->X >= 360)
+                return QStringLiteral("page %1: %2 prints in the first column after %3 in the second")
+                    .arg(p + 1)
+                    .arg(run.Text, last->Text);
+            last = &run;
+        }
     }
     return {};
 }
@@ -625,7 +707,91 @@ protected:
         if (b.Under)
             Text(y + b.UnderY, QStringLiteral("[SNome]u"), 1, width);
         AddMemo(2, y + b.TextY, 44, 18, QStringLiteral("[SNome]=[LINE#]"));
+        HostedSubs(Page, y, [&](const THostedSub& s) {
+            return s.Host == THost::Data && s.HostLevel == level && s.HostList == int(k);
+        });
         return y + b.Height + 10;
+    }
+    // The subreport objects of the subreports a band at y holds.
+    void HostedSubs(TnbPage* page, int y, const auto& holds)
+    {
+        for (size_t k = 0; k < SubPages.size(); ++k) {
+            const THostedSub& s = Layout->Subs[k];
+            if (!holds(s))
+                continue;
+            auto* sub = new TnbSubReportView(Report);
+            sub->PageIndex = SubPages[k];
+            sub->X = s.X;
+            sub->Y = y + (s.Host == THost::Data       ? Layout->Levels[size_t(s.HostLevel)][size_t(s.HostList)].Band.SubY
+                          : s.Host == THost::SubReport ? Layout->Subs[size_t(s.HostList)].Levels[0][0].Band.SubY
+                                                       : 20);
+            sub->DX = 200;
+            sub->DY = 20;
+            page->Objects.push_back(sub);
+        }
+    }
+    // A group band, taller when it holds subreports; returns the y below it.
+    int GroupBand(TnbPage* page, const QString& prefix, bool footer, int group, int y, const QString& text,
+                  const QString& condition, uint16_t flags)
+    {
+        const THost host = footer ? THost::GroupFooter : THost::GroupHeader;
+        auto holds = [&](const THostedSub& s) { return page == Page && s.Host == host && s.HostLevel == group; };
+        const bool holding = std::any_of(Layout->Subs.begin(), Layout->Subs.end(), holds);
+        AddBand(page, footer ? btGroupFooter : btGroupHeader, y, holding ? 40 : 20, condition, flags);
+        AddMemo(page, 50, y, 300, 18, prefix + text)->FillColor = kFill;
+        HostedSubs(page, y, holds);
+        return y + (holding ? 40 : 20) + 10;
+    }
+    // The page of subreport k: its lists' tables, filtered by what holds it, and their bands.
+    void SubPage(size_t k)
+    {
+        const THostedSub& s = Layout->Subs[k];
+        TnbPage* page = Report->Pages->Pages(SubPages[k]);
+        page->ColumnCount = s.Columns;
+        page->ColumnGap = 10;
+        QString host;
+        if (s.Host == THost::Data)
+            host = TableName(s.HostLevel, size_t(s.HostList)) + QStringLiteral(".Id");
+        else if (s.Host == THost::SubReport)
+            host = QStringLiteral("Q%1.Id").arg(s.HostList + 1);
+        else
+            host = TableName(0, size_t(Layout->GroupList)) +
+                   (Layout->GroupLevels == 2 && s.HostLevel == 0 ? QStringLiteral(".G2") : QStringLiteral(".G1"));
+        int y = 100;
+        for (int level = 0; level < s.Depth(); ++level) {
+            const TList& list = s.Levels[size_t(level)][0];
+            const QString table = QStringLiteral("%1%2").arg(list.Letter).arg(k + 1);
+            TClientDataSet* data = Table(table, {"Id", "M", "V", "G1", "G2", "SNome", "SL"});
+            for (const TRecord& r : list.Records)
+                Append(data, {r.Id, r.Parent, r.V, r.G1, r.G2, RecordName(list, r), RecordName(list, r)});
+            data->First();
+            TnbDBDataSet* ds = MakeDataSet(QStringLiteral("ds") + table, data);
+            ds->Filter = QStringLiteral("M = %1").arg(level == 0 ? host : QStringLiteral("Q%1.Id").arg(k + 1));
+            ds->Filtered = true;
+            if (level == 0 && s.GroupLevels)
+                y = GroupBand(page, s.Prefix, false, 0, y, QStringLiteral("GI [G1]"), QStringLiteral("G1"), 0);
+            if (list.Header) {
+                AddBand(page, kHeaderType[level], y, list.Header);
+                AddMemo(page, 50, y, 300, 18, list.Prefix + list.Letter + u'H')->FillColor = kFill;
+                y += list.Header + 10;
+            }
+            const uint16_t flags = (list.PrintIfDetailEmpty ? boPrintIfDetailEmpty : 0) |
+                                   (list.FillEmptyRows ? boFillWithEmptyRows : 0);
+            AddBand(page, kDataType[level], y, list.Band.Height, QStringLiteral("ds") + table, flags);
+            AddMemo(page, 50, y, ListTextWidth(list), 18, QStringLiteral("[SNome]"))->FillColor = kFill;
+            AddMemo(page, 2, y, 44, 18, QStringLiteral("[SNome]=[LINE#]"));
+            if (level == 0)
+                HostedSubs(page, y, [&](const THostedSub& o) { return o.Host == THost::SubReport && o.HostList == int(k); });
+            y += list.Band.Height + 10;
+            if (list.Footer) {
+                AddBand(page, kFooterType[level], y, list.Footer);
+                const QString footer = list.Prefix + list.Letter + (list.Totals ? QStringLiteral("F [SNome] S=[SUM(V)] C=[COUNT()]") : QStringLiteral("F"));
+                AddMemo(page, 50, y, 300, 18, footer)->FillColor = kFill;
+                y += list.Footer + 10;
+            }
+            if (level == 0 && s.GroupLevels)
+                y = GroupBand(page, s.Prefix, true, 0, y, QStringLiteral("FI [SNome] S=[SUM(V)] C=[COUNT()]"), {}, 0);
+        }
     }
     // The bands of list k of a level with the groups placed with it; returns the y below them.
     int ListBands(const TLayout& l, int level, size_t k, int y)
@@ -634,10 +800,10 @@ protected:
         const bool grouped = level == 0 && l.GroupLevels > 0 && int(k) == l.GroupList;
         const uint16_t groupFlags = l.GroupNewPage ? boForceNewPage : 0;
         if (grouped && l.GroupLevels == 2)
-            y = Band(btGroupHeader, y, 20, "GO [G1]", "G1", groupFlags);
+            y = GroupBand(Page, {}, false, 1, y, "GO [G1]", "G1", groupFlags);
         if (grouped)
-            y = Band(btGroupHeader, y, 20, l.GroupLevels == 1 ? "GI [G1]" : "GI [G2]", l.GroupLevels == 1 ? "G1" : "G2",
-                     groupFlags);
+            y = GroupBand(Page, {}, false, 0, y, l.GroupLevels == 1 ? "GI [G1]" : "GI [G2]",
+                          l.GroupLevels == 1 ? "G1" : "G2", groupFlags);
         y = Band(kHeaderType[level], y, list.Header, QString(list.Letter) + u'H');
         y = DataBand(l, level, k, y);
         if (level == 0 && k == 0 && list.Footer)
@@ -645,14 +811,22 @@ protected:
         const QString footer = QString(list.Letter) + (list.Totals ? QStringLiteral("F [SNome] S=[SUM(V)] C=[COUNT()]") : QStringLiteral("F"));
         y = Band(kFooterType[level], y, list.Footer, footer, {}, list.FooterNewPage ? boForceNewPage : 0);
         if (grouped)
-            y = Band(btGroupFooter, y, 20, "FI [SNome] S=[SUM(V)] C=[COUNT()]");
+            y = GroupBand(Page, {}, true, 0, y, "FI [SNome] S=[SUM(V)] C=[COUNT()]", {}, 0);
         if (grouped && l.GroupLevels == 2)
-            y = Band(btGroupFooter, y, 20, "FO [SNome] S=[SUM(V)] C=[COUNT()]");
+            y = GroupBand(Page, {}, true, 1, y, "FO [SNome] S=[SUM(V)] C=[COUNT()]", {}, 0);
         return y;
     }
     void Build(const TLayout& l, bool twoPass)
     {
+        Layout = &l;
+        SubPages.clear();
+        for (size_t k = 0; k < l.Subs.size(); ++k) {
+            Report->Pages->Add();
+            SubPages.push_back(Report->Pages->Count() - 1);
+        }
         MakeData(l);
+        for (size_t k = 0; k < l.Subs.size(); ++k)
+            SubPage(k);
         Report->TwoPass = twoPass ? -1 : 0;
         Page->Margins[3] = l.BottomMargin;
         Page->ColumnCount = l.Columns;
@@ -768,14 +942,33 @@ protected:
         if (QString error = Print(l, true, two); !error.isEmpty())
             return error;
         const std::vector<TSeen> seen = Seen(l, two);
+        const std::vector<TSeen> own = SeenOf(seen, -1);
+        const std::vector<TItem> items = ExpectedItems(l);
         for (const QString& error :
-             {CheckContent(l, seen), CheckLineNumbers(l, seen), CheckFillerRowsAndNewPages(l, seen), CheckPages(l, two),
-              CheckGeometry(l, two), CheckSubReports(l, two), CheckCross(l, two), CheckPageTotals(l, two),
-              CheckPasses(one, two)})
+             {CheckContent(items, own), CheckLineNumbers(items, own), CheckFillerRowsAndNewPages(items, own),
+              CheckPages(l, two), CheckGeometry(items, two), CheckSubReports(l, two), CheckHostedSubs(l, seen, two),
+              CheckColumnOrder(l, two), CheckCross(l, two), CheckPageTotals(l, two), CheckPasses(one, two)})
             if (!error.isEmpty())
                 return error;
         return {};
     }
+
+    // With NB_LAYOUT_PRINT set, the pages of the last build: each text at X,Y.
+    QString PrintedPages() const
+    {
+        if (!qEnvironmentVariableIsSet("NB_LAYOUT_PRINT"))
+            return {};
+        QString out;
+        for (int p = 0; p < PageCount(); ++p) {
+            out += QStringLiteral("\np%1:").arg(p + 1);
+            for (const TRun& run : Runs(p))
+                out += QStringLiteral(" %1@%2,%3").arg(run.Text).arg(run.X).arg(run.Y);
+        }
+        return out;
+    }
+
+    const TLayout* Layout = nullptr;
+    std::vector<int> SubPages; // the page of each subreport in a band
 };
 
 } // namespace
@@ -790,12 +983,13 @@ TEST_F(TGeneratedLayouts, PrintWhatTheirDataSaysOnePageAfterTheOther)
         const TLayout l = Generate(uint64_t(seed));
         if (const QString error = Check(l); !error.isEmpty()) {
             ++failures;
-            ADD_FAILURE() << error.toStdString() << "\n" << Describe(l).toStdString();
+            ADD_FAILURE() << error.toStdString() << "\n" << Describe(l).toStdString() << PrintedPages().toStdString();
         }
     }
     // How many layouts met the combinations the faults once hid in.
     int splitWithColumnFooter = 0, groups = 0, details = 0, subReports = 0, crossTables = 0, chains = 0,
-        threeLevels = 0, fillerRows = 0, silentRecords = 0;
+        threeLevels = 0, fillerRows = 0, silentRecords = 0, subsInData = 0, subsInDetails = 0, subsInGroups = 0,
+        nestedSubs = 0, subPagesWithDetails = 0, subPagesWithGroups = 0, subPagesInTwoColumns = 0;
     for (int seed = first; seed < first + count; ++seed) {
         const TLayout l = Generate(uint64_t(seed));
         const bool splits = std::any_of(l.Levels.begin(), l.Levels.end(), [](const std::vector<TList>& level) {
@@ -817,16 +1011,31 @@ TEST_F(TGeneratedLayouts, PrintWhatTheirDataSaysOnePageAfterTheOther)
             }
         fillerRows += filler > 0 ? 1 : 0;
         silentRecords += silent > 0 ? 1 : 0;
+        auto any = [&](const auto& test) { return std::any_of(l.Subs.begin(), l.Subs.end(), test) ? 1 : 0; };
+        subsInData += any([](const THostedSub& s) { return s.Host == THost::Data && s.HostLevel == 0; });
+        subsInDetails += any([](const THostedSub& s) { return s.Host == THost::Data && s.HostLevel == 1; });
+        subsInGroups += any([](const THostedSub& s) { return s.Host == THost::GroupHeader || s.Host == THost::GroupFooter; });
+        nestedSubs += any([&](const THostedSub& s) { return s.Host == THost::SubReport; });
+        subPagesWithDetails += any([](const THostedSub& s) { return s.Depth() > 1; });
+        subPagesWithGroups += any([](const THostedSub& s) { return s.GroupLevels > 0; });
+        subPagesInTwoColumns += any([](const THostedSub& s) { return s.Columns > 1; });
     }
     if (!single) {
         EXPECT_GT(splitWithColumnFooter, count / 10);
         EXPECT_GT(groups, count / 4);
         EXPECT_GT(details, count / 5);
         EXPECT_GT(subReports, count / 20);
-        EXPECT_GT(crossTables, count / 40);
+        EXPECT_GT(crossTables, count / 80);
         EXPECT_GT(chains, count / 6);
         EXPECT_GT(threeLevels, count / 20);
         EXPECT_GT(fillerRows, count / 5);
         EXPECT_GT(silentRecords, count / 100);
+        EXPECT_GT(subsInData, count / 10);
+        EXPECT_GT(subsInDetails, count / 50);
+        EXPECT_GT(subsInGroups, count / 30);
+        EXPECT_GT(nestedSubs, count / 40);
+        EXPECT_GT(subPagesWithDetails, count / 15);
+        EXPECT_GT(subPagesWithGroups, count / 20);
+        EXPECT_GT(subPagesInTwoColumns, count / 20);
     }
 }
