@@ -88,9 +88,6 @@ constexpr bool kFillerRowsInSubReports = false;
 // LINE# in a subreport's list counts the records that do not print: line numbers are checked
 // on subreport lists whose records all print.
 constexpr bool kCheckSubReportLineNoOfSilentRecords = false;
-// A group footer whose subreport runs onto the next page steps to the next group: no
-// subreports in group footers.
-constexpr bool kSubReportsInGroupFooters = false;
 
 // A data band and the text objects in it: a text of one or more lines at TextY, and where Under
 // is set an object UnderY below the text's top.
@@ -695,7 +692,7 @@ inline void PickHostedSubs(uint64_t seed, TLayout& l)
             keys = Keys(l.Subs[size_t(s.HostList)].Levels[0][0], 0);
             twoColumns = twoColumns && l.Subs[size_t(s.HostList)].Columns == 1;
         } else if (l.GroupLevels > 0 && pick < 6) {
-            s.Host = x.Chance(50) || !kSubReportsInGroupFooters ? THost::GroupHeader : THost::GroupFooter;
+            s.Host = x.Chance(50) ? THost::GroupHeader : THost::GroupFooter;
             s.HostLevel = l.GroupLevels == 2 && x.Chance(50) ? 1 : 0;
             keys = Keys(l.Levels[0][size_t(l.GroupList)], l.GroupLevels == 2 && s.HostLevel == 0 ? 2 : 1);
         } else {
