@@ -53,9 +53,6 @@ enum class TEnd { Table, Filter, Range };
 
 // ---- faults not yet mended, kept out of the layouts until they are ----
 
-// Two columns under a title that ends low: a band that does not fit the first column is cut to
-// nothing or every record is lost. The columns keep at least this much room under the title.
-constexpr int kTwoColumnRoomUnderTitle = 200;
 // A master header printed twice when the first group prints no record: every group keeps one
 // record that prints.
 constexpr bool kGroupsWithoutPrintedRecords = false;
@@ -85,9 +82,6 @@ constexpr bool kNestedSubReportsWithColumnFooter = false;
 // A subreport's filler rows print at the page's left edge, fill the page after every record and
 // keep the room of the host page's levels: no filler rows on subreport pages.
 constexpr bool kFillerRowsInSubReports = false;
-// LINE# in a subreport's list counts the records that do not print: line numbers are checked
-// on subreport lists whose records all print.
-constexpr bool kCheckSubReportLineNoOfSilentRecords = false;
 
 // A data band and the text objects in it: a text of one or more lines at TextY, and where Under
 // is set an object UnderY below the text's top.
@@ -289,7 +283,7 @@ inline void PickTitle(TRandom& r, TLayout& l, int columnRoom)
     l.TitleLines = l.TitleMaySplit && r.Chance(50) ? r.Between(2, 40) : 1;
     // Now and then a title that leaves little room below it on the first page. The columns of
     // the first page start below the title: a band that may not split must fit one of them.
-    const int least = l.Columns > 1 ? kTwoColumnRoomUnderTitle : 10;
+    const int least = 10;
     l.TitleHeight = r.Chance(40) ? r.Between(std::max(20, columnRoom - 120), std::max(20, columnRoom - least))
                                  : r.Between(20, 60);
     if (l.Columns > 1)
@@ -467,9 +461,7 @@ inline void PickSubReports(uint64_t seed, TLayout& l)
     TRandom r(seed ^ 0x5B5EB0A7C0FFEEull);
     if (!r.Chance(35))
         return;
-    // Not in the title of a page of two columns: its rows would end the title low on the page,
-    // and the columns begin below the title (the generator keeps such titles short).
-    const bool inTitle = l.TitleHeight && l.TitleLines == 1 && !l.TitleMaySplit && l.Columns == 1;
+    const bool inTitle = l.TitleHeight && l.TitleLines == 1 && !l.TitleMaySplit;
     if (inTitle && (!l.ReportFooter || r.Chance(50)))
         l.SubHost = TSubHost::Title;
     else if (l.ReportFooter)

@@ -219,19 +219,15 @@ QString CheckContent(const std::vector<TItem>& items, const std::vector<TSeen>& 
 }
 
 // Each record prints the number of its line in its list: the records of the list that print,
-// counted from 1 in each run of the list and each group, as on a page of its own. Lists whose
-// names begin with one of skip are left out.
-QString CheckLineNumbers(const std::vector<TItem>& items, const std::vector<TSeen>& seen, const QStringList& skip = {})
+// counted from 1 in each run of the list and each group, as on a page of its own.
+QString CheckLineNumbers(const std::vector<TItem>& items, const std::vector<TSeen>& seen)
 {
-    auto skipped = [&](const QString& text) {
-        return std::any_of(skip.begin(), skip.end(), [&](const QString& name) { return text.startsWith(name); });
-    };
     QStringList printed, expected;
     for (const TSeen& s : seen)
-        if (s.Kind == TSeen::LineNo && !skipped(s.Text))
+        if (s.Kind == TSeen::LineNo)
             printed << s.Text;
     for (const TItem& item : items)
-        if (item.Kind == TItemKind::LineNo && !skipped(item.Text))
+        if (item.Kind == TItemKind::LineNo)
             expected << item.Text;
     const QString error = CompareContent(printed, expected);
     return error.isEmpty() ? error : QStringLiteral("line numbers: ") + error;
@@ -474,12 +470,7 @@ QString CheckHostedSubs(const TLayout& l, const std::vector<TSeen>& seen, const 
     const std::vector<std::vector<TItem>> subs = SubReportItems(l);
     for (size_t k = 0; k < subs.size(); ++k) {
         const std::vector<TSeen> of = SeenOf(seen, int(k));
-        QStringList silent;
-        for (const std::vector<TList>& level : l.Subs[k].Levels)
-            for (const TList& list : level)
-                if (!list.Totals && !kCheckSubReportLineNoOfSilentRecords)
-                    silent << list.Prefix + list.Letter;
-        for (const QString& error : {CheckContent(subs[k], of), CheckLineNumbers(subs[k], of, silent),
+        for (const QString& error : {CheckContent(subs[k], of), CheckLineNumbers(subs[k], of),
                                      CheckFillerRowsAndNewPages(subs[k], of), CheckGeometry(subs[k], printed)})
             if (!error.isEmpty())
                 return QStringLiteral("subreport S%1: ").arg(k + 1) + error;
