@@ -58,10 +58,10 @@ enum class TEnd { Table, Filter, Range };
 constexpr bool kGroupsWithoutPrintedRecords = false;
 // A master band with NewPage prints the next group's header before its new page: the page break
 // at a group break is not checked.
-constexpr bool kCheckNewPageAtGroupBreak = false;
+constexpr bool kCheckNewPageAtGroupBreak = true;
 // Page and column footers under the second list of a chain show the first list's totals: their
 // totals are checked for a single list only.
-constexpr bool kCheckChainPageTotals = false;
+constexpr bool kCheckChainPageTotals = true;
 // Filler rows keep no room for the footers that follow them but the list's own and those of the
 // levels that stand on their last record: that footers never go to the next page because of
 // filler rows is not checked.
@@ -72,16 +72,16 @@ constexpr bool kFillerRowsBesideCrossTable = false;
 // A subreport that runs on from a page's second column keeps that column's place on the next
 // page, and one nested in a subreport of two columns stays in the first: subreports in bands
 // only on pages of one column, and none inside a subreport of two columns.
-constexpr bool kSubReportsInSecondColumn = false;
+constexpr bool kSubReportsInSecondColumn = true;
 // A subreport in a band that may split prints its rows in the middle of the band's text, where
 // the band's first part ends: bands holding subreports do not split.
-constexpr bool kSubReportsInSplitBands = false;
+constexpr bool kSubReportsInSplitBands = true;
 // With a subreport inside a subreport, the column footer prints over the inner rows: no column
 // footer with nested subreports.
-constexpr bool kNestedSubReportsWithColumnFooter = false;
+constexpr bool kNestedSubReportsWithColumnFooter = true;
 // A subreport's filler rows print at the page's left edge, fill the page after every record and
 // keep the room of the host page's levels: no filler rows on subreport pages.
-constexpr bool kFillerRowsInSubReports = false;
+constexpr bool kFillerRowsInSubReports = true;
 
 // A data band and the text objects in it: a text of one or more lines at TextY, and where Under
 // is set an object UnderY below the text's top.
