@@ -241,7 +241,7 @@ void PickPage(TChoices& in, TPageSpec& p, bool sub)
     p.RepeatCrossHeader = in.Chance(50);
 }
 
-// Keeps the spec away from the known faults' shapes.
+// Keeps the generated report away from the known faults' shapes.
 void AvoidKnownFaults(TReportSpec& r)
 {
     for (size_t i = 0; i < r.Pages.size(); ++i) {
@@ -846,7 +846,7 @@ TPrint Prepare(TnbReport& report, bool twoPass)
     return print;
 }
 
-// One build of the spec in code on a fresh host, or of a template read back.
+// One build of the generated report in code on a fresh host, or of a template read back.
 struct TSession {
     std::unique_ptr<THostWindow> Host;
     TnbReport* Report = nullptr; // owned by the host
