@@ -41,14 +41,15 @@ enum TnbActionKind : uint8_t {
 struct TnbRecordedAction {
     TnbBand* Band = nullptr;
     uint8_t Action = akDraw;
-    // akGroupBreak: the level of the group that closed; akFill at the end of a list: the data
-    // level the page had reached, whose footers the filler rows leave room for.
-    uint8_t Level = 0;
+    uint8_t Level = 0; // akGroupBreak: the level of the group that closed
     // akDraw: LINE#, LINETHROUGH# and CURRENT# as they stood when the band was recorded.
     int32_t LineNo = 0;
     int32_t LineThroughNo = 0;
     int32_t CurrentNo = 0;
-    TnbBand* Closing = nullptr; // akFill at a group break: the group header that closed
+    // akFill: the room the rows keep for the footers that follow them. The recording knows it
+    // where the host page's playback no longer does: which records are the last of their lists,
+    // which groups the next one closes.
+    int32_t Room = 0;
 };
 
 // A horizontal strip of a design page printed as a unit, built from a band object for one

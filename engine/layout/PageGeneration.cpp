@@ -30,7 +30,6 @@
 namespace {
 
 constexpr int kDataTypes[3] = {btMasterData, btDetailData, btSubDetailData};
-constexpr int kFooterTypes[3] = {btMasterFooter, btDetailFooter, btSubDetailFooter};
 // The progress window stays alive with events twenty times a second; pumping them for every
 // record would cost more than printing it.
 constexpr int kRecordMessagesInterval = 50;
@@ -384,6 +383,7 @@ void TnbPage::PrintColumnHeader()
 void TnbPage::StartDataRun()
 {
     FHeaderQueue.clear();
+    FOpenFillAction = -1;
     FLevelList = {};
     PrintedList = nullptr;
     FDataDepth = 0;
@@ -515,17 +515,13 @@ void TnbPage::RunDataLevel(int level)
         }
         if (FFlushCount != flushesAtStart) {
             if (p->FillEmptyRows && !fillerPrinted) {
-                // A subreport page's filler rows print where its playback gets to this point.
-                if (RecordingMode)
-                    RecordAction(p, akFill, uint8_t(e.DataLevel));
-                else
-                    FillEmptyRows(p);
+                FillEmptyRows(p);
                 fillerPrinted = true;
             }
             // The closing group break at the end of the data printed them already.
             if (!run.FootersPrinted) {
-                if (HasKeptFillerRows())
-                    TakeBackFillerRows(FootersHeight(p));
+                if (FillerRowsOpen())
+                    LeaveRoomBelowFillerRows(FootersHeight(p));
                 LevelFooters(p);
             }
         } else if (FHeaderQueue.size() > levelStart) {
@@ -636,15 +632,13 @@ void TnbPage::CloseGroups(TnbBand* data, TnbBand* closing, TListRun& run)
     TnbBand* innermost = Bands[btGroupHeader]->ChainTail;
     if (RecordingMode)
         RecordAction(data, akMove);
+    // Measuring a footer evaluates its texts, host functions too: only for filler rows.
     if (data->FillEmptyRows) {
-        if (RecordingMode)
-            RecordAction(data, akFill, 0, closing);
-        else
-            PrintFillerRows(data, FootersHeight(data) + GroupFootersHeight(closing));
+        FillList(data, FootersHeight(data) + GroupFootersHeight(closing));
         run.FillerPrinted = true;
     }
-    if (HasKeptFillerRows())
-        TakeBackFillerRows(FootersHeight(data) + GroupFootersHeight(closing));
+    if (FillerRowsOpen())
+        LeaveRoomBelowFillerRows(FootersHeight(data) + GroupFootersHeight(closing));
     LevelFooters(data);
     // The groups inside the closing one close with it, and so do their totals: also when the
     // closing header has no footer, and so no level above theirs.
@@ -670,18 +664,6 @@ void TnbPage::CloseGroups(TnbBand* data, TnbBand* closing, TListRun& run)
         LevelHeaders(data, true);
     }
     data->LineNo = 0;
-}
-
-int32_t TnbPage::GroupFillerRoom(TnbBand* closing) const
-{
-    int32_t room = Bands[btMasterFooter]->CalcStretchedHeight();
-    for (TnbBand* header = Bands[btGroupHeader]->ChainTail; header; header = header->Prev) {
-        if (header->PairedFooter)
-            room += header->PairedFooter->CalcStretchedHeight();
-        if (header == closing)
-            break;
-    }
-    return room;
 }
 
 void TnbPage::StartGroups(TnbBand* header)
@@ -770,6 +752,8 @@ bool TnbPage::OutputBand(TnbBand* band)
     if (!band->Objects.empty())
         ++FBandsOutput;
     if (RecordingMode) {
+        if (!band->Objects.empty())
+            FOpenFillAction = -1;
         RecordAction(band, akDraw);
         return false;
     }
@@ -848,18 +832,34 @@ void TnbPage::PrintPageFooter(bool onContinuationPage)
 
 void TnbPage::FillEmptyRows(TnbBand* band)
 {
-    TnbEngineState& e = Engine();
-    if (!IsSubReportPage && band->IsDataBand() && band->DataSet) {
-        PrintFillerRows(band, FootersRoomAfterList(band, (band->BandType - btMasterData) / 3 + 1));
+    FillList(band, FootersRoomAfterList(band, (band->BandType - btMasterData) / 3 + 1));
+}
+
+void TnbPage::FillList(TnbBand* band, int32_t room)
+{
+    if (!RecordingMode) {
+        PrintFillerRows(band, room);
         return;
     }
-    int32_t room = 0;
-    for (int level = 1; level <= e.DataLevel && level <= 3; ++level) {
-        TnbBand* data = Bands[size_t(kDataTypes[level - 1])];
-        if (data && data->DataSet && IsLastRecord(data->DataSet))
-            room += Bands[size_t(kFooterTypes[level - 1])]->CalcStretchedHeight();
+    // A subreport page's filler rows print where its playback gets to this point.
+    RecordAction(band, akFill);
+    Recording.back().Room = room;
+    FOpenFillAction = int32_t(Recording.size()) - 1;
+}
+
+bool TnbPage::FillerRowsOpen() const
+{
+    return HasKeptFillerRows() || (RecordingMode && FOpenFillAction >= 0);
+}
+
+void TnbPage::LeaveRoomBelowFillerRows(int32_t height)
+{
+    if (HasKeptFillerRows())
+        TakeBackFillerRows(height);
+    if (RecordingMode && FOpenFillAction >= 0) {
+        int32_t& room = Recording[size_t(FOpenFillAction)].Room;
+        room = std::max(room, height);
     }
-    PrintFillerRows(band, room);
 }
 
 void TnbPage::PrintFillerRows(TnbBand* band, int32_t room)
@@ -978,13 +978,14 @@ void TnbPage::FoldRecord(TnbBand* band, TnbDataSetOperation operation)
     UpdateAggregates(*band, operation);
 }
 
-void TnbPage::RecordAction(TnbBand* band, uint8_t action, uint8_t level, TnbBand* closing)
+void TnbPage::RecordAction(TnbBand* band, uint8_t action, uint8_t level)
 {
-    Recording.push_back({band, action, level, band->LineNo, band->LineThroughNo, CurrentNo, closing});
+    Recording.push_back({band, action, level, band->LineNo, band->LineThroughNo, CurrentNo});
 }
 
 void TnbPage::FreeRecording()
 {
     Recording.clear();
     PlaybackIndex = 0;
+    FOpenFillAction = -1;
 }

@@ -243,16 +243,7 @@ bool TnbPage::ReplayRecording()
                 MoveDataSet(&band, dsoNext, action.Action == akNext);
             break;
         case akFill:
-            if (action.Closing) {
-                PrintFillerRows(&band, GroupFillerRoom(action.Closing));
-            } else {
-                // The room kept is for the footers of the levels this page reached, not of the
-                // page holding the subreport.
-                const int32_t dataLevel = e.DataLevel;
-                auto restore = qScopeGuard([&] { e.DataLevel = dataLevel; });
-                e.DataLevel = action.Level;
-                FillEmptyRows(&band);
-            }
+            PrintFillerRows(&band, action.Room);
             break;
         case akGroupBreak:
             e.ActiveBand = &band;

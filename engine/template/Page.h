@@ -119,7 +119,7 @@ public:
     void FillEmptyRows(TnbBand* band);
 
     // The recording of a subreport page.
-    void RecordAction(TnbBand* band, uint8_t action, uint8_t level = 0, TnbBand* closing = nullptr);
+    void RecordAction(TnbBand* band, uint8_t action, uint8_t level = 0);
     bool ReplayRecording();
     // Draws a recorded band with the line numbers it was recorded with; true as Draw answers.
     bool DrawRecordedBand(const TnbRecordedAction& action);
@@ -219,11 +219,14 @@ private:
     void RestartGroupTotals(int level);
     // The page footer on an output page being finished; a continuation page's shows no cross-table row.
     void PrintPageFooter(bool onContinuationPage);
-    // Empty rows of a data band while a whole row fits above room kept for the footers.
+    // Empty rows of a data band while a whole row fits above room kept for the footers; a
+    // subreport page records them, with the room, for its playback.
+    void FillList(TnbBand* band, int32_t room);
     void PrintFillerRows(TnbBand* band, int32_t room);
-    // The room filler rows keep at a group break: the master footer and the footers of the
-    // groups that close.
-    int32_t GroupFillerRoom(TnbBand* closing) const;
+    // Footers of that height follow the filler rows printed last, if nothing printed since: the
+    // rows leave them room on the page.
+    bool FillerRowsOpen() const;
+    void LeaveRoomBelowFillerRows(int32_t height);
 
     // A band about to print holds a subreport whose lists walk the table of a list whose loop is
     // running: the build stops with an error naming the subreport.
@@ -248,6 +251,8 @@ private:
     };
     std::vector<TKeptFillerRow> FKeptFillerRows;
     bool FKeepFillerRows = false;
+    // The recorded filler rows with nothing recorded below them yet, or -1.
+    int32_t FOpenFillAction = -1;
     int32_t FPassFirstPage = 0; // the first output page of this design page's generation
     int32_t FPassColumns = 0;   // the columns begun by this design page's generation, first ones of pages too
 };

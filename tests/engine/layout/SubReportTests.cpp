@@ -768,6 +768,71 @@ TEST_F(TSubReportTest, FillerRowsOfASubreportPrintUnderItAndKeepTheRoomOfItsOwnF
          .Pages = {{"Titolo@52,39", "G 1@52,59", "s1@52,79", "s2@52,99", "MF@52,1019", "GF 1@52,1039"},
                    {"G 2@52,39", "s3@52,59", "MF@52,1019", "GF 2@52,1039"}},
          .Fills = {FillColumn(50, 78, 47, 20), FillColumn(50, 58, 48, 20)}},
+        {.Name = "filler rows of the second list of a chain in a subreport keep the room of its own footer",
+         .Build =
+             [](TSubReportTest& t) {
+                 TitleHoldingASubreport(t);
+                 TnbPage* lists = t.Report->Pages->Add();
+                 t.MakeDataSet("dsA", t.MakeTable("A", {"SNome"}, Rows("a", 2)));
+                 t.MakeDataSet("dsB", t.MakeTable("B", {"SNome"}, Rows("b", 2)));
+                 t.AddBand(lists, btMasterData, 100, 20, "dsA");
+                 t.AddMemo(lists, 50, 100, 100, 18, "[SNome]");
+                 t.AddBand(lists, btMasterFooter, 130, 20);
+                 t.AddMemo(lists, 50, 130, 100, 18, "AF");
+                 t.AddBand(lists, btMasterData, 200, 20, "dsB", boFillWithEmptyRows);
+                 t.AddMemo(lists, 50, 200, 100, 18, "[SNome]")->FillColor = 0xCCCCCC;
+                 t.AddBand(lists, btMasterFooter, 230, 200);
+                 t.AddMemo(lists, 50, 230, 100, 18, "BF");
+             },
+         // B's rows stop 200 above the page's end, where its footer prints, not list A's 20.
+         .Pages = {{"Titolo@52,39", "a1@52,59", "a2@52,79", "AF@52,99", "b1@52,119", "b2@52,139", "BF@52,859"}},
+         .Fills = {FillColumn(50, 118, 37, 20)}},
+        {.Name = "filler rows of a detail band in a subreport keep the room of the footers of the group its master "
+                 "closes",
+         .Build =
+             [](TSubReportTest& t) {
+                 TitleHoldingASubreport(t);
+                 TnbPage* list = t.Report->Pages->Add();
+                 t.MakeDataSet("dsS", t.MakeTable("S", {"Id", "G", "SNome"}, {{1, 1, "m1"}, {2, 2, "m2"}}));
+                 auto* details =
+                     t.MakeDataSet("dsD", t.MakeTable("D", {"MId", "SD"}, {{1, "d11"}, {1, "d12"}, {2, "d21"}}));
+                 details->Filter = QStringLiteral("MId = S.Id");
+                 details->Filtered = true;
+                 t.AddBand(list, btGroupHeader, 60, 20, "G");
+                 t.AddMemo(list, 50, 60, 100, 18, "G [G]");
+                 t.AddBand(list, btMasterData, 100, 20, "dsS");
+                 t.AddMemo(list, 50, 100, 100, 18, "[SNome]");
+                 t.AddBand(list, btDetailData, 130, 20, "dsD", boFillWithEmptyRows);
+                 t.AddMemo(list, 50, 130, 100, 18, "[SD]")->FillColor = 0xCCCCCC;
+                 t.AddBand(list, btMasterFooter, 160, 20);
+                 t.AddMemo(list, 50, 160, 100, 18, "MF");
+                 t.AddBand(list, btGroupFooter, 190, 20);
+                 t.AddMemo(list, 50, 190, 100, 18, "GF [G]");
+             },
+         // m1's detail rows stop above its master footer and the footer of the group m2 closes.
+         .Pages = {{"Titolo@52,39", "G 1@52,59", "m1@52,79", "d11@52,99", "d12@52,119", "MF@52,1019", "GF 1@52,1039"},
+                   {"G 2@52,39", "m2@52,59", "d21@52,79", "MF@52,1019", "GF 2@52,1039"}},
+         .Fills = {FillColumn(50, 98, 46, 20), FillColumn(50, 78, 47, 20)}},
+        {.Name = "filler rows of a detail band in a subreport keep the master footer's room when no later master "
+                 "prints",
+         .Build =
+             [](TSubReportTest& t) {
+                 TitleHoldingASubreport(t);
+                 TnbPage* list = t.Report->Pages->Add();
+                 t.MakeDataSet("dsS", t.MakeTable("S", {"Id", "SNome"}, {{1, "m1"}, {2, "m2"}}));
+                 auto* details = t.MakeDataSet("dsD", t.MakeTable("D", {"MId", "SD"}, {{1, "d11"}}));
+                 details->Filter = QStringLiteral("MId = S.Id");
+                 details->Filtered = true;
+                 t.AddBand(list, btMasterData, 100, 20, "dsS");
+                 t.AddMemo(list, 50, 100, 100, 18, "[SNome]");
+                 t.AddBand(list, btDetailData, 130, 20, "dsD", boFillWithEmptyRows);
+                 t.AddMemo(list, 50, 130, 100, 18, "[SD]")->FillColor = 0xCCCCCC;
+                 t.AddBand(list, btMasterFooter, 160, 20);
+                 t.AddMemo(list, 50, 160, 100, 18, "MF");
+             },
+         // m2 has no detail and prints nothing: the master footer follows the rows at once.
+         .Pages = {{"Titolo@52,39", "m1@52,59", "d11@52,79", "MF@52,1039"}},
+         .Fills = {FillColumn(50, 78, 48, 20)}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
