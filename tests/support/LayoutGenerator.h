@@ -53,19 +53,12 @@ enum class TEnd { Table, Filter, Range };
 
 // ---- faults not yet mended, kept out of the layouts until they are ----
 
-// A master header printed twice when the first group prints no record: every group keeps one
-// record that prints.
-constexpr bool kGroupsWithoutPrintedRecords = false;
 // A master band with NewPage prints the next group's header before its new page: the page break
 // at a group break is not checked.
 constexpr bool kCheckNewPageAtGroupBreak = true;
 // Page and column footers under the second list of a chain show the first list's totals: their
 // totals are checked for a single list only.
 constexpr bool kCheckChainPageTotals = true;
-// Filler rows keep no room for the footers that follow them but the list's own and those of the
-// levels that stand on their last record: that footers never go to the next page because of
-// filler rows is not checked.
-constexpr bool kCheckFooterRoomAfterFillerRows = false;
 // Filler rows of a band holding cross-table cells paint the cells at the page's left edge: no
 // filler rows on a master band beside a cross table.
 constexpr bool kFillerRowsBesideCrossTable = false;
@@ -555,7 +548,7 @@ inline void ForEachRun(const TPageData& l, int level, const TRecord* parent, int
 }
 
 // Marks the lists whose records all print, under every record of what holds the page (keys,
-// none for the report's own page), and keeps a record that prints in every group.
+// none for the report's own page).
 inline void SettlePrinting(TPageData& l, const std::vector<int>& keys = {})
 {
     std::vector<TRecord> parents;
@@ -574,13 +567,6 @@ inline void SettlePrinting(TPageData& l, const std::vector<int>& keys = {})
             for (const TRecord& parent : parents)
                 ForEachRun(l, 0, &parent, level, visit);
         }
-    if (l.GroupLevels > 0 && !kGroupsWithoutPrintedRecords) {
-        TList& grouped = l.Levels[0][size_t(l.GroupList)];
-        if (!grouped.Totals) {
-            grouped.PrintIfDetailEmpty = true;
-            grouped.Totals = true;
-        }
-    }
 }
 
 // A subreport's page: its first list follows the keys of what holds it, now and then with a
@@ -834,6 +820,9 @@ enum class TItemKind {
     Filler,   // the list's filler rows may print here
     NewPage,  // what prints next begins a new page
     Host,     // a subreport prints again for the next record or group of what holds it
+    // A record or a list that prints nothing: filler rows printed before it cannot tell whether
+    // the footers after it follow them at once.
+    Silent,
 };
 
 struct TItem {
@@ -848,7 +837,7 @@ struct TItem {
 inline bool IsPrinted(const TItem& item)
 {
     return item.Kind != TItemKind::LineNo && item.Kind != TItemKind::Filler && item.Kind != TItemKind::NewPage &&
-           item.Kind != TItemKind::Host;
+           item.Kind != TItemKind::Host && item.Kind != TItemKind::Silent;
 }
 
 namespace Detail {
@@ -902,15 +891,22 @@ struct TExpected {
         if (list.FooterNewPage)
             Add(TItemKind::NewPage, QString());
     }
-    // The records of a run that print, each with what prints below it; none when none prints.
+    static bool PrintsAny(const std::vector<TItem>& items)
+    {
+        return std::any_of(items.begin(), items.end(), [](const TItem& item) { return IsPrinted(item); });
+    }
+    // The records of a run that print, each with what prints below it, and where those that
+    // print nothing stand.
     std::vector<TItem> Body(int level, const TList& list, const std::vector<TRecord>& run, bool lastRun)
     {
         std::vector<TItem> saved;
         saved.swap(Items);
         int lineNo = 0;
         for (size_t i = 0; i < run.size(); ++i) {
-            if (!RecordPrints(L, level, list, run[i]))
+            if (!RecordPrints(L, level, list, run[i])) {
+                Add(TItemKind::Silent, QString());
                 continue;
+            }
             AddRecord(list, run[i], ++lineNo);
             if (level + 1 < L.Depth())
                 Level(level + 1, &run[i]);
@@ -924,8 +920,10 @@ struct TExpected {
     void Run(int level, const TList& list, const std::vector<TRecord>& run)
     {
         const std::vector<TItem> body = Body(level, list, run, true);
-        if (body.empty())
+        if (!PrintsAny(body)) {
+            Add(TItemKind::Silent, QString());
             return;
+        }
         if (list.Header)
             Add(TItemKind::Header, list.Prefix + list.Letter + u'H', &list);
         Append(body);
@@ -958,10 +956,13 @@ struct TExpected {
             if (L.GroupLevels == 2 && outerStarts)
                 AddGroupBand(false, 1, QStringLiteral("GO %1").arg(first.G1), first.G1);
             AddGroupBand(false, 0, QStringLiteral("GI %1").arg(inner), inner);
-            if (list.Header)
+            // The list's header waits for the first group's first printed record; a later group
+            // prints it as it starts.
+            const std::vector<TItem> body = Body(0, list, group, true);
+            if (list.Header && (g > 0 || PrintsAny(body)))
                 Add(TItemKind::Header, list.Prefix + list.Letter + u'H', &list);
             const bool last = g + 1 == groups.size();
-            Append(Body(0, list, group, true));
+            Append(body);
             AddFooter(list, group);
             const QString lastName = RecordName(list, group.back()) + u' ';
             AddGroupBand(true, 0, QStringLiteral("FI ") + lastName + Totals(group), inner);
@@ -972,7 +973,8 @@ struct TExpected {
                         outer.push_back(m);
                 AddGroupBand(true, 1, QStringLiteral("FO ") + lastName + Totals(outer), first.G1);
             }
-            if (!last && list.Band.NewPage && kCheckNewPageAtGroupBreak)
+            // The new page a record asks for, when it printed.
+            if (!last && list.Band.NewPage && kCheckNewPageAtGroupBreak && RecordPrints(L, 0, list, group.back()))
                 Add(TItemKind::NewPage, QString());
         }
     }
@@ -981,8 +983,10 @@ struct TExpected {
         for (size_t k = 0; k < L.Levels[size_t(level)].size(); ++k) {
             const TList& list = L.Levels[size_t(level)][k];
             const std::vector<TRecord> run = RunRecords(list, parent);
-            if (run.empty())
+            if (run.empty()) {
+                Add(TItemKind::Silent, QString());
                 continue;
+            }
             if (level == 0 && L.GroupLevels > 0 && int(k) == L.GroupList)
                 GroupedRun(list, run);
             else

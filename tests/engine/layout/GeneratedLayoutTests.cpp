@@ -270,13 +270,13 @@ QString CheckFillerRowsAndNewPages(const std::vector<TItem>& items, const std::v
                 .arg(s.Rect.top())
                 .arg(s.Page + 1)
                 .arg(after);
-        for (size_t k = next; kCheckFooterRoomAfterFillerRows && k < printedAt.size() &&
-                              items[printedAt[k]].Kind == TItemKind::Footer;
-             ++k) {
-            bool newPage = false;
-            for (size_t i = printedAt[k - (k > next ? 1 : 0)]; i < printedAt[k]; ++i)
-                newPage = newPage || items[i].Kind == TItemKind::NewPage;
-            if (newPage)
+        for (size_t k = next; k < printedAt.size() && items[printedAt[k]].Kind == TItemKind::Footer; ++k) {
+            // A new page asked for before the filler rows, or between the footers, moves them; a
+            // record or list that prints nothing hides from the rows which footers follow them.
+            bool moved = false;
+            for (size_t i = k > 0 ? printedAt[k - 1] : 0; i < printedAt[k]; ++i)
+                moved = moved || items[i].Kind == TItemKind::NewPage || items[i].Kind == TItemKind::Silent;
+            if (moved)
                 break;
             if (content[k]->Page != s.Page)
                 return QStringLiteral("the filler rows of list %1 on page %2 push %3 onto page %4")
