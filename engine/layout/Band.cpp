@@ -393,6 +393,10 @@ void TnbBand::PaintFillerAt(int32_t dx, int32_t dy)
 {
     TnbEngineState& e = Engine();
     for (TnbView* view : Objects) {
+        // The cells a cross table shares with the band belong to the table's rows, which stand
+        // only beside the list's records: an empty row has none.
+        if (view->ParentBand != this)
+            continue;
         view->X += dx;
         view->Y += dy;
         view->DY = view->DesignDY;

@@ -645,6 +645,39 @@ TEST_F(TSubReportTest, ABandThatMaySplitBesideACrossTablePrintsItsCellsWithItsRe
     }
 }
 
+TEST_F(TSubReportTest, FillerRowsBesideACrossTablePaintTheBandsOwnObjectsOnly)
+{
+    // Records r1, r2 in rows of 20 with filler rows down to 1065, their text at 50 with a
+    // background; with cells, a table of two columns 100 wide from 138 whose cells have one too.
+    struct Row {
+        const char* Name;
+        bool Cells;
+        QStringList Fills;
+    } rows[] = {
+        // The cells stand beside the records only: an empty row paints no cell, least of all
+        // one at the page's left edge over its own text.
+        {.Name = "cells beside the records",
+         .Cells = true,
+         .Fills = QStringList{"50,38", "140,38", "240,38", "50,58", "140,58", "240,58"} + FillColumn(50, 78, 49, 20)},
+        {.Name = "no cross table", .Cells = false, .Fills = FillColumn(50, 38, 51, 20)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TearDown();
+        SetUp();
+        MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Rows("r", 2)));
+        AddBand(btMasterData, 100, 20, "dsRighe", boFillWithEmptyRows);
+        AddMemo(50, 100, 80, 18, "[SNome]")->FillColor = 0xCCCCCC;
+        if (row.Cells) {
+            MakeDataSet("dsColonne", MakeTable("Colonne", {"SC"}, Rows("c", 2)));
+            AddStrip(btTableData, 138, 100, "dsColonne");
+            AddMemo(140, 100, 90, 18, "[SC]")->FillColor = 0xCCCCCC;
+        }
+        Prepare();
+        EXPECT_EQ(FillCorners(), std::vector<QStringList>{row.Fills});
+    }
+}
+
 // A subreport page listing s1, s2, s3 in groups of G (1, 1, 2) with filler rows: a group
 // header, the rows, a group footer and a master footer, each 20 high.
 void GroupedListWithFillerRows(TSubReportTest& t, TnbPage* page)
