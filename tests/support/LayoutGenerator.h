@@ -59,9 +59,6 @@ constexpr bool kCheckNewPageAtGroupBreak = true;
 // Page and column footers under the second list of a chain show the first list's totals: their
 // totals are checked for a single list only.
 constexpr bool kCheckChainPageTotals = true;
-// Filler rows of a band holding cross-table cells paint the cells at the page's left edge: no
-// filler rows on a master band beside a cross table.
-constexpr bool kFillerRowsBesideCrossTable = false;
 // A subreport that runs on from a page's second column keeps that column's place on the next
 // page, and one nested in a subreport of two columns stays in the first: subreports in bands
 // only on pages of one column, and none inside a subreport of two columns.
@@ -489,7 +486,7 @@ inline void PickCrossTable(uint64_t seed, TLayout& l)
     TRandom r(seed ^ 0xC705574B1Eull);
     if (!r.Chance(30) || l.Columns > 1 || !l.SubLists.empty() || !l.Subs.empty() || l.Master().Band.MaySplit)
         return;
-    if (!l.SingleMasterList() || !l.Master().Totals || (l.Master().FillEmptyRows && !kFillerRowsBesideCrossTable))
+    if (!l.SingleMasterList() || !l.Master().Totals)
         return;
     TCrossTable& c = l.Cross;
     c.Present = true;
