@@ -827,6 +827,9 @@ bool TnbBand::DrawSplitParts(uint8_t drawMode, int32_t& partY)
         if (part.Drew)
             page.ColumnHasContent = true;
         const bool stop = BuildTerminated() || Engine().PreparationFailed;
+        if (!stop && AnyObjectLeft() && SubReportsLeftPrintNothing())
+            for (TnbView* view : Objects)
+                view->Selected = 0;
         if (!AnyObjectLeft() || stop) {
             StretchedHeight = LastPartHeight(part);
             return FSplitPlayed;

@@ -249,6 +249,11 @@ private:
     bool AllSubReportsReached(size_t first, int32_t room) const;
     // Plays the band's subreports, from object first on, in the current part.
     void StartSubReportsInPart(size_t first);
+    // Only subreports are left of a split band, none reached yet: records their pages now and
+    // drops them when none prints anything, so that they begin no part of their own. Otherwise
+    // the recordings wait for the part that plays them.
+    bool SubReportsLeftPrintNothing();
+    bool FRecordedAhead = false;
     void FinishSplitObject(TnbView* view, int32_t bottom, TSplitPart& part);
     // Moves the objects below q that overlap it horizontally on by amount.
     void PushObjectsBelow(const TnbView* q, int32_t amount, TSplitPart& part);

@@ -35,6 +35,31 @@ TnbPage* ShownPage(const TnbBand& band, const TnbView* view)
     return report->Pages->Pages(sub->PageIndex);
 }
 
+// Records the page a subreport shows; the page printing its band goes on after it.
+void RecordShownPage(TnbPage& shown)
+{
+    TnbEngineState& e = Engine();
+    TnbPage* activePage = e.ActivePage;
+    TnbBand* activeBand = e.ActiveBand;
+    const int32_t dataLevel = e.DataLevel;
+    auto restore = qScopeGuard([&] {
+        e.ActivePage = activePage;
+        e.ActiveBand = activeBand;
+        e.DataLevel = dataLevel;
+        shown.RecordingMode = 0;
+    });
+    shown.RecordingMode = 1;
+    shown.GenerateOutput();
+}
+
+// Whether a recording prints anything when played: a band with objects, or filler rows.
+bool RecordingPrints(const TnbPage& page)
+{
+    return std::any_of(page.Recording.begin(), page.Recording.end(), [](const TnbRecordedAction& action) {
+        return (action.Action == akDraw && !action.Band->Objects.empty()) || action.Action == akFill;
+    });
+}
+
 } // namespace
 
 // ---- Recording and playback ----
@@ -63,7 +88,6 @@ int32_t TnbBand::SubReportLimit() const
 
 void TnbBand::StartSubReports()
 {
-    TnbEngineState& e = Engine();
     const size_t first = size_t(std::max(0, FirstSubReport));
     SubReportDone.assign(Objects.size() - std::min(first, Objects.size()), 1);
     for (size_t i = first; i < Objects.size(); ++i) {
@@ -71,26 +95,15 @@ void TnbBand::StartSubReports()
         TnbPage* sp = ShownPage(*this, view);
         if (!sp)
             continue;
-        if (!sp->Recording.empty()) {
-            // A page shown inside itself, or twice at once, would overwrite the recording its
-            // own playback still reads.
-            SetPreparationError(QStringLiteral("Sottoreport non valido: la pagina %1 è già in stampa")
-                                    .arg(static_cast<TnbSubReportView*>(view)->PageIndex + 1));
-            continue;
-        }
-        {
-            // The recording runs the page's data levels; the page printing this band goes on after it.
-            TnbPage* activePage = e.ActivePage;
-            TnbBand* activeBand = e.ActiveBand;
-            const int32_t dataLevel = e.DataLevel;
-            auto restore = qScopeGuard([&] {
-                e.ActivePage = activePage;
-                e.ActiveBand = activeBand;
-                e.DataLevel = dataLevel;
-                sp->RecordingMode = 0;
-            });
-            sp->RecordingMode = 1;
-            sp->GenerateOutput();
+        if (!FRecordedAhead) {
+            if (!sp->Recording.empty()) {
+                // A page shown inside itself, or twice at once, would overwrite the recording its
+                // own playback still reads.
+                SetPreparationError(QStringLiteral("Sottoreport non valido: la pagina %1 è già in stampa")
+                                        .arg(static_cast<TnbSubReportView*>(view)->PageIndex + 1));
+                continue;
+            }
+            RecordShownPage(*sp);
         }
         sp->CursorY = view->Y + Y;
         sp->BottomLimitY = SubReportLimit();
@@ -101,7 +114,43 @@ void TnbBand::StartSubReports()
         sp->ParkedBand = nullptr;
         SubReportDone[i - first] = 0;
     }
+    FRecordedAhead = false;
     Page->ParkedBand = nullptr;
+}
+
+bool TnbBand::SubReportsLeftPrintNothing()
+{
+    if (FRecordedAhead)
+        return false;
+    std::vector<TnbPage*> recorded;
+    auto dropRecordings = [&] {
+        for (TnbPage* sp : recorded)
+            sp->FreeRecording();
+    };
+    for (const TnbView* view : Objects) {
+        if (!view->Selected)
+            continue;
+        if (view->ObjectType != otSubReport)
+            return false;
+        TnbPage* sp = ShownPage(*this, view);
+        if (!sp)
+            continue;
+        if (!sp->Recording.empty()) {
+            // Shown twice, or inside itself: the part that plays them says so.
+            dropRecordings();
+            return false;
+        }
+        RecordShownPage(*sp);
+        recorded.push_back(sp);
+    }
+    const bool prints =
+        std::any_of(recorded.begin(), recorded.end(), [](const TnbPage* sp) { return RecordingPrints(*sp); });
+    if (prints) {
+        FRecordedAhead = true;
+        return false;
+    }
+    dropRecordings();
+    return true;
 }
 
 void TnbBand::PlaySubReports()

@@ -1264,3 +1264,27 @@ TEST_F(TSubReportTest, SubreportsSideBySideInABandThatSplitsPlayOnceWhereTheLowe
                                                   Column("L", 69, 80, 52, 39, 15) + Column("a", 1, 3, 52, 223, 20) +
                                                       Column("b", 1, 3, 452, 39, 20)}));
 }
+
+TEST_F(TSubReportTest, ASubreportLeftOfABandThatSplitsBeginsANewPageOnlyWhenItPrints)
+{
+    // A title ends at 1028; the record's band, 60 high, splits there: its text prints at the
+    // page's end, its subreport's place (40 below the band's top) lies beyond it.
+    for (const int rows : {0, 2}) {
+        SCOPED_TRACE(rows ? "the subreport prints rows" : "the subreport prints nothing");
+        TearDown();
+        SetUp();
+        AddBand(btReportTitle, 20, 990);
+        AddMemo(50, 20, 100, 18, "Titolo");
+        MakeDataSet("dsM", MakeTable("M", {"SNome"}, Rows("m", 1)));
+        AddBand(btMasterData, 1100, 60, "dsM", boMaySplit);
+        AddMemo(50, 1100, 100, 18, "[SNome]");
+        AddSubReport(Page, 0, 1140, 1);
+        AddListPage("s", rows, 20);
+        Prepare();
+        std::vector<QStringList> pages{{"Titolo@52,39", "m1@52,1029"}};
+        // The rest of the band begins the next page, the subreport's place just below its top.
+        if (rows)
+            pages.push_back(Column("s", 1, rows, 52, 44, 20));
+        EXPECT_EQ(Layout(), pages);
+    }
+}
