@@ -93,6 +93,8 @@ class TBufferStream : public TStream {
 public:
     TBufferStream(const char* data, qint64 size) : FData(data), FSize(size) {}
     explicit TBufferStream(const QByteArray& bytes) : FData(bytes.constData()), FSize(bytes.size()) {}
+    // The stream reads the bytes where they are: a temporary would be gone before the first read.
+    explicit TBufferStream(QByteArray&&) = delete;
 
     qint64 Read(void* buffer, qint64 count) override;
     qint64 Write(const void* buffer, qint64 count) override;

@@ -108,7 +108,8 @@ TEST(Values, AShortRecordIsAReadErrorAndChangesNothing)
         EXPECT_EQ(Names(target), QStringList{QStringLiteral("Keep")}) << "row " << i;
     }
     TnbValues empty;
-    TBufferStream zero(QByteArray::fromHex("00000000"));
+    const QByteArray noVariables = QByteArray::fromHex("00000000");
+    TBufferStream zero(noVariables);
     AddVariable(empty, QStringLiteral("Gone"), 0, 0, QString(), QString());
     empty.ReadDataProperty(zero);
     EXPECT_EQ(empty.Count(), 0) << "a record of no variables empties the list";
