@@ -377,10 +377,25 @@ QString TnbPage::ColumnsError() const
         .arg(room);
 }
 
+QString TnbPage::MarginsError() const
+{
+    if (RightX() > LeftX() && MarginBottomY() > TopY())
+        return QString();
+    return QStringLiteral("Margini senza area di stampa (%1, %2, %3, %4).")
+        .arg(Margins[0])
+        .arg(Margins[1])
+        .arg(Margins[2])
+        .arg(Margins[3]);
+}
+
+int32_t TnbPage::MarginBottomY() const
+{
+    return Margins[3] != 0 ? PrinterInfo.Height - Margins[3] : PrinterInfo.PrintableTop + PrinterInfo.PrintableHeight;
+}
+
 int32_t TnbPage::BottomY() const
 {
-    int32_t bottom =
-        Margins[3] != 0 ? PrinterInfo.Height - Margins[3] : PrinterInfo.PrintableTop + PrinterInfo.PrintableHeight;
+    int32_t bottom = MarginBottomY();
     if (HasObjects(Bands[btPageFooter]))
         bottom -= Bands[btPageFooter]->Height;
     return bottom;
@@ -445,11 +460,14 @@ void TnbPage::BuildBands()
     if (ColumnCount <= 0)
         ColumnCount = 1;
     ColumnWidth = (RightX() - LeftX()) / ColumnCount;
-    // A host may set the columns after the template was read.
-    if (const QString columns = ColumnsError(); !columns.isEmpty()) {
+    // A page built in code, or whose margins a host set after the template was read, is refused
+    // as the reader refuses it.
+    for (const QString& error : {MarginsError(), ColumnsError()}) {
+        if (error.isEmpty())
+            continue;
         Engine().ActiveBand = nullptr;
         Engine().ActiveView = nullptr;
-        SetPreparationError(columns);
+        SetPreparationError(error);
         return;
     }
     // A table's data columns move right by the strip's width until the page's edge: a strip

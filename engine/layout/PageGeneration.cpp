@@ -146,24 +146,66 @@ bool PrintsBody(const TnbPage& page)
     return false;
 }
 
-// A page or column footer that leaves no room below the page's top would have every other band
-// cut to nothing, page after page: the build stops, naming it, rather than drop the data.
-void RefuseFooterLeavingNoRoom(const TnbPage& page)
+// The furniture band that takes the last of the room below the page's top, counted in the order
+// the bands take it (page footer, column footer, page header, column header); none while room is
+// left. before gets the furniture that took the rest.
+TnbBand* FurnitureFillingThePage(const TnbPage& page, std::vector<const TnbBand*>& before)
+{
+    // BottomY has the page footer's room taken off already; the column footer keeps its room
+    // even without objects.
+    int64_t room = int64_t(page.BottomY()) - page.TopY();
+    TnbBand* pageFooter = TnbPage::HasObjects(page.Bands[btPageFooter]) ? page.Bands[btPageFooter] : nullptr;
+    if (room <= 0)
+        return pageFooter; // without one, the margins leave no room: refused as such before
+    if (pageFooter)
+        before.push_back(pageFooter);
+    for (const int type : {btColumnFooter, btPageHeader, btColumnHeader}) {
+        TnbBand* band = page.Bands[size_t(type)];
+        if ((type != btColumnFooter && !TnbPage::HasObjects(band)) || band->Height == 0)
+            continue;
+        room -= band->Height;
+        if (room <= 0)
+            return band;
+        before.push_back(band);
+    }
+    return nullptr;
+}
+
+QString NoRoomMessage(const TnbPage& page, const TnbBand& full, const std::vector<const TnbBand*>& before)
+{
+    if (before.empty())
+        return QStringLiteral("La banda %1 è alta %2 pixel e non lascia spazio alle altre bande della pagina")
+            .arg(BandTypeName(full.BandType))
+            .arg(full.Height);
+    QStringList others;
+    int64_t height = full.Height;
+    for (const TnbBand* band : before) {
+        others << QStringLiteral("%1 (%2 pixel)").arg(BandTypeName(band->BandType)).arg(band->Height);
+        height += band->Height;
+    }
+    return QStringLiteral("La banda %1 è alta %2 pixel e con le bande %3 non lascia spazio alle altre bande della "
+                          "pagina (%4 pixel su %5)")
+        .arg(BandTypeName(full.BandType))
+        .arg(full.Height)
+        .arg(others.join(QStringLiteral(", ")))
+        .arg(height)
+        .arg(int64_t(page.MarginBottomY()) - page.TopY());
+}
+
+// Furniture that together leaves no room below the page's top would have every other band cut
+// to nothing, page after page: the build stops, naming the band that takes the last of the room,
+// rather than drop the data.
+void RefuseFurnitureLeavingNoRoom(const TnbPage& page)
 {
     if (!PrintsBody(page))
         return;
-    const int64_t room = int64_t(page.BottomY()) - page.TopY();
-    TnbBand* columnFooter = page.Bands[btColumnFooter];
-    TnbBand* footer = room <= 0 && TnbPage::HasObjects(page.Bands[btPageFooter]) ? page.Bands[btPageFooter]
-                      : room > 0 && room <= columnFooter->Height                 ? columnFooter
-                                                                                 : nullptr;
-    if (!footer)
+    std::vector<const TnbBand*> before;
+    TnbBand* full = FurnitureFillingThePage(page, before);
+    if (!full)
         return;
-    Engine().ActiveBand = footer;
+    Engine().ActiveBand = full;
     Engine().ActiveView = nullptr; // the band's height is at fault, not an object in it
-    throw Exception(QStringLiteral("La banda %1 è alta %2 pixel e non lascia spazio alle altre bande della pagina")
-                        .arg(BandTypeName(footer->BandType))
-                        .arg(footer->Height));
+    throw Exception(NoRoomMessage(page, *full, before));
 }
 
 // The design page a subreport object shows; none when it names no page.
@@ -291,7 +333,7 @@ void TnbPage::GenerateOutput()
         return; // not prepared
     e.ActivePage = this;
     if (!RecordingMode) {
-        RefuseFooterLeavingNoRoom(*this);
+        RefuseFurnitureLeavingNoRoom(*this);
         OpenOutput(*report->EMFPages);
         PrintTitleAndHeaders();
     }

@@ -48,6 +48,9 @@ public:
     // Why the page's columns cannot be laid out, or an empty text: a column narrower than one
     // pixel holds nothing, and thousands of them would fill no output page.
     QString ColumnsError() const;
+    // Why the page's margins leave nothing to print on, or an empty text: every band would start
+    // another page, without end.
+    QString MarginsError() const;
     // Frees every object, last first.
     void Clear();
     // Frees the object at index and removes it; a failure while freeing is discarded.
@@ -98,6 +101,8 @@ public:
     int32_t TopY() const;
     int32_t RightX() const;
     int32_t BottomY() const;
+    // The bottom margin's y, the page footer's height not taken off.
+    int32_t MarginBottomY() const;
     static bool HasObjects(const TnbBand* band);
 
     // Page generation.

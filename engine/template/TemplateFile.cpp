@@ -328,15 +328,9 @@ void TnbPage::LoadFromStream(TStream& stream)
     }
     CheckHeader();
     ApplyPaper(PaperSize, PaperWidth, PaperHeight, Orientation);
-    // Margins that leave no room would make every band start another page, without end.
-    if (RightX() <= LeftX() || BottomY() <= TopY())
-        throw Exception(QStringLiteral("Margini senza area di stampa (%1, %2, %3, %4).")
-                            .arg(Margins[0])
-                            .arg(Margins[1])
-                            .arg(Margins[2])
-                            .arg(Margins[3]));
-    if (const QString columns = ColumnsError(); !columns.isEmpty())
-        throw Exception(columns);
+    for (const QString& error : {MarginsError(), ColumnsError()})
+        if (!error.isEmpty())
+            throw Exception(error);
 }
 
 void TnbPage::CheckHeader() const

@@ -399,6 +399,44 @@ TEST_F(TLayoutTest, ColumnsNarrowerThanAPixelOrMoreColumnsThanTheBoundStopTheBui
     }
 }
 
+TEST_F(TLayoutTest, MarginsThatLeaveNoRoomStopTheBuildAsTheReaderRefusesThem)
+{
+    // A page built in code, or whose margins a host set after the template was read, never went
+    // through the reader: it printed blank pages up to the bound and none of its records.
+    struct Row {
+        const char* Name;
+        std::array<int32_t, 4> Margins; // left, top, right, bottom
+        QString Error;                  // empty: it prepares, one record a page
+    };
+    const Row rows[] = {
+        {"the top margin below the A4 sheet's foot", {38, 1200, 38, 57},
+         "Margini senza area di stampa (38, 1200, 38, 57)."},
+        {"the bottom margin up to the top margin", {38, 38, 38, 1084}, "Margini senza area di stampa (38, 38, 38, 1084)."},
+        {"the side margins meet", {400, 38, 393, 57}, "Margini senza area di stampa (400, 38, 393, 57)."},
+        {"one pixel between top and bottom margins", {38, 38, 38, 1083}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TearDown();
+        SetUp();
+        MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Numbered(3)));
+        AddBand(btMasterData, 100, 20, "dsRighe");
+        AddMemo(50, 100, 100, 18, "[SNome]");
+        Page->Margins = row.Margins;
+        Report->PrepareReport();
+        if (row.Error.isEmpty()) {
+            ASSERT_FALSE(Engine().PreparationFailed) << Engine().PreparationError.toStdString();
+            EXPECT_EQ(PageCount(), 3);
+            continue;
+        }
+        EXPECT_EQ(Engine().PreparationError,
+                  "Si è verificato un errore durante la fase di preparazione\n" + row.Error + "\nPagina: 1");
+        EXPECT_EQ(PageCount(), 0);
+        TnbReport back(Form.get());
+        EXPECT_FALSE(LoadTemplate(back, SavedTemplate(*Report))) << "the reader refuses the same page";
+    }
+}
+
 TEST_F(TLayoutTest, AStretchedBandGrowsAndPushesTheObjectsBelowItsGrownText)
 {
     MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Names({"uno", "due"})));
@@ -920,52 +958,54 @@ TEST_F(TLayoutTest, AHostFailingInItsDrawEventsOrAGroupConditionStopsTheBuild)
         << Engine().PreparationError.toStdString();
 }
 
-TEST_F(TLayoutTest, APageHeaderTallerThanThePageIsCutAndLeavesTheRecordsNoRoom)
+TEST_F(TLayoutTest, FurnitureThatLeavesTheListNoRoomStopsTheBuildWithAnErrorNamingIt)
 {
-    MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Numbered(3)));
-    AddBand(btPageHeader, 10, 1100);
-    AddMemo(50, 10, 100, 18, "Testata");
-    AddMemo(50, 1080, 100, 18, "sotto");
-    AddBand(btMasterData, 1200, 20, "dsRighe");
-    AddMemo(50, 1200, 100, 18, "[SNome]");
-    Prepare();
-    // The header ends at the page's end (its text 1070 down is not printed); no page can hold a
-    // record, and none is started for them.
-    ASSERT_EQ(PageCount(), 1);
-    EXPECT_EQ(Texts(0), QStringList{"Testata"});
-}
-
-TEST_F(TLayoutTest, AFooterThatLeavesTheListNoRoomStopsTheBuildWithAnErrorNamingIt)
-{
-    // Bands print from 38 down to 1065 less the page footer: a footer of 1027 or more leaves no
-    // pixel for any record, on any page; 1026 leaves one, and the records print there, cut, one
-    // a page.
+    // Bands print from 38 down to 1065 less the page footer: footers and headers of 1027 or more
+    // in all leave no pixel for any record, on any page; 1026 leaves one, and the records print
+    // there, cut, one a page.
     struct Row {
         const char* Name;
         int Columns;
         int PageFooter; // heights, 0: none
         int ColumnFooter;
+        int PageHeader;
+        int ColumnHeader;
         QString Error; // empty: it prepares, one record a page
     };
     const QString prefix = "Si è verificato un errore durante la fase di preparazione\nErrore. La banda ";
     const Row rows[] = {
-        {"a page footer of 1100", 1, 1100, 0,
+        {"a page footer of 1100", 1, 1100, 0, 0, 0,
          prefix + "Piè di pagina è alta 1100 pixel e non lascia spazio alle altre bande della pagina\n"
                   "Banda: Piè di pagina\nPagina: 1"},
-        {"a page footer of 1100, two columns", 2, 1100, 0,
+        {"a page footer of 1100, two columns", 2, 1100, 0, 0, 0,
          prefix + "Piè di pagina è alta 1100 pixel e non lascia spazio alle altre bande della pagina\n"
                   "Banda: Piè di pagina\nPagina: 1"},
-        {"a page footer ending the room exactly", 1, 1027, 0,
+        {"a page footer ending the room exactly", 1, 1027, 0, 0, 0,
          prefix + "Piè di pagina è alta 1027 pixel e non lascia spazio alle altre bande della pagina\n"
                   "Banda: Piè di pagina\nPagina: 1"},
-        {"a column footer of 1100", 1, 0, 1100,
+        {"a column footer of 1100", 1, 0, 1100, 0, 0,
          prefix + "Piè di pagina colonna è alta 1100 pixel e non lascia spazio alle altre bande della pagina\n"
                   "Banda: Piè di pagina colonna\nPagina: 1"},
-        {"a column footer taking what the page footer leaves, two columns", 2, 500, 527,
-         prefix + "Piè di pagina colonna è alta 527 pixel e non lascia spazio alle altre bande della pagina\n"
+        {"a column footer taking what the page footer leaves, two columns", 2, 500, 527, 0, 0,
+         prefix + "Piè di pagina colonna è alta 527 pixel e con le bande Piè di pagina (500 pixel) non lascia "
+                  "spazio alle altre bande della pagina (1027 pixel su 1027)\n"
                   "Banda: Piè di pagina colonna\nPagina: 1"},
-        {"a page footer leaving one pixel", 1, 1026, 0, {}},
-        {"a column footer leaving one pixel", 1, 0, 1026, {}},
+        // Headers used to print alone, page after page, and the records were lost without a word.
+        {"a page header of 1100", 1, 0, 0, 1100, 0,
+         prefix + "Instestazione pagina è alta 1100 pixel e non lascia spazio alle altre bande della pagina\n"
+                  "Banda: Instestazione pagina\nPagina: 1"},
+        {"a column header taking what the footers and the page header leave", 1, 300, 300, 300, 127,
+         prefix + "Intestazione colonna è alta 127 pixel e con le bande Piè di pagina (300 pixel), Piè di "
+                  "pagina colonna (300 pixel), Instestazione pagina (300 pixel) non lascia spazio alle altre "
+                  "bande della pagina (1027 pixel su 1027)\n"
+                  "Banda: Intestazione colonna\nPagina: 1"},
+        {"a page header taking what the footers leave, two columns", 2, 20, 40, 967, 20,
+         prefix + "Instestazione pagina è alta 967 pixel e con le bande Piè di pagina (20 pixel), Piè di pagina "
+                  "colonna (40 pixel) non lascia spazio alle altre bande della pagina (1027 pixel su 1027)\n"
+                  "Banda: Instestazione pagina\nPagina: 1"},
+        {"a page footer leaving one pixel", 1, 1026, 0, 0, 0, {}},
+        {"a column footer leaving one pixel", 1, 0, 1026, 0, 0, {}},
+        {"footers and headers leaving one pixel", 1, 300, 300, 300, 126, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -975,13 +1015,17 @@ TEST_F(TLayoutTest, AFooterThatLeavesTheListNoRoomStopsTheBuildWithAnErrorNaming
         MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Numbered(5)));
         AddBand(btMasterData, 100, 20, "dsRighe");
         AddMemo(50, 100, 100, 18, "[SNome]");
-        if (row.PageFooter) {
-            AddBand(btPageFooter, 1200, row.PageFooter);
-            AddMemo(50, 1200, 100, 18, "Piede");
-        }
-        if (row.ColumnFooter) {
-            AddBand(btColumnFooter, 2400, row.ColumnFooter);
-            AddMemo(50, 2400, 100, 18, "Colonna");
+        const std::pair<int, int> furniture[] = {{btPageFooter, row.PageFooter},
+                                                 {btColumnFooter, row.ColumnFooter},
+                                                 {btPageHeader, row.PageHeader},
+                                                 {btColumnHeader, row.ColumnHeader}};
+        int y = 1200;
+        for (const auto& [type, height] : furniture) {
+            if (height == 0)
+                continue;
+            AddBand(type, y, height);
+            AddMemo(50, y, 100, 18, "Arredo");
+            y += 1200;
         }
         Report->PrepareReport();
         EXPECT_EQ(Engine().PreparationError, row.Error);
