@@ -5,7 +5,8 @@
 // what needs no expected output is checked:
 //   - one pass and two passes print the same pages but for the numbers TOTALPAGES gives;
 //   - the template saved and read back saves the same bytes and prepares to the same pages, or
-//     ends with the same error;
+//     ends with the same error; a page the reader refuses (margins that leave no room) does not
+//     load, and its build stops with the reader's words;
 //   - the prepared pages saved and read back save the same bytes and hold the same metafiles;
 //   - every record of every list prints once and in order, as often as its list runs, or the
 //     build stops with an error.
@@ -57,7 +58,7 @@ constexpr bool kAvoidColumnsUnderTitle = false;      // a title above two column
 constexpr bool kAvoidSplitBesideCrossTable = true;   // a band that may split beside a cross table
 constexpr bool kAvoidColumnHeaderUnderSplitTitle = true;
 constexpr bool kAvoidFurnitureWithoutRoom = false;   // page and column footers that leave no room
-constexpr bool kAvoidMarginsWithoutRoom = true;      // margins that leave no room print blank pages
+constexpr bool kAvoidMarginsWithoutRoom = false;      // margins that leave no room print blank pages
 constexpr bool kAvoidAppendedColumns = false;        // an appended page of two columns
 constexpr bool kAvoidPageNumberInSplitBands = true;  // PAGE# on a band that may split
 constexpr bool kAvoidFillerRows = true;
@@ -997,11 +998,23 @@ void CheckPreparedRoundTrip(const TReportSpec& spec, const TPrint& print)
         Fault(QStringLiteral("the prepared pages read back differ: ") + d, spec, print);
 }
 
+// What the template reader says of the first page whose margins or columns it refuses: the build
+// must stop with the same words, and the template saved must not load.
+QString RefusedPage(const TnbReport& report)
+{
+    for (const TnbPage* page : report.Pages->Items)
+        for (const QString& error : {page->MarginsError(), page->ColumnsError()})
+            if (!error.isEmpty())
+                return error;
+    return {};
+}
+
 void CheckReport(const TReportSpec& spec)
 {
     TPrint one, two, reread;
     QByteArray saved;
     bool loaded = false;
+    QString refused;
     {
         ResetEngineState();
         TSession s = BuildInCode(spec);
@@ -1015,14 +1028,17 @@ void CheckReport(const TReportSpec& spec)
         } catch (const Exception& x) {
             Fault(QStringLiteral("the template does not save: ") + x.Message(), spec, one);
         }
+        refused = RefusedPage(*s.Report);
         two = Prepare(*s.Report, true);
         // The template read back on the same host.
         ResetEngineState();
         TnbReport* back = new TnbReport(s.Host.get());
         TMemoryStream stream(saved);
         loaded = back->LoadFromStream(stream);
-        if (!loaded && !spec.PointsBack)
+        if (!loaded && !spec.PointsBack && refused.isEmpty())
             Fault(QStringLiteral("the saved template does not load"), spec, two);
+        if (loaded && !refused.isEmpty())
+            Fault(QStringLiteral("the saved template loads a page the reader refuses: ") + refused, spec, two);
         if (loaded) {
             QByteArray again;
             try {
@@ -1041,6 +1057,8 @@ void CheckReport(const TReportSpec& spec)
                      qPrintable(Describe(one)), qPrintable(Describe(two)));
     if (one.Stopped || two.Stopped)
         return;
+    if (!refused.isEmpty() && !two.Error.contains(refused))
+        Fault(QStringLiteral("the build does not stop as the reader does: ") + refused, spec, two);
     if (const QString d = CompareRuns(one, two, true); !d.isEmpty())
         Fault(QStringLiteral("one pass and two differ: ") + d, spec, two);
     CheckPreparedRoundTrip(spec, two);
