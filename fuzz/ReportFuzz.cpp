@@ -6,7 +6,7 @@
 //   - one pass and two passes print the same pages but for the numbers TOTALPAGES gives;
 //   - the template saved and read back saves the same bytes and prepares to the same pages, or
 //     ends with the same error; a page the reader refuses (margins that leave no room) does not
-//     load, and its build stops with the reader's words;
+//     load, and its build stops with an error;
 //   - the prepared pages saved and read back save the same bytes and hold the same metafiles;
 //   - every record of every list prints once and in order, as often as its list runs, or the
 //     build stops with an error.
@@ -999,7 +999,7 @@ void CheckPreparedRoundTrip(const TReportSpec& spec, const TPrint& print)
 }
 
 // What the template reader says of the first page whose margins or columns it refuses: the build
-// must stop with the same words, and the template saved must not load.
+// must stop, and the template saved must not load.
 QString RefusedPage(const TnbReport& report)
 {
     for (const TnbPage* page : report.Pages->Items)
@@ -1057,9 +1057,13 @@ void CheckReport(const TReportSpec& spec)
                      qPrintable(Describe(one)), qPrintable(Describe(two)));
     if (one.Stopped || two.Stopped)
         return;
-    if (!refused.isEmpty() && !two.Error.contains(refused))
-        Fault(QStringLiteral("the build does not stop as the reader does: ") + refused, spec, two);
-    if (const QString d = CompareRuns(one, two, true); !d.isEmpty())
+    // Another page's error may come first.
+    if (!refused.isEmpty() && !two.Failed)
+        Fault(QStringLiteral("the build does not stop on a page the reader refuses: ") + refused, spec, two);
+    // A first pass that fails leaves its final pass nothing to build: after the same error, one
+    // pass keeps the pages it printed before it, two passes none.
+    const bool sameFailure = one.Failed && two.Failed && one.Error == two.Error;
+    if (const QString d = CompareRuns(one, two, true); !d.isEmpty() && !sameFailure)
         Fault(QStringLiteral("one pass and two differ: ") + d, spec, two);
     CheckPreparedRoundTrip(spec, two);
     if (loaded && !reread.Stopped)
