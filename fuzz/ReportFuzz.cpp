@@ -131,8 +131,7 @@ struct TReportSpec {
     bool PointsBack = false; // a subreport shows a page that shows it
 };
 
-// The printable height of a page's paper at 96 pixels per inch, near enough to keep furniture
-// from filling it.
+// The height of a page's paper at 96 pixels per inch, as the page's metrics give it.
 int PageHeight(const TPageSpec& p)
 {
     int tenths = p.Paper == 8 ? 4200 : p.Paper == 11 ? 2100 : p.Paper == 256 ? p.PaperHeight : 2970;
@@ -215,15 +214,18 @@ void PickPage(TChoices& in, TPageSpec& p, bool sub)
     p.ReportFooter = PickBand(in, 40, 20, 60);
     p.PageHeader.Stretched = p.PageFooter.Stretched = p.ColumnHeader.Stretched = p.ColumnFooter.Stretched = false;
     p.PageHeader.Lines = p.PageFooter.Lines = p.ColumnHeader.Lines = p.ColumnFooter.Lines = 1;
-    if (kAvoidMarginsWithoutRoom && p.TopMargin + p.BottomMargin + 150 > height) {
+    // Margins or furniture that leave a little room print the records cut to it, and texts that
+    // do not fit the cut are left out by design: the target keeps clear of that room, and of none
+    // at all while that is a known fault; none at all must stop the build.
+    auto tight = [](int room, bool avoidNone) { return room < 150 && (avoidNone || room > 0); };
+    const int room = height - p.TopMargin - p.BottomMargin;
+    if (tight(room, kAvoidMarginsWithoutRoom)) {
         p.TopMargin = 38;
         p.BottomMargin = 57;
     }
-    if (kAvoidFurnitureWithoutRoom) {
-        const int furniture = p.PageHeader.Height + p.PageFooter.Height + p.ColumnHeader.Height + p.ColumnFooter.Height;
-        if (p.TopMargin + p.BottomMargin + furniture + 150 > height)
-            p.PageHeader.Height = p.PageFooter.Height = p.ColumnHeader.Height = p.ColumnFooter.Height = 0;
-    }
+    const int furniture = p.PageHeader.Height + p.PageFooter.Height + p.ColumnHeader.Height + p.ColumnFooter.Height;
+    if (tight(height - p.TopMargin - p.BottomMargin - furniture, kAvoidFurnitureWithoutRoom))
+        p.PageHeader.Height = p.PageFooter.Height = p.ColumnHeader.Height = p.ColumnFooter.Height = 0;
     p.GroupLevels = in.Chance(60) ? 0 : in.Between(1, 2);
     p.GroupFooters = in.Chance(70);
     const int levels = in.Between(0, 3);
