@@ -55,15 +55,15 @@ constexpr TColor kFill = 0xDDDDDD;
 // Shapes of known faults that are being mended: the target keeps away from them until the mend
 // is on main, so that it keeps looking elsewhere. Each is a switch of its own.
 constexpr bool kAvoidColumnsUnderTitle = false;      // a title above two columns
-constexpr bool kAvoidSplitBesideCrossTable = true;   // a band that may split beside a cross table
-constexpr bool kAvoidColumnHeaderUnderSplitTitle = true;
-constexpr bool kAvoidFurnitureWithoutRoom = false;   // page and column footers that leave no room
-constexpr bool kAvoidMarginsWithoutRoom = false;      // margins that leave no room print blank pages
+constexpr bool kAvoidSplitBesideCrossTable = false;  // a band that may split beside a cross table
+constexpr bool kAvoidColumnHeaderUnderSplitTitle = false;
+constexpr bool kAvoidFurnitureWithoutRoom = false;   // headers and footers that leave no room
+constexpr bool kAvoidMarginsWithoutRoom = false;     // margins that leave no room print blank pages
 constexpr bool kAvoidAppendedColumns = false;        // an appended page of two columns
-constexpr bool kAvoidPageNumberInSplitBands = true;  // PAGE# on a band that may split
-constexpr bool kAvoidFillerRows = true;
-constexpr bool kAvoidNewPageWithGroups = true;
-constexpr bool kAvoidSubReportsInColumns = true;     // also nested ones and LINE# in their lists
+constexpr bool kAvoidPageNumberInSplitBands = false; // PAGE# on a band that may split
+constexpr bool kAvoidFillerRows = false;
+constexpr bool kAvoidNewPageWithGroups = false;
+constexpr bool kAvoidSubReportsInColumns = false;    // also nested ones and LINE# in their lists
 constexpr bool kAvoidNestedSubReports = true;
 
 // The input's bytes as a stream of small choices; past its end every choice is the first.
