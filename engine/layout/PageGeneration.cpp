@@ -275,7 +275,14 @@ Variant GroupConditionValue(TnbBand* header)
         e.ActiveView = header->View;
     }
     Variant value;
-    EvaluateExpression(header->GroupCondition, value);
+    try {
+        EvaluateExpression(header->GroupCondition, value);
+    } catch (...) {
+        // The condition is at fault, not the object drawn last, which only one pass has drawn.
+        restore.dismiss();
+        e.ActiveView = nullptr;
+        throw;
+    }
     return value;
 }
 

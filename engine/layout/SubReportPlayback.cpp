@@ -98,7 +98,9 @@ void TnbBand::StartSubReports()
         if (!FRecordedAhead) {
             if (!sp->Recording.empty()) {
                 // A page shown inside itself, or twice at once, would overwrite the recording its
-                // own playback still reads.
+                // own playback still reads. The object drawn last is not at fault, and only one
+                // pass has drawn it.
+                Engine().ActiveView = nullptr;
                 SetPreparationError(QStringLiteral("Sottoreport non valido: la pagina %1 è già in stampa")
                                         .arg(static_cast<TnbSubReportView*>(view)->PageIndex + 1));
                 continue;

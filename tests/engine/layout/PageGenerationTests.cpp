@@ -956,6 +956,18 @@ TEST_F(TLayoutTest, AHostFailingInItsDrawEventsOrAGroupConditionStopsTheBuild)
     EXPECT_TRUE(Engine().PreparationError.contains("\nErrore. ")) << Engine().PreparationError.toStdString();
     EXPECT_TRUE(Engine().PreparationError.endsWith("\nBanda: Intestazione gruppo\nPagina: 1"))
         << Engine().PreparationError.toStdString();
+
+    // A condition failing at the second record names no object: the one drawn last is not at
+    // fault, and the counting pass of two has drawn none.
+    group->FormatStr = "10 / (G - 2)";
+    for (const bool twoPass : {false, true}) {
+        SCOPED_TRACE(twoPass ? "two passes" : "one pass");
+        Report->TwoPass = twoPass ? -1 : 0;
+        Report->PrepareReport();
+        ASSERT_TRUE(Engine().PreparationFailed);
+        EXPECT_TRUE(Engine().PreparationError.endsWith("10 / (G - 2)\nBanda: Dati principali\nPagina: 1"))
+            << Engine().PreparationError.toStdString();
+    }
 }
 
 TEST_F(TLayoutTest, FurnitureThatLeavesTheListNoRoomStopsTheBuildWithAnErrorNamingIt)

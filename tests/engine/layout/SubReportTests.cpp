@@ -946,6 +946,8 @@ TEST_F(TSubReportTest, ASubreportPageShownInsideItselfStopsTheBuildWithAnError)
     ASSERT_TRUE(Engine().PreparationFailed);
     EXPECT_TRUE(Engine().PreparationError.contains("\nSottoreport non valido: la pagina 2 è già in stampa\n"))
         << Engine().PreparationError.toStdString();
+    // Not the text drawn last, which the counting pass of two would not name.
+    EXPECT_FALSE(Engine().PreparationError.contains("\nOggetto: ")) << Engine().PreparationError.toStdString();
 }
 
 TEST_F(TSubReportTest, ASubreportOverADatasetWithNoEndStopsEveryPassWithAnErrorAndALongOnePrints)
