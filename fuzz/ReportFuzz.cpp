@@ -64,7 +64,7 @@ constexpr bool kAvoidPageNumberInSplitBands = false; // PAGE# on a band that may
 constexpr bool kAvoidFillerRows = false;
 constexpr bool kAvoidNewPageWithGroups = false;
 constexpr bool kAvoidSubReportsInColumns = true;     // also nested ones and LINE# in their lists
-constexpr bool kAvoidNestedSubReports = true;
+constexpr bool kAvoidNestedSubReports = false;       // subreport pages shown from subreport pages
 
 // The input's bytes as a stream of small choices; past its end every choice is the first.
 class TChoices {
@@ -921,25 +921,32 @@ QString CheckRecords(const TReportSpec& spec, const TPrint& print)
             if (const QRegularExpressionMatch m = token.match(run.Text); m.hasMatch())
                 printed[char(m.captured(1).at(0).unicode())].push_back(m.captured(2).toInt());
     // How often each design page runs: main pages once, subreport pages as often as the bands
-    // that hold them print (a data band once per record it printed).
-    std::vector<long> runs(spec.Pages.size(), 1);
+    // that hold them print (a data band once per record it printed). A page any subreport shows
+    // is a subreport page, shown or not; it prints only its data levels, so the subreports in its
+    // title and report footer never run.
+    std::vector<bool> sub(spec.Pages.size(), false);
     for (const TPageSpec& p : spec.Pages) {
         for (int s : p.TitleSubPages)
-            runs[size_t(s)] = 0;
+            sub[size_t(s)] = true;
         for (int s : p.FooterSubPages)
-            runs[size_t(s)] = 0;
+            sub[size_t(s)] = true;
         for (const TListSpec& l : p.Levels)
             for (int s : l.SubPages)
-                runs[size_t(s)] = 0;
+                sub[size_t(s)] = true;
     }
+    std::vector<long> runs(spec.Pages.size(), 0);
     for (size_t i = 0; i < spec.Pages.size(); ++i) {
         const TPageSpec& p = spec.Pages[i];
+        if (!sub[i])
+            runs[i] = 1;
         if (!runs[i])
             continue;
-        for (int s : p.TitleSubPages)
-            runs[size_t(s)] += runs[i];
-        for (int s : p.FooterSubPages)
-            runs[size_t(s)] += runs[i];
+        if (!sub[i]) {
+            for (int s : p.TitleSubPages)
+                runs[size_t(s)] += runs[i];
+            for (int s : p.FooterSubPages)
+                runs[size_t(s)] += runs[i];
+        }
         for (const TListSpec& l : p.Levels)
             for (int s : l.SubPages)
                 runs[size_t(s)] += long(printed[l.Letter].size());
