@@ -98,9 +98,10 @@ void TnbBand::StartSubReports()
         if (!FRecordedAhead) {
             if (!sp->Recording.empty()) {
                 // A page shown inside itself, or twice at once, would overwrite the recording its
-                // own playback still reads. The object drawn last is not at fault, and only one
-                // pass has drawn it.
-                Engine().ActiveView = nullptr;
+                // own playback still reads. The subreport is at fault, not the object drawn last,
+                // which only one pass has drawn.
+                Engine().ActiveBand = this;
+                Engine().ActiveView = view;
                 SetPreparationError(QStringLiteral("Sottoreport non valido: la pagina %1 è già in stampa")
                                         .arg(static_cast<TnbSubReportView*>(view)->PageIndex + 1));
                 continue;

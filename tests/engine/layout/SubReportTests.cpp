@@ -941,13 +941,13 @@ TEST_F(TSubReportTest, ASubreportPageShownInsideItselfStopsTheBuildWithAnError)
     AddBand(btReportTitle, 20, 40);
     AddSubReport(Page, 0, 20, 1);
     TnbPage* sub = AddListPage("r", 2, 20);
-    AddSubReport(sub, 0, 100, 1);
+    AddSubReport(sub, 0, 100, 1)->Name = QStringLiteral("Dentro");
     Report->PrepareReport();
     ASSERT_TRUE(Engine().PreparationFailed);
-    EXPECT_TRUE(Engine().PreparationError.contains("\nSottoreport non valido: la pagina 2 è già in stampa\n"))
+    // The subreport is named, not the text drawn last, which the counting pass of two would not name.
+    EXPECT_TRUE(Engine().PreparationError.contains(
+        "\nSottoreport non valido: la pagina 2 è già in stampa\nOggetto: Dentro\nBanda: Dati principali\n"))
         << Engine().PreparationError.toStdString();
-    // Not the text drawn last, which the counting pass of two would not name.
-    EXPECT_FALSE(Engine().PreparationError.contains("\nOggetto: ")) << Engine().PreparationError.toStdString();
 }
 
 TEST_F(TSubReportTest, ASubreportOverADatasetWithNoEndStopsEveryPassWithAnErrorAndALongOnePrints)
