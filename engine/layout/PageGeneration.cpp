@@ -382,8 +382,10 @@ void TnbPage::OpenOutput(TnbEMFPages& pages)
     } else {
         CursorY = e.AppendCursorY;
         e.OutputCanvas = pages.Pages(e.OutputPageIndex).Canvas.get();
-        // The design page before printed on it.
+        // The design page before printed on it, and the columns begin below that: a band that
+        // fits none of them moves on to a new page, the title too.
         ColumnHasContent = CursorY > TopY();
+        ColumnsBelowContent = ColumnHasContent;
     }
     ColumnIndex = 0;
     ColumnX = LeftX();

@@ -619,6 +619,33 @@ const LayoutCase kCases[] = {
      },
      "A@38 | B@38"},
 
+    // A design page of two columns appended 3 pixels above the page's end: both its columns
+    // begin there, below what the page before printed, and its title, which may split, fits
+    // neither. It begins the next page; it used to be cut to nothing in the second column.
+    {"ATitleThatFitsNoColumnOfAnAppendedPageBeginsTheNextPage",
+     [](TBandLayoutTest& t) {
+         Band(t, btReportTitle, 10, 1024, "A");
+         TnbPage* second = t.Report->Pages->Add();
+         second->AppendToPrevious = -1;
+         second->ColumnCount = 2;
+         t.AddBand(second, btReportTitle, 10, 20, {}, boMaySplit);
+         t.AddMemo(second, 50, 10, 300, 18, "B");
+         t.AddBand(second, btColumnFooter, 500, 55);
+         t.AddMemo(second, 50, 500, 300, 18, "CF");
+     },
+     "A@38, CF@1062, CF@1062 | B@38, CF@58"},
+    {"ATitleThatFitsBelowTheDesignPageItIsAppendedToPrintsThere",
+     [](TBandLayoutTest& t) {
+         Band(t, btReportTitle, 10, 900, "A");
+         TnbPage* second = t.Report->Pages->Add();
+         second->AppendToPrevious = -1;
+         second->ColumnCount = 2;
+         t.AddBand(second, btReportTitle, 10, 20, {}, boMaySplit);
+         t.AddMemo(second, 50, 10, 300, 18, "B");
+         t.AddBand(second, btColumnFooter, 500, 55);
+         t.AddMemo(second, 50, 500, 300, 18, "CF");
+     },
+     "A@38, B@938, CF@958"},
     // ---- column footers ----
     // The report footer (120) does not fit below the column footer at 938: the column footer is
     // not printed again; the report footer's own column gets one.
