@@ -63,7 +63,7 @@ constexpr bool kAvoidAppendedColumns = false;        // an appended page of two 
 constexpr bool kAvoidPageNumberInSplitBands = false; // PAGE# on a band that may split
 constexpr bool kAvoidFillerRows = false;
 constexpr bool kAvoidNewPageWithGroups = false;
-constexpr bool kAvoidSubReportsInColumns = true;     // also nested ones and LINE# in their lists
+constexpr bool kAvoidSubReportsInColumns = false;    // also nested ones and LINE# in their lists
 constexpr bool kAvoidNestedSubReports = false;       // subreport pages shown from subreport pages
 
 // The input's bytes as a stream of small choices; past its end every choice is the first.
