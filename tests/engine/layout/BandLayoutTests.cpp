@@ -71,6 +71,20 @@ TnbMemoView* Band(TBandLayoutTest& t, int type, int y, int height, const QString
     return Text(t, y, text);
 }
 
+// A title "A" of that height, then a design page of two columns appended to it: its title "B",
+// 20 high, may split; its column footer "CF" is 55 high.
+void TwoColumnPageAppendedBelowATitle(TBandLayoutTest& t, int titleHeight)
+{
+    Band(t, btReportTitle, 10, titleHeight, "A");
+    TnbPage* second = t.Report->Pages->Add();
+    second->AppendToPrevious = -1;
+    second->ColumnCount = 2;
+    t.AddBand(second, btReportTitle, 10, 20, {}, boMaySplit);
+    t.AddMemo(second, 50, 10, 300, 18, "B");
+    t.AddBand(second, btColumnFooter, 500, 55);
+    t.AddMemo(second, 50, 500, 300, 18, "CF");
+}
+
 // The master records' names, then a master footer showing the name of the record it stands on.
 void RecordsAndFooter(TBandLayoutTest& t)
 {
@@ -623,29 +637,10 @@ const LayoutCase kCases[] = {
     // begin there, below what the page before printed, and its title, which may split, fits
     // neither. It begins the next page; it used to be cut to nothing in the second column.
     {"ATitleThatFitsNoColumnOfAnAppendedPageBeginsTheNextPage",
-     [](TBandLayoutTest& t) {
-         Band(t, btReportTitle, 10, 1024, "A");
-         TnbPage* second = t.Report->Pages->Add();
-         second->AppendToPrevious = -1;
-         second->ColumnCount = 2;
-         t.AddBand(second, btReportTitle, 10, 20, {}, boMaySplit);
-         t.AddMemo(second, 50, 10, 300, 18, "B");
-         t.AddBand(second, btColumnFooter, 500, 55);
-         t.AddMemo(second, 50, 500, 300, 18, "CF");
-     },
+     [](TBandLayoutTest& t) { TwoColumnPageAppendedBelowATitle(t, 1024); },
      "A@38, CF@1062, CF@1062 | B@38, CF@58"},
     {"ATitleThatFitsBelowTheDesignPageItIsAppendedToPrintsThere",
-     [](TBandLayoutTest& t) {
-         Band(t, btReportTitle, 10, 900, "A");
-         TnbPage* second = t.Report->Pages->Add();
-         second->AppendToPrevious = -1;
-         second->ColumnCount = 2;
-         t.AddBand(second, btReportTitle, 10, 20, {}, boMaySplit);
-         t.AddMemo(second, 50, 10, 300, 18, "B");
-         t.AddBand(second, btColumnFooter, 500, 55);
-         t.AddMemo(second, 50, 500, 300, 18, "CF");
-     },
-     "A@38, B@938, CF@958"},
+     [](TBandLayoutTest& t) { TwoColumnPageAppendedBelowATitle(t, 900); }, "A@38, B@938, CF@958"},
     // ---- column footers ----
     // The report footer (120) does not fit below the column footer at 938: the column footer is
     // not printed again; the report footer's own column gets one.
