@@ -582,20 +582,27 @@ void TnbPage::RunDataLevel(int level)
     }
 }
 
-bool TnbPage::TestGroupBreak(TnbBand* data, TListRun& run)
+TnbBand* TnbPage::ChangedGroup(bool atEnd)
 {
     for (TnbBand* header = Bands[btGroupHeader]; header; header = header->Next) {
         if (QStringView(header->GroupCondition).trimmed().isEmpty())
-            return false;
+            return nullptr;
         const Variant value = GroupConditionValue(header);
-        const bool atEnd = data->DataSet->Eof();
-        if (atEnd || VarCompare(value, header->GroupValue) != 0) {
-            CloseGroups(data, header, run);
-            run.FootersPrinted = run.FootersPrinted || atEnd;
-            return true;
-        }
+        if (atEnd || VarCompare(value, header->GroupValue) != 0)
+            return header;
     }
-    return false;
+    return nullptr;
+}
+
+bool TnbPage::TestGroupBreak(TnbBand* data, TListRun& run)
+{
+    const bool atEnd = data->DataSet->Eof();
+    TnbBand* closing = ChangedGroup(atEnd);
+    if (!closing)
+        return false;
+    CloseGroups(data, closing, run);
+    run.FootersPrinted = run.FootersPrinted || atEnd;
+    return true;
 }
 
 template <typename F>
@@ -624,15 +631,7 @@ TnbBand* TnbPage::PeekClosingGroup(TnbBand* list)
         if (!table || table->RecNo() != recNo)
             dataSet->Prior();
     });
-    if (dataSet->Eof())
-        return outermost;
-    for (TnbBand* header = outermost; header; header = header->Next) {
-        if (QStringView(header->GroupCondition).trimmed().isEmpty())
-            return nullptr;
-        if (VarCompare(GroupConditionValue(header), header->GroupValue) != 0)
-            return header;
-    }
-    return nullptr;
+    return dataSet->Eof() ? outermost : ChangedGroup(false);
 }
 
 int32_t TnbPage::FootersHeight(TnbBand* list)
@@ -683,13 +682,16 @@ void TnbPage::CloseGroups(TnbBand* data, TnbBand* closing, TListRun& run)
     TnbBand* innermost = Bands[btGroupHeader]->ChainTail;
     if (RecordingMode)
         RecordAction(data, akMove);
-    // Measuring a footer evaluates its texts, host functions too: only for filler rows.
-    if (data->FillEmptyRows) {
-        FillList(data, FootersHeight(data) + GroupFootersHeight(closing));
-        run.FillerPrinted = true;
+    // Measuring a footer evaluates its texts, host functions too: only for filler rows, once.
+    if (data->FillEmptyRows || FillerRowsOpen()) {
+        const int32_t footers = FootersHeight(data) + GroupFootersHeight(closing);
+        if (data->FillEmptyRows) {
+            FillList(data, footers);
+            run.FillerPrinted = true;
+        }
+        if (FillerRowsOpen())
+            LeaveRoomBelowFillerRows(footers);
     }
-    if (FillerRowsOpen())
-        LeaveRoomBelowFillerRows(FootersHeight(data) + GroupFootersHeight(closing));
     LevelFooters(data);
     // The groups inside the closing one close with it, and so do their totals: also when the
     // closing header has no footer, and so no level above theirs.

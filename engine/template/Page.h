@@ -198,6 +198,9 @@ private:
         bool FillerPrinted = false; // the level printed its filler rows
         bool FootersPrinted = false;
     };
+    // The outermost group whose condition's value differs from its group's (every tested one at
+    // the data's end); none when all are equal or a blank condition ends the test.
+    TnbBand* ChangedGroup(bool atEnd);
     // The group break test after a master record; true when a break was handled.
     bool TestGroupBreak(TnbBand* data, TListRun& run);
     void CloseGroups(TnbBand* data, TnbBand* closing, TListRun& run);
