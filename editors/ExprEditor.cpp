@@ -134,7 +134,7 @@ TExprEditor::TExprEditor(QWidget* parent) : QDialog(parent)
     CreateConstants();
     CreateFunctions();
     CreateData();
-    moExpres = new QPlainTextEdit(this);
+    moExpres = NewMemo(this);
     moExpres->setGeometry(4, 310, 380, 54);
     CreateOperators();
     CreateButtons();
@@ -166,7 +166,7 @@ void TExprEditor::CreateFunctions()
     QFont bold = HlpFct1->font();
     bold.setBold(true);
     HlpFct1->setFont(bold);
-    moHlp2 = new QPlainTextEdit(GroupBox3);
+    moHlp2 = NewMemo(GroupBox3);
     moHlp2->setGeometry(8, 168, 172, 46);
     moHlp2->setReadOnly(true);
     moHlp2->setFrameShape(QFrame::NoFrame);

@@ -1,5 +1,6 @@
 #include "editors/ObjEditorForm.h"
 
+#include <QPlainTextEdit>
 #include <QScreen>
 
 TnbObjEditorForm::TnbObjEditorForm(TComponent* owner) : TComponent(owner)
@@ -25,4 +26,11 @@ void CentreOnScreen(QWidget* window)
 {
     if (QScreen* screen = window->screen())
         window->move(screen->availableGeometry().center() - window->rect().center());
+}
+
+QPlainTextEdit* NewMemo(QWidget* parent)
+{
+    auto* memo = new QPlainTextEdit(parent);
+    memo->setTabChangesFocus(true);
+    return memo;
 }

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QPlainTextEdit;
 class TnbView;
 
 // The base of the editor dialogs of add-in objects: a designer creates the form through the
@@ -27,3 +28,7 @@ protected:
 // Fixed border and centring, shared by every dialog of the editors.
 void SetDialogFrame(QDialog* dialog);
 void CentreOnScreen(QWidget* window);
+
+// The editors' memo: Tab and Shift+Tab move through the dialog, as a memo does unless it is told
+// to keep tabs, so that no tab character slips into an expression.
+QPlainTextEdit* NewMemo(QWidget* parent);

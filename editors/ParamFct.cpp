@@ -36,7 +36,7 @@ TedParamFct::TedParamFct(QWidget* parent) : QDialog(parent)
     hlp1->setFont(bold);
 
     Panel2 = NewPanel(this, 40);
-    hlp2 = new QPlainTextEdit(Panel2);
+    hlp2 = NewMemo(Panel2);
     hlp2->setGeometry(4, 0, kClientWidth - 8, 40);
     hlp2->setReadOnly(true);
     hlp2->setFrameShape(QFrame::NoFrame);

@@ -150,6 +150,22 @@ TEST_F(TExprEditorTest, UndoStepsBackThroughAppendsAndClearing)
     EXPECT_EQ(Editor.moExpres->toPlainText(), QStringLiteral("A\nsecond line"));
 }
 
+TEST_F(TExprEditorTest, TabInTheMemoMovesTheFocusAndLeavesTheExpression)
+{
+    // The keys go to the focused widget of the active dialog, as the window system delivers them.
+    Editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Editor));
+    Editor.moExpres->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), Editor.moExpres);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    EXPECT_NE(next, Editor.moExpres) << "Tab moves on";
+    EXPECT_TRUE(next && Editor.isAncestorOf(next));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), Editor.moExpres) << "Shift+Tab moves back";
+    EXPECT_EQ(Editor.moExpres->toPlainText(), QStringLiteral("A\nsecond line"));
+}
+
 TEST_F(TExprEditorTest, ClosingTheParameterDialogResetsTheEditor)
 {
     Editor.tbOper->setCurrentIndex(1);
