@@ -13,7 +13,28 @@
 
 #include <memory>
 
+// Made at build time from translations/qtdialogs_it.ts.
+extern const unsigned char QtDialogsItalian[];
+extern const int QtDialogsItalian_SIZE;
+
 namespace {
+const QLocale kItalian(QLocale::Italian, QLocale::Italy);
+
+// Qt's dialogs speak Italian whatever the system's language; while one is open the default locale
+// is Italian too, so that the numbers it shows ("3,53mm") and the file types it names from the
+// MIME database ("Sconosciuto") match its captions. It must exist before the dialog is made:
+// a widget takes its locale when it is created.
+class TItalianDialogLocale {
+public:
+    TItalianDialogLocale() { QLocale::setDefault(kItalian); }
+    ~TItalianDialogLocale() { QLocale::setDefault(FSaved); }
+    TItalianDialogLocale(const TItalianDialogLocale&) = delete;
+    TItalianDialogLocale& operator=(const TItalianDialogLocale&) = delete;
+
+private:
+    QLocale FSaved;
+};
+
 // "Report files (*.nbp)|*.nbp" becomes "Report files (*.nbp)", one filter per pair.
 QStringList QtFilters(const QString& filter)
 {
@@ -105,6 +126,7 @@ QString TWidgetUserInterface::OpenFileName(const QString& title, const QString& 
 {
     // Qt's own dialog, which gives a typed name without an extension the default one before it
     // looks for the file: "dodici" opens "dodici.nbp".
+    TItalianDialogLocale italian;
     QFileDialog dialog(nullptr, title);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -120,6 +142,7 @@ QString TWidgetUserInterface::SaveFileName(const QString& title, const QString& 
                                            int& filterIndex, const TSaveNameRule& finalName)
 {
     const QStringList filters = QtFilters(filter);
+    TItalianDialogLocale italian;
     TSaveDialog dialog(title, filters, finalName);
     if (!defaultExt.isEmpty())
         dialog.setDefaultSuffix(defaultExt);
@@ -144,6 +167,7 @@ bool TWidgetUserInterface::PrintDialog(TPrintDialogData& data)
     printer.setCopyCount(data.Copies);
     printer.setCollateCopies(data.Collate);
     printer.setPageOrder(data.Reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+    TItalianDialogLocale italian;
     QPrintDialog dialog(&printer);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setMinMax(data.MinPage, data.MaxPage);
@@ -170,17 +194,36 @@ std::unique_ptr<QTranslator>& QtTranslator()
     static std::unique_ptr<QTranslator> translator;
     return translator;
 }
+
+// The captions Qt's Italian catalogue lacks ("Pagine", "Stampa fronte/retro", "Avanzate"...).
+std::unique_ptr<QTranslator>& OwnTranslator()
+{
+    static std::unique_ptr<QTranslator> translator;
+    return translator;
+}
+
+void InstallOwnTranslations()
+{
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QtDialogsItalian, QtDialogsItalian_SIZE))
+        return;
+    QCoreApplication::installTranslator(translator.get());
+    OwnTranslator() = std::move(translator);
+}
 } // namespace
 
 bool InstallQtTranslations()
 {
     if (!QCoreApplication::instance())
         return false;
+    RemoveQtTranslations();
+    // The translator installed last is asked first: ours goes in before Qt's, so that Qt's own
+    // entries win wherever it has them.
+    InstallOwnTranslations();
     auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (!translator->load(kItalian, QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return false;
-    RemoveQtTranslations();
     QCoreApplication::installTranslator(translator.get());
     QtTranslator() = std::move(translator);
     return true;
@@ -188,7 +231,9 @@ bool InstallQtTranslations()
 
 void RemoveQtTranslations()
 {
-    if (QtTranslator() && QCoreApplication::instance())
-        QCoreApplication::removeTranslator(QtTranslator().get());
-    QtTranslator().reset();
+    for (std::unique_ptr<QTranslator>* translator : {&QtTranslator(), &OwnTranslator()}) {
+        if (*translator && QCoreApplication::instance())
+            QCoreApplication::removeTranslator(translator->get());
+        translator->reset();
+    }
 }

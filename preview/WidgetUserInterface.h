@@ -16,6 +16,7 @@ public:
 };
 
 // Qt's own texts (file and print dialogs, standard buttons) in Italian, as every other text of
-// the program; false when the translations are not installed.
+// the program, with the project's own for the captions Qt's catalogue lacks; false when Qt's
+// translations are not installed.
 bool InstallQtTranslations();
 void RemoveQtTranslations();

@@ -4,6 +4,7 @@ set -euo pipefail
 packages=(
   cmake g++ ninja-build ccache pkg-config
   qt6-base-dev libgl-dev qt6-translations-l10n
+  qt6-l10n-tools # lrelease compiles the Italian captions Qt's own catalogue lacks
   libjpeg-dev
   libcups2-dev # a finished print document goes to the printer through CUPS
   fonts-liberation2 fontconfig

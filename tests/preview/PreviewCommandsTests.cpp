@@ -24,17 +24,78 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 
 using namespace PreviewTest;
 
 namespace {
+// The rows of a file list, a line of texts each: name, size, type, date.
+QStringList FileRows(const QTreeView* view)
+{
+    QStringList rows;
+    const QAbstractItemModel* model = view->model();
+    for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(view->rootIndex()); ++c)
+            cells << model->index(r, c, view->rootIndex()).data().toString();
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+// Every caption a user may read in a dialog, on every tab: labels, buttons, group and tab
+// titles, list lines, spin box texts, tips and the cells of file lists.
+QStringList Captions(const QWidget* dialog)
+{
+    QStringList texts;
+    for (const QWidget* w : dialog->findChildren<QWidget*>()) {
+        if (auto* label = qobject_cast<const QLabel*>(w))
+            texts << label->text();
+        if (auto* button = qobject_cast<const QAbstractButton*>(w))
+            texts << button->text();
+        if (auto* group = qobject_cast<const QGroupBox*>(w))
+            texts << group->title();
+        if (auto* tabs = qobject_cast<const QTabWidget*>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                texts << tabs->tabText(i);
+        if (auto* box = qobject_cast<const QComboBox*>(w))
+            for (int i = 0; i < box->count(); ++i)
+                texts << box->itemText(i);
+        if (auto* spin = qobject_cast<const QAbstractSpinBox*>(w))
+            texts << spin->text();
+        if (auto* files = qobject_cast<const QTreeView*>(w))
+            for (const QString& row : FileRows(files))
+                texts << row.split(u'|');
+        texts << w->toolTip();
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+// True once the file list shows both entries of the folder with their types, which Qt reads in
+// the background.
+bool TypesShown(const QWidget* dialog)
+{
+    const auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view || !view->model())
+        return false;
+    int typed = 0;
+    for (const QString& row : FileRows(view))
+        typed += row.section(u'|', 2, 2).isEmpty() ? 0 : 1;
+    return typed == 2;
+}
+
 // What the search dialog showed when it opened.
 struct TDialogState {
     QString Caption, Text;
@@ -741,4 +802,92 @@ TEST_F(TPreviewCommandsTest, QtsOwnDialogTextsAreItalian)
     EXPECT_EQ(buttons.button(QDialogButtonBox::Save)->text().remove(u'&'), "Salva");
     EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove(u'&'), "Annulla");
     EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print"), "Stampa");
+}
+
+TEST_F(TPreviewCommandsTest, ThePrintDialogItsPropertiesAndItsFileChooserShowNoEnglishCaption)
+{
+    // The folder of the PDF file the dialog offers holds a folder and a file of no known type.
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("cartella")));
+    QFile unknown(folder.filePath(QStringLiteral("dati.nbp")));
+    ASSERT_TRUE(unknown.open(QIODevice::WriteOnly));
+    unknown.write(QByteArray("\x01\x02\xfe\xff", 4));
+    unknown.close();
+    InstallPrinter(std::make_unique<TQtPrinter>(folder.filePath(QStringLiteral("stampa.pdf"))));
+    AddPage(*Report);
+    TStandardPreview& p = Show();
+    const QLocale before;
+    TWidgetUserInterface ui;
+    TUserInterface* recording = SetUserInterface(&ui);
+    // Stampa, its options, Proprietà and back, "..." and back, then Annulla, clicked as the user
+    // does; the two inner dialogs run their own loops, so their buttons are clicked from the
+    // event loop.
+    QStringList captions;
+    int step = 0;
+    int waits = 0;
+    auto clickLater = [](QAbstractButton* button) {
+        ASSERT_TRUE(button);
+        QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+    };
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        auto* print = qobject_cast<QPrintDialog*>(modal);
+        if (print && step == 0) {
+            for (QPushButton* b : print->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("&Opzioni >>"))
+                    QTest::mouseClick(b, Qt::LeftButton);
+            captions << Captions(print);
+            clickLater(print->findChild<QPushButton*>(QStringLiteral("properties")));
+            step = 1;
+        } else if (!print && step == 1) {
+            captions << Captions(modal);
+            static_cast<QDialog*>(modal)->reject();
+            step = 2;
+        } else if (print && step == 2) {
+            clickLater(print->findChild<QToolButton*>(QStringLiteral("fileBrowser")));
+            step = 3;
+        } else if (!print && step == 3 && (TypesShown(modal) || ++waits > 250)) {
+            captions << Captions(modal);
+            static_cast<QDialog*>(modal)->reject();
+            step = 4;
+        } else if (print && step == 4) {
+            print->reject();
+            step = 5;
+        }
+    });
+    timer.start(20);
+    QTest::keyClick(&p, Qt::Key_F2);
+    SetUserInterface(recording);
+    ASSERT_EQ(step, 5) << "every dialog was opened and closed";
+    EXPECT_TRUE(waits <= 250) << "the file list showed its types";
+    // Each row: a caption Qt's Italian catalogue lacks, and the Italian one shown instead.
+    struct Row {
+        const char* Name;
+        QString English, Italian;
+    };
+    const Row rows[] = {
+        {"page list of the range", "Pages", "Pagine"},
+        {"double-sided group", "Double Sided Printing", "Stampa fronte/retro"},
+        {"single-sided choice", "Off", "Disattivata"},
+        {"long side choice", "Long side binding", "Rilegatura sul lato lungo"},
+        {"short side choice", "Short side binding", "Rilegatura sul lato corto"},
+        {"properties' last tab", "Advanced", "Avanzate"},
+        {"type of a folder", "Folder", "Cartella"},
+        {"type of a file of no known type", "unknown", "Sconosciuto"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_FALSE(captions.contains(row.English, Qt::CaseSensitive));
+        EXPECT_TRUE(captions.contains(row.Italian, Qt::CaseSensitive));
+    }
+    // Paper width and height and the four margins, with a decimal comma.
+    EXPECT_EQ(captions.filter(QRegularExpression(QStringLiteral("^\\d+\\.\\d+mm$"))), QStringList());
+    EXPECT_EQ(captions.filter(QRegularExpression(QStringLiteral("^\\d+,\\d+mm$"))).size(), 6);
+    EXPECT_EQ(QLocale().name(), before.name()) << "the program's own locale is back";
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("stampa.pdf")))) << "cancelled";
+    PrinterSettings().LoadPrinterList(nullptr);
+    InstallPrinter(nullptr);
 }
