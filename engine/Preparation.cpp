@@ -167,7 +167,11 @@ bool TnbReport::PrepareReport()
             RunPreparation(nullptr);
         } else {
             setUpWindow(QStringLiteral("Esecuzione 1° passo:"));
-            window->RunModal(this);
+            // The final pass runs in this window and leaves its result there: a Cancel that
+            // stopped it keeps only the pages built until then, as in a single pass. A Cancel
+            // in the first pass only cut the counting, and the final pass ran whole.
+            if (window->RunModal(this) == mrCancel)
+                result = false;
         }
     } else {
         if (outermost)
