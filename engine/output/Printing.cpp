@@ -32,6 +32,24 @@ QString JobTitle(const TnbReport& report)
                                   : QStringLiteral("NimboReport- ") + report.Title;
 }
 
+// A range that holds none of the prepared pages would print nothing and look printed: the host
+// or the user is told which range was asked and which pages there are.
+void CheckPrintRange(int32_t fromPage, int32_t toPage, int32_t pageCount)
+{
+    if (std::max(fromPage, 1) <= std::min(toPage, pageCount))
+        return;
+    QString text = QStringLiteral("Nessuna pagina da stampare: sono state chieste le pagine da %1 a %2, ")
+                       .arg(fromPage)
+                       .arg(toPage);
+    if (pageCount == 0)
+        text += QStringLiteral("ma il report non ha pagine preparate.");
+    else if (pageCount == 1)
+        text += QStringLiteral("ma il report ha solo la pagina 1.");
+    else
+        text += QStringLiteral("ma il report ha le pagine da 1 a %1.").arg(pageCount);
+    throw Exception(text);
+}
+
 void RemoveFromPreviewList(TComponent* window)
 {
     auto& list = Globals().PreviewList;
@@ -189,6 +207,7 @@ void TnbReport::ShowPreparedReport()
 void TnbReport::PrintPreparedReport(int32_t fromPage, int32_t toPage, int32_t copies, bool collate, bool reverse)
 {
     RequireGuiApplication();
+    CheckPrintRange(fromPage, toPage, EMFPages->Count());
     Terminated = false;
     PrintFromPage = fromPage;
     PrintToPage = toPage;
@@ -250,15 +269,13 @@ void TnbReport::ExecutePrintJob(int32_t fromPage, int32_t toPage, int32_t copies
     e.ActiveReport = this;
     settings.LoadPrinterList(printer);
 
-    // A range that starts before the first page starts at it; a range or a report without pages
-    // prints nothing and starts no document.
+    // A range that starts before the first page starts at it; one that ends after the last ends
+    // there.
+    CheckPrintRange(fromPage, toPage, EMFPages->Count());
     const int first = std::max(0, fromPage - 1);
     const int last = std::min(toPage - 1, EMFPages->Count() - 1);
-    const int count = last - first + 1;
-    if (count <= 0)
-        return;
-    const TPrintOrder order{.First = first, .Count = count, .Copies = std::max(1, copies), .Collate = collate,
-                            .Reverse = reverse};
+    const TPrintOrder order{.First = first, .Count = last - first + 1, .Copies = std::max(1, copies),
+                            .Collate = collate, .Reverse = reverse};
 
     TPrintJob job(*this, *printer, window.get());
     job.StartOnPaperOf(order.PageAt(0));
