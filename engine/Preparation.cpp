@@ -65,20 +65,6 @@ void CloseAllCanvases(TnbReport& report)
     e.OutputPageIndex = PreparedCount(report);
     e.AppendToLastPage = false;
 }
-// Tells whether a component has been freed meanwhile.
-class TFreeWatch : public TComponent {
-public:
-    explicit TFreeWatch(TComponent* watched) { FreeNotification(watched); }
-    bool Freed = false;
-
-protected:
-    void Notification(TComponent* component, TOperation operation) override
-    {
-        TComponent::Notification(component, operation);
-        if (operation == opRemove)
-            Freed = true;
-    }
-};
 } // namespace
 
 void SetPreparationError(const QString& detail)
