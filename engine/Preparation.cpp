@@ -65,20 +65,6 @@ void CloseAllCanvases(TnbReport& report)
     e.OutputPageIndex = PreparedCount(report);
     e.AppendToLastPage = false;
 }
-// Tells whether a component has been freed meanwhile.
-class TFreeWatch : public TComponent {
-public:
-    explicit TFreeWatch(TComponent* watched) { FreeNotification(watched); }
-    bool Freed = false;
-
-protected:
-    void Notification(TComponent* component, TOperation operation) override
-    {
-        TComponent::Notification(component, operation);
-        if (operation == opRemove)
-            Freed = true;
-    }
-};
 } // namespace
 
 void SetPreparationError(const QString& detail)
@@ -167,7 +153,11 @@ bool TnbReport::PrepareReport()
             RunPreparation(nullptr);
         } else {
             setUpWindow(QStringLiteral("Esecuzione 1° passo:"));
-            window->RunModal(this);
+            // The final pass runs in this window and leaves its result there: a Cancel that
+            // stopped it keeps only the pages built until then, as in a single pass. A Cancel
+            // in the first pass only cut the counting, and the final pass ran whole.
+            if (window->RunModal(this) == mrCancel)
+                result = false;
         }
     } else {
         if (outermost)

@@ -6,6 +6,8 @@
 #include "engine/expr/Expr.h"
 #include "engine/data/FieldText.h"
 #include "engine/expr/FormatValue.h"
+#include "engine/Globals.h"
+#include "engine/output/ProgressForm.h"
 #include "engine/template/Page.h"
 #include "engine/template/Pages.h"
 #include "engine/data/Values.h"
@@ -65,6 +67,10 @@ TnbReport::~TnbReport()
     e.ActiveReport = nullptr;
     if (e.RunningReport == this)
         e.RunningReport = nullptr;
+    // Freed while the progress window runs a job of it (a host's timer): its Cancel reaches
+    // nothing now.
+    if (TProgressForm* window = Globals().ProgressForm.get(); window && window->Report == this)
+        window->Report = nullptr;
     std::erase(LiveReports(), this);
     RemoveExpressionHandler(this);
     InstallExpressionHandler(LiveReports().empty() ? nullptr : LiveReports().back());

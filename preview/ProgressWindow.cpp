@@ -11,6 +11,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -58,25 +59,39 @@ void CentreOnScreen(QDialog& dialog)
 
 // Shows the dialog modally and runs work from a message it posts to itself (1025). The loop ends
 // only when the work has returned, with the result it leaves; an exception of the work ends the
-// loop too and is raised again here, so the window never stays behind.
-void RunWorkModally(QDialog& dialog, bool& working, const std::function<void()>& work,
+// loop too and is raised again here, so the window never stays behind. The window counts as
+// working from the start of its loop: a Cancel that comes before the message (a host's
+// zero-delay timer) only sets its flags, and the work then finds them. Returns whether the work
+// ran; when something else ended the loop first, the message left behind runs nothing.
+bool RunWorkModally(QDialog& dialog, bool& working, const std::function<void()>& work,
                     const std::function<int()>& finalResult)
 {
-    std::exception_ptr error;
+    struct TRun {
+        bool Ended = false;
+        bool Ran = false;
+        std::exception_ptr Error;
+    };
+    const auto run = std::make_shared<TRun>();
     CentreOnScreen(dialog);
-    Application::PostCall(&dialog, [&] {
-        working = true;
+    working = true;
+    Application::PostCall(&dialog, [run, &dialog, &working, work, finalResult] {
+        if (run->Ended)
+            return;
+        run->Ran = true;
         try {
             work();
         } catch (...) {
-            error = std::current_exception();
+            run->Error = std::current_exception();
         }
         working = false;
         dialog.done(finalResult());
     });
     dialog.exec();
-    if (error)
-        std::rethrow_exception(error);
+    run->Ended = true;
+    working = false;
+    if (run->Error)
+        std::rethrow_exception(run->Error);
+    return run->Ran;
 }
 } // namespace
 
@@ -107,7 +122,7 @@ void TProgressWindow::SetLabel(const QString& text)
 void TProgressWindow::SetModalResult(int result)
 {
     TProgressForm::SetModalResult(result);
-    // While the work runs, a result only waits: the window closes when the work has returned.
+    // While the window runs its work, a result only waits: it closes when the work has returned.
     if (!FWorking && result != 0 && isVisible())
         done(result);
 }
@@ -126,13 +141,20 @@ int TProgressWindow::RunModal(TnbReport* report)
 {
     Report = report;
     FModalResult = 0;
-    RunWorkModally(
+    struct TEndRun {
+        TProgressForm& window;
+        ~TEndRun() { window.Report = nullptr; }
+    } endRun{*this};
+    const bool ran = RunWorkModally(
         *this, FWorking,
         [this] {
             if (OnWork)
                 OnWork(this);
         },
         [this] { return FModalResult != 0 ? FModalResult : int(mrOk); });
+    // A loop ended before its work began built or printed nothing: that is no success.
+    if (!ran)
+        FModalResult = mrCancel;
     return FModalResult;
 }
 

@@ -32,6 +32,24 @@ QString JobTitle(const TnbReport& report)
                                   : QStringLiteral("NimboReport- ") + report.Title;
 }
 
+// A range that holds none of the prepared pages would print nothing and look printed: the host
+// or the user is told which range was asked and which pages there are.
+void CheckPrintRange(int32_t fromPage, int32_t toPage, int32_t pageCount)
+{
+    if (std::max(fromPage, 1) <= std::min(toPage, pageCount))
+        return;
+    QString text = QStringLiteral("Nessuna pagina da stampare: sono state chieste le pagine da %1 a %2, ")
+                       .arg(fromPage)
+                       .arg(toPage);
+    if (pageCount == 0)
+        text += QStringLiteral("ma il report non ha pagine preparate.");
+    else if (pageCount == 1)
+        text += QStringLiteral("ma il report ha solo la pagina 1.");
+    else
+        text += QStringLiteral("ma il report ha le pagine da 1 a %1.").arg(pageCount);
+    throw Exception(text);
+}
+
 void RemoveFromPreviewList(TComponent* window)
 {
     auto& list = Globals().PreviewList;
@@ -58,8 +76,8 @@ struct TPrintOrder {
 // One print job: the drawing-only preview window, the range and the first-page flag.
 class TPrintJob {
 public:
-    TPrintJob(TnbReport& report, TPrinter& printer, TnbPreviewWindow* window)
-        : FReport(report), FPrinter(printer), FWindow(window)
+    TPrintJob(TnbReport& report, const TFreeWatch& reportGone, TPrinter& printer, TnbPreviewWindow* window)
+        : FReport(report), FReportGone(reportGone), FPrinter(printer), FWindow(window)
     {
     }
 
@@ -117,15 +135,18 @@ public:
         FFirstPage = false;
     }
 
-    // Prints the job's pages in their order; false when the user cancelled after a page.
+    // Prints the job's pages in their order; false when the user cancelled after a page, or the
+    // host freed the report while the page's messages ran (then nothing of it is touched again).
     bool PrintPages(const TPrintOrder& order)
     {
         const int64_t total = order.Total();
         for (int64_t k = 0; k < total; ++k) {
             PrintPage(order.PageAt(k));
+            if (FReportGone.Freed)
+                return false;
             if (FReport.OnProgress)
                 FReport.OnProgress(int((k + 1) * 100 / total));
-            if (FReport.Terminated)
+            if (FReportGone.Freed || FReport.Terminated)
                 return false;
         }
         return true;
@@ -135,6 +156,7 @@ public:
 
 private:
     TnbReport& FReport;
+    const TFreeWatch& FReportGone;
     TPrinter& FPrinter;
     TnbPreviewWindow* FWindow;
 };
@@ -189,35 +211,52 @@ void TnbReport::ShowPreparedReport()
 void TnbReport::PrintPreparedReport(int32_t fromPage, int32_t toPage, int32_t copies, bool collate, bool reverse)
 {
     RequireGuiApplication();
+    CheckPrintRange(fromPage, toPage, EMFPages->Count());
     Terminated = false;
     PrintFromPage = fromPage;
     PrintToPage = toPage;
     PrintCopies = copies;
     PrintCollate = collate;
     PrintReverse = reverse;
+    // The host's events run before and during the job; one of them may free the report (a timer,
+    // its window closing). The job then stops as if cancelled and nothing of the report is
+    // touched again.
+    TFreeWatch gone(this);
     struct TResetTerminated {
         TnbReport& report;
-        ~TResetTerminated() { report.Terminated = false; }
-    } reset{*this};
+        const TFreeWatch& gone;
+        ~TResetTerminated()
+        {
+            if (!gone.Freed)
+                report.Terminated = false;
+        }
+    } reset{*this, gone};
     TProgressForm* window = Globals().ProgressForm.get();
     if (OnProgress || !ShowProgress || !window) {
         Application::ProcessMessages();
-        RunPrint(nullptr);
+        if (!gone.Freed)
+            RunPrint(nullptr);
         return;
     }
     window->SetCaption(Title.isEmpty() ? QStringLiteral("Report in preparazione")
                                        : QStringLiteral("Report in preparazione - ") + Title);
     window->CaptionPrefix = QStringLiteral("Pagina in stampa:");
     window->SetLabel(window->CaptionPrefix);
-    window->OnWork = [this](TProgressForm* sender) { RunPrint(sender); };
+    window->OnWork = [this, &gone](TProgressForm* sender) {
+        if (!gone.Freed)
+            RunPrint(sender);
+    };
     Application::ProcessMessages();
-    window->RunModal(this);
+    if (!gone.Freed)
+        window->RunModal(this);
 }
 
 void TnbReport::RunPrint(TProgressForm* sender)
 {
+    TFreeWatch gone(this);
     Application::ProcessMessages();
-    ExecutePrintJob(PrintFromPage, PrintToPage, PrintCopies, PrintCollate, PrintReverse);
+    if (!gone.Freed)
+        ExecutePrintJob(PrintFromPage, PrintToPage, PrintCopies, PrintCollate, PrintReverse);
     if (sender)
         sender->SetModalResult(mrOk);
 }
@@ -227,10 +266,21 @@ void TnbReport::ExecutePrintJob(int32_t fromPage, int32_t toPage, int32_t copies
     TPrinter* printer = Printer();
     if (!printer)
         throw Exception(QStringLiteral("Nessuna stampante installata"));
-    // Owned by the report and freed by the job, whatever happens.
-    std::unique_ptr<TnbPreviewWindow> window;
-    if (const TnbPreviewClass& previewClass = PreviewClass())
-        window.reset(previewClass(this));
+    // Owned by the report and freed by the job, whatever happens; a report freed during the job
+    // has freed it already.
+    const TnbPreviewClass& previewClass = PreviewClass();
+    TnbPreviewWindow* window = previewClass ? previewClass(this) : nullptr;
+    TFreeWatch windowGone(window);
+    struct TFreeWindow {
+        TnbPreviewWindow* window;
+        const TFreeWatch& gone;
+        ~TFreeWindow()
+        {
+            if (!gone.Freed)
+                delete window;
+        }
+    } freeWindow{window, windowGone};
+    TFreeWatch reportGone(this);
     TPrinterSettings& settings = PrinterSettings();
     settings.SelectPrinter(printer->PrinterIndex());
 
@@ -245,22 +295,20 @@ void TnbReport::ExecutePrintJob(int32_t fromPage, int32_t toPage, int32_t copies
     bool continuePrint = true;
     if (OnBeforePrint)
         OnBeforePrint(continuePrint);
-    if (!continuePrint)
+    if (reportGone.Freed || !continuePrint)
         return;
     e.ActiveReport = this;
     settings.LoadPrinterList(printer);
 
-    // A range that starts before the first page starts at it; a range or a report without pages
-    // prints nothing and starts no document.
+    // A range that starts before the first page starts at it; one that ends after the last ends
+    // there.
+    CheckPrintRange(fromPage, toPage, EMFPages->Count());
     const int first = std::max(0, fromPage - 1);
     const int last = std::min(toPage - 1, EMFPages->Count() - 1);
-    const int count = last - first + 1;
-    if (count <= 0)
-        return;
-    const TPrintOrder order{.First = first, .Count = count, .Copies = std::max(1, copies), .Collate = collate,
-                            .Reverse = reverse};
+    const TPrintOrder order{.First = first, .Count = last - first + 1, .Copies = std::max(1, copies),
+                            .Collate = collate, .Reverse = reverse};
 
-    TPrintJob job(*this, *printer, window.get());
+    TPrintJob job(*this, reportGone, *printer, window);
     job.StartOnPaperOf(order.PageAt(0));
     printer->Title = JobTitle(*this);
     // The job's documents are held back until its end: a job that is cancelled or fails leaves

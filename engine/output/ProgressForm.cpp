@@ -12,10 +12,16 @@ int TProgressForm::RunModal(TnbReport* report)
     Report = report;
     FModalResult = 0;
     FRunning = true;
+    // The report is the window's only while it runs: a Cancel after the run reaches none, and
+    // the report may be freed by then.
     struct Done {
-        bool& running;
-        ~Done() { running = false; }
-    } done{FRunning};
+        TProgressForm& window;
+        ~Done()
+        {
+            window.FRunning = false;
+            window.Report = nullptr;
+        }
+    } done{*this};
     if (OnWork)
         OnWork(this);
     return FModalResult;

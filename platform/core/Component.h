@@ -51,6 +51,22 @@ private:
     bool FLoading = false;
 };
 
+// Tells whether a component has been freed meanwhile: work that lets the host's events run (a
+// modal loop, pending messages) finds out before it touches the component again.
+class TFreeWatch : public TComponent {
+public:
+    explicit TFreeWatch(TComponent* watched) { FreeNotification(watched); }
+    bool Freed = false;
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override
+    {
+        TComponent::Notification(component, operation);
+        if (operation == opRemove)
+            Freed = true;
+    }
+};
+
 bool SameTextAscii(const QString& a, const QString& b);
 // Folds only a-z: names compare as the stored formats wrote them, whatever the locale.
 QString UpperAscii(const QString& text);

@@ -9,11 +9,15 @@
 #include "engine/output/Printing.h"
 #include "platform/core/Exception.h"
 #include "platform/gui/Printer.h"
+#include "platform/gui/QtPrinter.h"
+#include "preview/ProgressWindow.h"
 #include "support/ApplicationChild.h"
 #include "support/FakePage.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <functional>
@@ -153,6 +157,79 @@ TEST_F(TPreviewFormTest, AReportFreedWhileItsModalPreviewShowsClosesThePreview)
         if (!row.FreeOwner)
             delete owner;
     }
+}
+
+TEST_F(TPreviewFormTest, AReportFreedWhileItsPreviewPrintsStopsThePrintAndClosesThePreview)
+{
+    // The user prints from the preview of ShowReport into a PDF file; while the job's progress
+    // window runs, a host's timer frees the report, or the window that owns it. The job stops as
+    // a cancelled one does (no file), the preview closes, and nothing touches the freed report
+    // (the sanitizers' build sees any access).
+    struct Row {
+        const char* Name;
+        bool FreeOwner;
+    };
+    const Row rows[] = {{"the report itself", false}, {"the window that owns it", true}};
+    QDir().mkpath(QStringLiteral(NB_TEST_OUTPUT_DIR));
+    const QString file = QStringLiteral(NB_TEST_OUTPUT_DIR "/liberato.pdf");
+    InstallPrinter(std::make_unique<TQtPrinter>(file));
+    auto* progress = dynamic_cast<TProgressWindow*>(Globals().ProgressForm.get());
+    ASSERT_NE(progress, nullptr);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        QFile::remove(file);
+        QStringList log;
+        auto* owner = new TComponent;
+        auto* report = new TnbReport(owner);
+        report->Pages->Clear();
+        report->Pages->Append(std::make_unique<TFakePage>(report, log, 4, "A"));
+        Recorded().PrintConfirm = true;
+        Recorded().PrintChoice = {.OutputFileName = file, .MinPage = 1, .MaxPage = 4, .FromPage = 1, .ToPage = 4,
+                                  .Copies = 1, .AllPages = true};
+        QPointer<TStandardPreview> preview;
+        QString labelWhenFreed;
+        bool freed = false;
+        // Stampa, once the preview shows.
+        QTimer press;
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            TStandardPreview* window = Listed(0);
+            if (!window || !window->isVisible())
+                return;
+            press.stop();
+            preview = window;
+            QTest::mouseClick(window->PrintBtn, Qt::LeftButton);
+        });
+        // The host frees the report after the job's first page.
+        QTimer host;
+        QObject::connect(&host, &QTimer::timeout, [&] {
+            if (freed || !progress->isVisible() || progress->Label1->text() != "Pagina in stampa:  1")
+                return;
+            freed = true;
+            labelWhenFreed = progress->Label1->text();
+            if (row.FreeOwner)
+                delete owner;
+            else
+                delete report;
+        });
+        press.start(0);
+        host.start(0);
+        report->ShowReport();
+        host.stop();
+        ASSERT_TRUE(freed) << "the print never reached its first page";
+        EXPECT_FALSE(progress->isVisible());
+        EXPECT_EQ(progress->Report, nullptr) << "the window's cancel reaches no freed report";
+        EXPECT_TRUE(Globals().PreviewList.empty());
+        EXPECT_TRUE(!preview || !preview->isVisible()) << "the preview closes when its report goes";
+        EXPECT_FALSE(QFile::exists(file)) << "the job stopped as a cancelled one";
+        EXPECT_FALSE(Engine().IsPrinting);
+        EXPECT_TRUE(Recorded().Messages.empty()) << Recorded().Messages.at(0).Text.toStdString();
+        Pump();
+        EXPECT_FALSE(preview);
+        if (!row.FreeOwner)
+            delete owner;
+    }
+    PrinterSettings().LoadPrinterList(nullptr);
+    InstallPrinter(nullptr);
 }
 
 TEST_F(TPreviewFormTest, ANonModalPreviewKeepsItsOwnCopyOfThePages)

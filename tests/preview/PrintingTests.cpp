@@ -135,11 +135,10 @@ TEST_F(TPrintingTest, CopiesAndCollationOrderThePages)
         /* 2 */ {1, 3, 2, false, {1, 1, 2, 2, 3, 3}, {1, 16, 1, 33, 2, 50, 2, 66, 3, 83, 3, 100}},
         /* 3 a range beyond the last page ends there */ {2, 9, 1, true, {2, 3}, {2, 50, 3, 100}},
         /* 4 a range before the first page starts there */ {0, 1, 1, true, {1}, {1, 100}},
-        /* 5 no page in the range: no document */ {3, 2, 1, true, {}, {}},
-        /* 6 reversed, collated */ {1, 3, 2, true, {3, 2, 1, 3, 2, 1}, {3, 16, 2, 33, 1, 50, 3, 66, 2, 83, 1, 100}, true},
-        /* 7 reversed, not collated */
+        /* 5 reversed, collated */ {1, 3, 2, true, {3, 2, 1, 3, 2, 1}, {3, 16, 2, 33, 1, 50, 3, 66, 2, 83, 1, 100}, true},
+        /* 6 reversed, not collated */
         {1, 3, 2, false, {3, 3, 2, 2, 1, 1}, {3, 16, 3, 33, 2, 50, 2, 66, 1, 83, 1, 100}, true},
-        /* 8 reversed, a range beyond the last page */ {2, 9, 1, true, {3, 2}, {3, 50, 2, 100}, true},
+        /* 7 reversed, a range beyond the last page */ {2, 9, 1, true, {3, 2}, {3, 50, 2, 100}, true},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
         Printer->PrintedPages.clear();
@@ -412,6 +411,63 @@ TEST_F(TPdfPrintingTest, ACancelledOrFailedJobLeavesNoFile)
         }
         EXPECT_FALSE(Engine().IsPrinting);
         EXPECT_FALSE(Report->Terminated);
+    }
+}
+
+TEST_F(TPdfPrintingTest, ARangeWithoutAPageIsRefusedNamingItAndThePages)
+{
+    // A range that holds no prepared page would print nothing and return as if printed; one that
+    // overlaps the pages prints the pages it holds.
+    struct Row {
+        const char* Name;
+        int Pages, From, To;
+        bool Window; // in the progress window, as the preview prints
+        const char* Error; // none: printed
+        int Sheets;
+    };
+    const Row rows[] = {
+        {"before any preparation", 0, 1, 1, false,
+         "Nessuna pagina da stampare: sono state chieste le pagine da 1 a 1, ma il report non ha pagine preparate.", 0},
+        {"pages 5 to 9 of 3", 3, 5, 9, false,
+         "Nessuna pagina da stampare: sono state chieste le pagine da 5 a 9, ma il report ha le pagine da 1 a 3.", 0},
+        {"pages 5 to 9 of 3, in the progress window", 3, 5, 9, true,
+         "Nessuna pagina da stampare: sono state chieste le pagine da 5 a 9, ma il report ha le pagine da 1 a 3.", 0},
+        {"pages -2 to 0 of 3", 3, -2, 0, false,
+         "Nessuna pagina da stampare: sono state chieste le pagine da -2 a 0, ma il report ha le pagine da 1 a 3.", 0},
+        {"pages 3 to 2 of 3", 3, 3, 2, false,
+         "Nessuna pagina da stampare: sono state chieste le pagine da 3 a 2, ma il report ha le pagine da 1 a 3.", 0},
+        {"page 2 of 1", 1, 2, 2, false,
+         "Nessuna pagina da stampare: sono state chieste le pagine da 2 a 2, ma il report ha solo la pagina 1.", 0},
+        {"pages 2 to 9 of 3 print pages 2 and 3", 3, 2, 9, false, nullptr, 2},
+        {"pages 0 to 1 of 3 print page 1", 3, 0, 1, true, nullptr, 1},
+    };
+    auto* window = dynamic_cast<TProgressWindow*>(Globals().ProgressForm.get());
+    ASSERT_NE(window, nullptr);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const QString file = PrintToPdf(QStringLiteral("intervallo"));
+        Report->EMFPages->Clear();
+        for (int i = 0; i < row.Pages; ++i)
+            AddCornerPage(9);
+        Report->ShowProgress = row.Window;
+        bool windowShown = false;
+        Report->OnBeforePrint = [&](bool&) { windowShown = window->isVisible(); };
+        QString error;
+        try {
+            Report->PrintPreparedReport(row.From, row.To, 1, true);
+        } catch (const Exception& e) {
+            error = e.Message();
+        }
+        EXPECT_EQ(error, row.Error ? QString::fromUtf8(row.Error) : QString());
+        if (row.Error) {
+            EXPECT_FALSE(QFile::exists(file));
+            EXPECT_FALSE(windowShown) << "refused before any job begins";
+        } else {
+            EXPECT_EQ(ReadPdfSheets(file).size(), size_t(row.Sheets));
+            EXPECT_EQ(windowShown, row.Window);
+        }
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_FALSE(Engine().IsPrinting);
     }
 }
 

@@ -4,6 +4,9 @@
 #include "preview/PreviewUnits.h"
 #include "platform/core/Exception.h"
 #include "preview/ProgressWindow.h"
+#include "preview/StandardPreview.h"
+#include "platform/gui/Dialogs.h"
+#include "engine/EngineState.h"
 #include "support/FakePage.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +71,90 @@ TEST_F(TProgressWindowTest, CancelStopsTheBuildAndTheWindowWaitsForTheWork)
         EXPECT_FALSE(Window->isVisible());
         EXPECT_FALSE(Report->Terminated);
         Report->Pages->Clear();
+    }
+}
+
+TEST_F(TProgressWindowTest, ACancelEndsTheBuildAsThePassItStopsSays)
+{
+    // A cancel in the counting pass only cuts the counting: the final pass runs whole and the
+    // build succeeds. A cancel that stops the pass whose pages are kept ends a cancelled build:
+    // false, with the pages built until then, as in a single pass. A host's zero-delay timer
+    // may cancel before the window has begun its work: that is a cancel of the pass to come.
+    enum TWhen { BeforeTheWork, FirstPass, FinalPass };
+    enum TWay { Button, WindowCancel };
+    struct Row {
+        const char* Name;
+        bool TwoPass;
+        TWhen When;
+        TWay Way;
+        bool ShowReport; // through ShowReport, whose preview shows the pages kept
+        bool Result;
+        int Pages;
+    };
+    const Row rows[] = {
+        {"two passes, the button before the work", true, BeforeTheWork, Button, false, true, 5},
+        {"two passes, the window's cancel before the work", true, BeforeTheWork, WindowCancel, false, true, 5},
+        {"two passes, the button in the first pass", true, FirstPass, Button, false, true, 5},
+        {"two passes, the button in the final pass after page 2", true, FinalPass, Button, false, false, 3},
+        {"one pass, the window's cancel before the work", false, BeforeTheWork, WindowCancel, false, false, 0},
+        {"ShowReport, two passes, the button before the work", true, BeforeTheWork, Button, true, true, 5},
+        {"ShowReport, two passes, the button in the final pass", true, FinalPass, Button, true, false, 3},
+    };
+    TScopedRecordingUserInterface ui;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Report->Pages->Clear();
+        Report->TwoPass = row.TwoPass ? -1 : 0;
+        TFakePage* page = AddPage(5);
+        bool cancelled = false, cancelledBeforeWork = false;
+        const uint32_t passesBefore = Engine().BuildPass;
+        auto cancel = [&, row] {
+            cancelled = true;
+            cancelledBeforeWork = Engine().BuildPass == passesBefore;
+            if (row.Way == Button)
+                QTest::mouseClick(Window->Button1, Qt::LeftButton);
+            else
+                Window->Cancel();
+        };
+        if (row.When == BeforeTheWork)
+            QTimer::singleShot(0, Window, cancel);
+        page->OnOutputPage = [&, row](int i) {
+            const bool firstPass = Engine().SuppressDrawing;
+            if (!cancelled && i == 1 && firstPass == (row.When == FirstPass) && row.When != BeforeTheWork)
+                QTimer::singleShot(0, Window, cancel);
+        };
+        int shownPages = -1;
+        bool result = true;
+        if (row.ShowReport) {
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                auto* preview = Globals().PreviewList.empty()
+                                    ? nullptr
+                                    : dynamic_cast<TStandardPreview*>(Globals().PreviewList.front());
+                if (preview && preview->isVisible()) {
+                    shownPages = preview->PageCount();
+                    preview->close();
+                }
+            });
+            closer.start(0);
+            Report->ShowReport();
+        } else {
+            result = Report->PrepareReport();
+        }
+        ASSERT_TRUE(cancelled);
+        EXPECT_EQ(cancelledBeforeWork, row.When == BeforeTheWork) << "the cancel came when the row says";
+        if (row.ShowReport) {
+            EXPECT_EQ(shownPages, row.Pages) << "the preview shows the pages kept";
+            EXPECT_TRUE(ui.Ui.Messages.empty());
+        } else {
+            EXPECT_EQ(result, row.Result);
+            EXPECT_EQ(Report->EMFPages->Count(), row.Pages);
+        }
+        EXPECT_FALSE(Engine().PreparationFailed) << "a cancel is no error";
+        EXPECT_FALSE(Report->Terminated);
+        EXPECT_FALSE(Window->isVisible());
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
