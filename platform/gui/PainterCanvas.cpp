@@ -441,7 +441,10 @@ void TGdiPainter::DrawGlyphs(TGlyphDrawing drawing, const QRawFont& font, const 
     FPainter->drawGlyphRun(QPointF(0, 0), run);
 }
 
-// Fallback faces smaller than the font are drawn scaled up to it, about the origin of the run.
+// Fallback faces smaller than the font are drawn scaled up to it, about the origin of the run,
+// and filled from their outlines, as Qt fills large glyphs itself: the face standing in for a
+// script no installed face has would rasterise its box and scale the image to the whole size it
+// is drawn at, however little of it the device shows.
 void TGdiPainter::DrawFallbackGlyphs(TGlyphDrawing drawing, const TMeasuredFont& m, std::vector<TGlyphs>& fallbacks,
                                      const QTransform& glyphTransform)
 {
@@ -449,6 +452,7 @@ void TGdiPainter::DrawFallbackGlyphs(TGlyphDrawing drawing, const TMeasuredFont&
         return;
     const double up = double(m.PixelSize()) / m.FallbackPixelSize();
     if (up != 1) {
+        drawing = TGlyphDrawing::Outlines;
         FPainter->setWorldTransform(QTransform::fromScale(up, up) * glyphTransform);
         for (TGlyphs& fallback : fallbacks)
             for (QPointF& p : fallback.Positions)

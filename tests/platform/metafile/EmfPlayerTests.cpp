@@ -522,8 +522,8 @@ TEST(EmfPlayer, CharactersTheFontLacksCostWhatTheyAreDrawnAtUnderAHugeFont)
     }
     // Such a font's fallback faces are drawn scaled up from a smaller size, at the places the
     // text gives: Arabic (from DejaVu Sans) beside Latin in a font of 4,096 pixels on a page of
-    // 16,000 looks as in a font of 1,024 on a page of 4,000.
+    // 16,000 looks as in a font of 2,048 on a page of 8,000.
     const QImage large = play(16000, 4096, QStringLiteral("\u0633H"));
-    EXPECT_EQ(large, play(4000, 1024, QStringLiteral("\u0633H")));
+    EXPECT_EQ(large, play(8000, 2048, QStringLiteral("\u0633H")));
     EXPECT_GT(DarkBox(large, large.rect()).width(), 50) << "both letters inked";
 }
