@@ -418,9 +418,7 @@ void TGdiPainter::TextOut(QPointF reference, QStringView text, const int32_t* ad
         if (lacking)
             g = TakeFallbackGlyphs(m, text, glyphs.data(), positions.data(), g, fallbacks);
         DrawGlyphs(drawing, m.RawFont(), glyphs.constData(), positions.constData(), g);
-        for (const TGlyphs& fallback : fallbacks)
-            DrawGlyphs(drawing, fallback.Font, fallback.Indexes.data(), fallback.Positions.data(),
-                       int(fallback.Indexes.size()));
+        DrawFallbackGlyphs(drawing, m, fallbacks, glyphTransform);
         DrawTextDecoration(m.RawFont(), startX, total, baseline);
     }
     if (clipped)
@@ -441,6 +439,30 @@ void TGdiPainter::DrawGlyphs(TGlyphDrawing drawing, const QRawFont& font, const 
     run.setRawData(glyphs, positions, count);
     FPainter->setPen(ColorOfRef(TextColor));
     FPainter->drawGlyphRun(QPointF(0, 0), run);
+}
+
+// Fallback faces smaller than the font are drawn scaled up to it, about the origin of the run,
+// and filled from their outlines, as Qt fills large glyphs itself: the face standing in for a
+// script no installed face has would rasterise its box and scale the image to the whole size it
+// is drawn at, however little of it the device shows.
+void TGdiPainter::DrawFallbackGlyphs(TGlyphDrawing drawing, const TMeasuredFont& m, std::vector<TGlyphs>& fallbacks,
+                                     const QTransform& glyphTransform)
+{
+    if (fallbacks.empty())
+        return;
+    const double up = double(m.PixelSize()) / m.FallbackPixelSize();
+    if (up != 1) {
+        drawing = TGlyphDrawing::Outlines;
+        FPainter->setWorldTransform(QTransform::fromScale(up, up) * glyphTransform);
+        for (TGlyphs& fallback : fallbacks)
+            for (QPointF& p : fallback.Positions)
+                p /= up;
+    }
+    for (const TGlyphs& fallback : fallbacks)
+        DrawGlyphs(drawing, fallback.Font, fallback.Indexes.data(), fallback.Positions.data(),
+                   int(fallback.Indexes.size()));
+    if (up != 1)
+        FPainter->setWorldTransform(glyphTransform);
 }
 
 // Characters the font lacks (glyph 0, its empty box) move to runs of the faces that have them,

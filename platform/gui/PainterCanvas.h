@@ -133,6 +133,8 @@ private:
     };
     void DrawGlyphs(TGlyphDrawing drawing, const QRawFont& font, const quint32* glyphs, const QPointF* positions,
                     int count);
+    void DrawFallbackGlyphs(TGlyphDrawing drawing, const TMeasuredFont& m, std::vector<TGlyphs>& fallbacks,
+                            const QTransform& glyphTransform);
     static int TakeFallbackGlyphs(const TMeasuredFont& m, QStringView text, quint32* glyphs, QPointF* positions,
                                   int count, std::vector<TGlyphs>& fallbacks);
     bool PreparePen(QPen& pen) const;

@@ -121,6 +121,7 @@ const TMeasuredFont::TFallbackGlyph& TMeasuredFont::FallbackGlyph(char32_t ch) c
     TFallbackGlyph found;
     // The mapped face alone serves measuring; here the other faces may stand in for it.
     QFont font = FFont;
+    font.setPixelSize(FallbackPixelSize());
     font.setStyleStrategy(QFont::StyleStrategy(FFont.styleStrategy() & ~QFont::NoFontMerging));
     QTextLayout layout(QString::fromUcs4(&ch, 1), font);
     layout.beginLayout();
@@ -130,7 +131,7 @@ const TMeasuredFont::TFallbackGlyph& TMeasuredFont::FallbackGlyph(char32_t ch) c
         const QList<quint32> glyphs = run.glyphIndexes();
         if (glyphs.size() == 1 && glyphs[0] != 0 && run.rawFont().isValid()) {
             found = {run.rawFont(), glyphs[0]};
-            found.Font.setPixelSize(FPixelSize);
+            found.Font.setPixelSize(FallbackPixelSize());
             break;
         }
     }

@@ -7,6 +7,7 @@
 #include <QRawFont>
 #include <QStringView>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -38,12 +39,19 @@ public:
     quint32 Glyph(char32_t ch) const;
 
     // A character the mapped face lacks, drawn as Qt's own text draws it: from the face of the
-    // system that the font's fallback picks, at the same pixel size. No font when none has it.
+    // system that the font's fallback picks, at FallbackPixelSize. No font when none has it.
     struct TFallbackGlyph {
         QRawFont Font;
         quint32 Glyph = 0;
     };
     const TFallbackGlyph& FallbackGlyph(char32_t ch) const;
+    // The pixel size of the fallback faces: the font's own up to kMaxFallbackPixelSize, beyond
+    // it that size, and larger text is drawn from them scaled. The face Qt stands in with for a
+    // script no installed face has draws the empty box, and rasterises it (also to find its
+    // outline) at its own size whatever the transform: a gigabyte at 32,767 pixels, however
+    // small the text is shown.
+    int FallbackPixelSize() const { return std::min(FPixelSize, kMaxFallbackPixelSize); }
+    static constexpr int kMaxFallbackPixelSize = 1024;
 
 private:
     int BmpAdvance(char16_t c) const;

@@ -254,6 +254,12 @@ TEST(DamagedFiles, EachGivesItsErrorOrABoundedResultAndKeepsWhatWasLoaded)
         // record adds what the object shows, also over 15 records.
         {"template-9.bin", ReadTemplate, "template", QString(), 1},
         {"template-10.bin", ReadTemplate, "template", QString(), 1},
+        // A letter no installed face holds, in a font 32,767 pixels high (and under 8 such
+        // heights): its box is filled from its outline at the size shown.
+        {"emf-8.bin", ReadMetafile, "metafile", QString(), -1},
+        {"emf-9.bin", ReadMetafile, "metafile", QString(), -1},
+        {"nbp-6.bin", ReadPrepared, "prepared", QString(), -1},
+        {"pic-6.bin", ReadPicture, "picture", QString(), -1},
     };
     for (const TDamagedRow& row : rows) {
         SCOPED_TRACE(row.File);

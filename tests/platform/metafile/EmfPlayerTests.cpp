@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -68,6 +70,14 @@ QRect DarkBox(const QImage& image, const QRect& within)
             if (image.rect().contains(x, y) && IsDark(image.pixel(x, y)))
                 box |= QRect(x, y, 1, 1);
     return box;
+}
+
+// The most memory the process has held at once so far, in kilobytes.
+long PeakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 void DrawScene(TCanvas& c)
@@ -468,4 +478,52 @@ TEST(EmfPlayer, CharactersTheFontLacksAreDrawnFromAFaceThatHasThem)
     const QImage mixed = paint(QStringLiteral("Testo\u0633\U0001F600"));
     const int end = 10 + TextMeasure::Font("Arial", -40, false, false).TextWidth(u"Testo") - 2;
     EXPECT_EQ(held.copy(0, 0, end, kH), mixed.copy(0, 0, end, kH));
+}
+
+TEST(EmfPlayer, CharactersTheFontLacksCostWhatTheyAreDrawnAtUnderAHugeFont)
+{
+    // Text on a square page shown 200 pixels square, a fortieth of the page in from its corner.
+    constexpr int kShown = 200;
+    auto play = [](int page, int height, const QString& text) {
+        TMetafile mf;
+        mf.SetWidth(page);
+        mf.SetHeight(page);
+        {
+            TMetafileCanvas c(mf);
+            c.Brush.Style = TBrushStyle::bsClear;
+            c.Font.Name = "Arial";
+            c.Font.Height = -height;
+            c.TextOut(page / 40, page / 40, text);
+        }
+        QImage image(kShown, kShown, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        PlayMetafile(mf, painter, QRectF(0, 0, kShown, kShown));
+        return image;
+    };
+    // No installed face holds Devanagari or Gurmukhi: Qt stands in with a face of its own that
+    // draws an empty box, rasterised (and outlined) at the font's own size however small it is
+    // shown. In a font 32,767 or 20,000 pixels high, on a page 40,000 pixels square, such a letter
+    // grows the process's peak memory by far less than the gigabyte a box 32,767 pixels square
+    // takes.
+    constexpr long kMostGrowthKb = 256 * 1024;
+    struct Script {
+        const char* Name;
+        QString Letter;
+    };
+    const Script scripts[] = {{"Devanagari", QStringLiteral("\u0915")}, {"Gurmukhi", QStringLiteral("\u0A20")}};
+    for (const Script& script : scripts) {
+        for (int height : {32767, 20000}) {
+            SCOPED_TRACE(testing::Message() << script.Name << " at " << height);
+            const long before = PeakKilobytes();
+            play(40000, height, script.Letter);
+            EXPECT_LT(PeakKilobytes() - before, kMostGrowthKb);
+        }
+    }
+    // Such a font's fallback faces are drawn scaled up from a smaller size, at the places the
+    // text gives: Arabic (from DejaVu Sans) beside Latin in a font of 4,096 pixels on a page of
+    // 16,000 looks as in a font of 2,048 on a page of 8,000.
+    const QImage large = play(16000, 4096, QStringLiteral("\u0633H"));
+    EXPECT_EQ(large, play(8000, 2048, QStringLiteral("\u0633H")));
+    EXPECT_GT(DarkBox(large, large.rect()).width(), 50) << "both letters inked";
 }
