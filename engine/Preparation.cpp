@@ -13,6 +13,7 @@
 #include "engine/data/Values.h"
 #include "engine/objects/View.h"
 #include "platform/core/Application.h"
+#include "platform/core/Exception.h"
 #include "platform/core/LineFeeds.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/core/Streams.h"
@@ -387,7 +388,17 @@ void TnbReport::ShowReport()
     struct TClearFailed {
         ~TClearFailed() { Engine().PreparationFailed = false; }
     } clearFailed;
-    PrepareReport();
+    // A design page's preparation may throw rather than record its error (a filter that cannot be
+    // read, a report dataset named like a component of the window); a button's slot that calls
+    // this must get the same box as for every other error, not an exception.
+    try {
+        PrepareReport();
+    } catch (const EAbort&) {
+        return;
+    } catch (const Exception& error) {
+        MessageBox(error.Message(), QStringLiteral("Errore"), MB_ICONERROR);
+        return;
+    }
     TnbEngineState& e = Engine();
     if (e.PreparationFailed) {
         MessageBox(e.PreparationError, QStringLiteral("Errore"), MB_ICONERROR);
