@@ -104,6 +104,7 @@ void SetPreparationError(const QString& detail)
 
 bool TnbReport::PrepareReport()
 {
+    const TEngineUse use;
     TnbEngineState& e = Engine();
     std::unique_ptr<TMemoryStream> snapshot;
     if (!e.TemplateSnapshot) {

@@ -1,6 +1,6 @@
 // What a host program meets: each error of a build names what is at fault, is recorded or thrown
 // as the host programmer's guide says, and ShowReport shows it in its "Errore" box either way; a
-// picture takes its image from its band's field.
+// picture takes its image from its band's field; builds run one at a time, in any one thread.
 // The report: customers (with a BLOB field "Foto") and their orders, the orders a detail list
 // filtered by customer.
 
@@ -8,10 +8,12 @@
 #include "engine/objects/PictureView.h"
 #include "platform/core/Exception.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Printer.h"
 
 #include "support/TemplateFixtures.h"
 
 #include <functional>
+#include <thread>
 
 using namespace LayoutTest;
 
@@ -204,4 +206,76 @@ TEST_F(THostPictureTest, APictureNamingAFieldOfItsBandsDatasetDrawsTheFieldsImag
     ASSERT_EQ(PageCount(), 1);
     EXPECT_EQ(PictureRecords(0), 2) << "one picture for each customer";
     EXPECT_FALSE(Report->HasBlobFields);
+}
+
+using TConcurrentBuildTest = THostErrorsFixture;
+
+TEST_F(TConcurrentBuildTest, ABuildOrPrintStartedInAnotherThreadWhileOneRunsIsRefusedAndTheFirstGoesOn)
+{
+    // A second report of the window, as a server's second request would have.
+    auto* other = new TnbReport(Form.get());
+    other->ShowProgress = false;
+    InstallPrinter(std::make_unique<TRecordingPrinter>());
+    Prepare();
+    const QString alone = AllTexts();
+
+    QStringList refusals;
+    Report->OnBeginPage = [&](int) {
+        std::thread worker([&] {
+            const std::function<void()> attempts[] = {[&] { other->PrepareReport(); },
+                                                      [&] { Report->PrintPreparedReport(1, 1, 1, false); }};
+            for (const auto& attempt : attempts) {
+                try {
+                    attempt();
+                    refusals << QStringLiteral("(accettato)");
+                } catch (const Exception& error) {
+                    refusals << error.Message();
+                }
+            }
+        });
+        worker.join();
+    };
+    Prepare();
+    const QString refused = QStringLiteral("Il motore dei report sta già preparando o stampando un report in un "
+                                           "altro thread: si può preparare o stampare un report alla volta.");
+    EXPECT_EQ(refusals.join(u'|'), QStringList({refused, refused}).join(u'|'));
+    EXPECT_EQ(AllTexts(), alone);
+    EXPECT_EQ(other->EMFPages->Count(), 0);
+
+    // Once the build has ended, another thread may build.
+    Report->OnBeginPage = nullptr;
+    QString later;
+    std::thread printer([&] {
+        try {
+            Report->PrintPreparedReport(1, 1, 1, false);
+        } catch (const Exception& error) {
+            later = error.Message();
+        }
+    });
+    printer.join();
+    EXPECT_EQ(later, QString());
+    InstallPrinter(nullptr);
+}
+
+TEST_F(TConcurrentBuildTest, ALoneBuildInAWorkerThreadGivesTheMainThreadsPages)
+{
+    Report->TwoPass = -1; // the final pass is a nested preparation in the same thread
+    AddBand(btPageFooter, 1000, 20);
+    AddMemo(40, 1000, 200, 20, QStringLiteral("Pagina [PAGE#] di [TOTALPAGES]"));
+    Prepare();
+    const QString inMain = AllTexts();
+    ASSERT_TRUE(inMain.contains(QStringLiteral("Pagina 1 di 1"))) << inMain.toStdString();
+
+    QString failure;
+    std::thread worker([&] {
+        try {
+            Report->PrepareReport();
+        } catch (const Exception& error) {
+            failure = error.Message();
+        }
+    });
+    worker.join();
+    EXPECT_EQ(failure, QString());
+    EXPECT_FALSE(Engine().PreparationFailed) << Engine().PreparationError.toStdString();
+    EXPECT_EQ(AllTexts(), inMain);
 }
