@@ -19,6 +19,7 @@
 #include "platform/core/Streams.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -386,6 +387,14 @@ void TnbReport::ReportProgress(int32_t n)
 
 void TnbReport::ShowReport()
 {
+    // Taken before the state is touched below: refused, nothing of another thread's build changes.
+    std::optional<TEngineUse> use;
+    try {
+        use.emplace();
+    } catch (const Exception& error) {
+        MessageBox(error.Message(), QStringLiteral("Errore"), MB_ICONERROR);
+        return;
+    }
     struct TClearFailed {
         ~TClearFailed() { Engine().PreparationFailed = false; }
     } clearFailed;

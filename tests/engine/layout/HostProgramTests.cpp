@@ -220,10 +220,17 @@ TEST_F(TConcurrentBuildTest, ABuildOrPrintStartedInAnotherThreadWhileOneRunsIsRe
     const QString alone = AllTexts();
 
     QStringList refusals;
+    TScopedRecordingUserInterface ui;
     Report->OnBeginPage = [&](int) {
         std::thread worker([&] {
             const std::function<void()> attempts[] = {[&] { other->PrepareReport(); },
-                                                      [&] { Report->PrintPreparedReport(1, 1, 1, false); }};
+                                                      [&] { Report->PrintPreparedReport(1, 1, 1, false); },
+                                                      [&] {
+                                                          other->ShowReport();
+                                                          throw Exception(ui.Ui.Messages.empty()
+                                                                              ? QStringLiteral("(nessuna finestra)")
+                                                                              : ui.Ui.Messages.back().Text);
+                                                      }};
             for (const auto& attempt : attempts) {
                 try {
                     attempt();
@@ -238,7 +245,7 @@ TEST_F(TConcurrentBuildTest, ABuildOrPrintStartedInAnotherThreadWhileOneRunsIsRe
     Prepare();
     const QString refused = QStringLiteral("Il motore dei report sta già preparando o stampando un report in un "
                                            "altro thread: si può preparare o stampare un report alla volta.");
-    EXPECT_EQ(refusals.join(u'|'), QStringList({refused, refused}).join(u'|'));
+    EXPECT_EQ(refusals.join(u'|'), QStringList({refused, refused, refused}).join(u'|'));
     EXPECT_EQ(AllTexts(), alone);
     EXPECT_EQ(other->EMFPages->Count(), 0);
 
