@@ -105,3 +105,14 @@ inline TnbEngineState& Engine()
 }
 // Back to the state of a freshly started engine, keeping the start-up settings.
 void ResetEngineState();
+
+// Held while a preparation or a print job runs. The state above serves one of them at a time:
+// taking it while another thread holds it throws, before anything of the state is touched. The
+// thread that holds it may take it again (the final pass, a print from the preview).
+class TEngineUse {
+public:
+    TEngineUse();
+    ~TEngineUse();
+    TEngineUse(const TEngineUse&) = delete;
+    TEngineUse& operator=(const TEngineUse&) = delete;
+};

@@ -13,11 +13,13 @@
 #include "engine/data/Values.h"
 #include "engine/objects/View.h"
 #include "platform/core/Application.h"
+#include "platform/core/Exception.h"
 #include "platform/core/LineFeeds.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/core/Streams.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -89,6 +91,7 @@ void SetPreparationError(const QString& detail)
 
 bool TnbReport::PrepareReport()
 {
+    const TEngineUse use;
     TnbEngineState& e = Engine();
     std::unique_ptr<TMemoryStream> snapshot;
     if (!e.TemplateSnapshot) {
@@ -374,10 +377,28 @@ void TnbReport::ReportProgress(int32_t n)
 
 void TnbReport::ShowReport()
 {
+    // Taken before the state is touched below: refused, nothing of another thread's build changes.
+    std::optional<TEngineUse> use;
+    try {
+        use.emplace();
+    } catch (const Exception& error) {
+        MessageBox(error.Message(), QStringLiteral("Errore"), MB_ICONERROR);
+        return;
+    }
     struct TClearFailed {
         ~TClearFailed() { Engine().PreparationFailed = false; }
     } clearFailed;
-    PrepareReport();
+    // A design page's preparation may throw rather than record its error (a filter that cannot be
+    // read, a report dataset named like a component of the window); a button's slot that calls
+    // this must get the same box as for every other error, not an exception.
+    try {
+        PrepareReport();
+    } catch (const EAbort&) {
+        return;
+    } catch (const Exception& error) {
+        MessageBox(error.Message(), QStringLiteral("Errore"), MB_ICONERROR);
+        return;
+    }
     TnbEngineState& e = Engine();
     if (e.PreparationFailed) {
         MessageBox(e.PreparationError, QStringLiteral("Errore"), MB_ICONERROR);

@@ -337,7 +337,7 @@ void TnbDBDataSet::SkipFiltered(bool forward)
     try {
         TDataSet* dataSet = GetDataSet();
         if (!dataSet)
-            throw Exception(kFilterError);
+            throw Exception(QStringLiteral("Dataset non assegnato"));
         if (forward) {
             while (!dataSet->Eof() && FilterRejectsRecord(Filter, dataSet))
                 dataSet->Next();
@@ -345,7 +345,19 @@ void TnbDBDataSet::SkipFiltered(bool forward)
             while (!dataSet->Bof() && FilterRejectsRecord(Filter, dataSet))
                 dataSet->Prior();
         }
-    } catch (...) {
-        throw Exception(kFilterError);
+    } catch (const std::exception& error) {
+        throw Exception(FilterErrorText(error));
     }
+}
+
+// The band's filter error, with the dataset, the filter and the evaluator's own words: the
+// first line alone named nothing the author could look for.
+QString TnbDBDataSet::FilterErrorText(const std::exception& error) const
+{
+    const auto* exception = dynamic_cast<const Exception*>(&error);
+    const QString cause = exception ? exception->Message() : QString::fromUtf8(error.what());
+    QString text = kFilterError + QStringLiteral("\nFiltro del dataset \"%1\": %2").arg(Name(), Filter);
+    if (!cause.isEmpty())
+        text += u'\n' + cause;
+    return text;
 }

@@ -90,6 +90,7 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
+    QString FilterErrorText(const std::exception& error) const;
     bool OpenPlatformDataSet(TDataSet* dataSet);
     void StartOutermostRun(TDataSet* dataSet);
     void RestoreHost();

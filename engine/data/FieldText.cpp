@@ -125,7 +125,13 @@ QString GetFieldText(TnbReport& report, const QString& expression, bool formatte
 
 void AssignBlobField(TnbReport& report, TStringList& lines, TnbView& view)
 {
-    if (!report.HasBlobFields || lines.IsEmpty())
+    if (report.HasBlobFields)
+        AssignNamedBlobField(report, lines, view);
+}
+
+void AssignNamedBlobField(TnbReport& report, TStringList& lines, TnbView& view)
+{
+    if (lines.IsEmpty())
         return;
     const QString& first = lines[0];
     if (first.size() <= 2 || !first.startsWith(u'['))

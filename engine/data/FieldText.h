@@ -17,9 +17,13 @@ class TStringList;
 // the text object then knows all it keeps of the expansion.
 QString GetFieldText(TnbReport& report, const QString& expression, bool formatted = true);
 
-// When the first of lines is a bracketed name of a variable or field bound to a BLOB field,
-// view takes the field's content (TnbView::LoadBlobField).
+// When the report has variables bound to BLOB fields and the first of lines is a bracketed name
+// of a variable or field bound to a BLOB field, view takes the field's content
+// (TnbView::LoadBlobField).
 void AssignBlobField(TnbReport& report, TStringList& lines, TnbView& view);
+// The same without the gate on the report's variables: the field a first line "[Name]" names,
+// a variable's or the current band's, is loaded into the object when it is a BLOB.
+void AssignNamedBlobField(TnbReport& report, TStringList& lines, TnbView& view);
 
 // Whether the value of a condition equals the Integer 1 under the comparison rules of values
 // (a text object's highlight). Errors of the evaluation are thrown.

@@ -451,6 +451,11 @@ struct TnbExprParser {
             if (result.Type() == TVarType::Boolean)
                 return Variant(int32_t(result.RawInteger() != 0 ? 1 : 0));
             return result;
+        } catch (const EZeroDivide&) {
+            if (Expr.FErrorMode == 1)
+                return Variant(int32_t(0));
+            // Called a type mismatch, it would send the author looking at the operands' types.
+            throw Exception(QStringLiteral("Divisione per zero nell'espressione: ") + Text.mid(groupStart));
         } catch (const Exception&) {
             if (Expr.FErrorMode == 1)
                 return Variant(int32_t(0));

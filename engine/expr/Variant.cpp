@@ -37,7 +37,7 @@ __extension__ using Int128 = __int128;
 
 [[noreturn]] void ThrowDivByZero()
 {
-    throw EMathError(QStringLiteral("Divisione per zero"));
+    throw EZeroDivide();
 }
 
 [[noreturn]] void ThrowCurrencyRange()

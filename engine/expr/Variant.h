@@ -20,6 +20,12 @@ public:
     using Exception::Exception;
 };
 
+// A division, DIV or MOD by zero, which the evaluator names as such.
+class EZeroDivide : public EMathError {
+public:
+    EZeroDivide() : EMathError(QStringLiteral("Divisione per zero")) {}
+};
+
 // The tagged value of every expression, variable, aggregate and event argument. Default
 // constructed it is Empty. Conversions read and write text with the locale settings passed in
 // (the process's settings unless told otherwise) and throw EConvertError when they fail; a Null

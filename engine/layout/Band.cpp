@@ -1,6 +1,7 @@
 #include "engine/layout/Band.h"
 
 #include "engine/objects/BandView.h"
+#include "engine/Constants.h"
 #include "engine/data/Dataset.h"
 #include "engine/EngineState.h"
 #include "engine/expr/Expr.h"
@@ -173,6 +174,12 @@ TnbBand::~TnbBand()
     }
 }
 
+QString TnbBand::BandAndPageLines() const
+{
+    return QStringLiteral("\nBanda: ") + BandTypeName(BandType) + QStringLiteral("\nPagina: ")
+        + QString::number(Engine().DesignPageNo);
+}
+
 void TnbBand::BindDataSet(const QString& name)
 {
     if (BandType == btGroupHeader || name.isEmpty())
@@ -184,8 +191,12 @@ void TnbBand::BindDataSet(const QString& name)
         if (TComponent* component = report->Owner()->FindComponent(name)) {
             dataSet = dynamic_cast<TnbDataset*>(component);
             if (!dataSet)
-                throw EInvalidCast(QStringLiteral("Typecast non valido: il componente \"%1\" (%2) non è un nbDataset")
-                                       .arg(component->Name(), component->ClassName()));
+                throw EInvalidCast(
+                    QStringLiteral("Typecast non valido: il componente \"%1\" (%2) non è un nbDataset\n"
+                                   "La banda cerca il suo dataset prima tra i componenti di \"%3\": dare al dataset "
+                                   "del report un nome che nessuno di essi ha (per esempio \"ds%1\"), anche nella banda")
+                        .arg(component->Name(), component->ClassName(), report->Owner()->Name())
+                    + BandAndPageLines());
         }
     }
     if (!dataSet && report) {
@@ -200,7 +211,14 @@ void TnbBand::BindDataSet(const QString& name)
     auto* dbDataSet = dynamic_cast<TnbDBDataSet*>(dataSet);
     if (dbDataSet && report)
         dbDataSet->DisableControlsDuringRun = report->DisableDataSetControls ? 1 : 0;
-    dataSet->BeginRun();
+    try {
+        dataSet->BeginRun();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception& error) {
+        // Thrown before any band prints, the error would name no band.
+        throw Exception(error.Message() + BandAndPageLines());
+    }
     if (dbDataSet && !dbDataSet->ErrorText.isEmpty()) {
         e.ActiveView = nullptr;
         SetPreparationError(dbDataSet->ErrorText);

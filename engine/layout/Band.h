@@ -174,6 +174,8 @@ public:
     bool WorkViewKnown = false;
 
 private:
+    // The lines that name this band and the design page in an error the build throws.
+    QString BandAndPageLines() const;
     struct TShiftEntry {
         TnbView* View;
         bool Grows;  // a stretched text object

@@ -282,3 +282,22 @@ TBlobImageKind RecognizeBlobImage(const QByteArray& value)
     }
     return {};
 }
+
+QString ForeignImageFormat(const QByteArray& value)
+{
+    struct TSignature {
+        const char* Name;
+        QByteArrayView Bytes;
+    };
+    static constexpr TSignature signatures[] = {
+        {"PNG", QByteArrayView("\x89PNG\r\n\x1a\n", 8)},
+        {"GIF", QByteArrayView("GIF87a", 6)},
+        {"GIF", QByteArrayView("GIF89a", 6)},
+        {"TIFF", QByteArrayView("II*\0", 4)},
+        {"TIFF", QByteArrayView("MM\0*", 4)},
+    };
+    for (const TSignature& signature : signatures)
+        if (value.startsWith(signature.Bytes))
+            return QString::fromLatin1(signature.Name);
+    return {};
+}

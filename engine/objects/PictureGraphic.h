@@ -61,6 +61,9 @@ struct TBlobImageKind {
     int Skip = 0;
 };
 TBlobImageKind RecognizeBlobImage(const QByteArray& value);
+// The name of a picture format the engine does not read ("PNG"), when the value begins with its
+// signature; empty otherwise. Some of them pass the rules above for a metafile.
+QString ForeignImageFormat(const QByteArray& value);
 
 // A size a picture may have: both sides from 0 to the limit and the area in bounds. A picture
 // of size 0 is kept but never drawn.

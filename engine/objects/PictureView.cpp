@@ -107,6 +107,11 @@ void TnbPictureView::LoadBlobField(TField& field)
     const TBlobImageKind kind = RecognizeBlobImage(value);
     if (kind.Format == gfNone)
         throw Exception(QStringLiteral("Formato immagine sconosciuto."));
+    // A PNG passes the first bytes' rules for a metafile, and would be called a bad one.
+    if (const QString format = ForeignImageFormat(value); !format.isEmpty())
+        throw Exception(QStringLiteral("Il campo %1 contiene un'immagine %2, un formato che il motore non legge: "
+                                       "le immagini possono essere bitmap, metafile, icone o JPEG.")
+                            .arg(field.FieldName(), format));
     std::unique_ptr<TGraphic> graphic = CreateGraphic(kind.Format);
     graphic->LoadFromBytes(value.mid(kind.Skip));
     BlobPicture = std::move(graphic);
@@ -206,9 +211,11 @@ void TnbPictureView::Draw(TCanvas& canvas)
     TStringList& scratch = Globals().ScratchLines;
     scratch.Assign(Memo);
     const TGraphic* picture = Picture.get();
-    if (building && Report && Report->HasBlobFields) {
+    // A picture's first line has no other use than naming its field: the field of its band's
+    // dataset is loaded whether or not some report variable is bound to a BLOB field.
+    if (building && Report) {
         BlobLoaded = 0;
-        AssignBlobField(*Report, scratch, *this);
+        AssignNamedBlobField(*Report, scratch, *this);
         if (BlobLoaded)
             picture = BlobPicture.get();
     }

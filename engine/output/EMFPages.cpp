@@ -234,6 +234,12 @@ void SavePreparedReport(const TnbEMFPages& pages, const QString& fileName)
 
 void LoadPreparedReport(TnbEMFPages& pages, const QString& fileName)
 {
-    TFileStream file(PreparedReportFileName(fileName), TFileStream::fmOpenRead);
-    pages.LoadFromStream(file);
+    const QString path = PreparedReportFileName(fileName);
+    TFileStream file(path, TFileStream::fmOpenRead);
+    try {
+        pages.LoadFromStream(file);
+    } catch (const Exception& error) {
+        // The reader knows only a stream; the user must learn which of the files is damaged.
+        throw EReadError(QStringLiteral("Il file \"%1\" non è un report preparato leggibile: %2").arg(path, error.Message()));
+    }
 }

@@ -210,6 +210,7 @@ void TnbReport::ShowPreparedReport()
 
 void TnbReport::PrintPreparedReport(int32_t fromPage, int32_t toPage, int32_t copies, bool collate, bool reverse)
 {
+    const TEngineUse use;
     RequireGuiApplication();
     CheckPrintRange(fromPage, toPage, EMFPages->Count());
     Terminated = false;

@@ -52,6 +52,15 @@ QString QualifiedName(const TnbReport& report)
     return report.Owner() ? report.Owner()->Name() + u'.' + report.Name() : report.Name();
 }
 
+// "il report 'FormMain.nbReport'", or "il report" alone for a report without a name: its
+// owner's name and a point would name nothing the host could recognise.
+QString ReportPhrase(const TnbReport& report, QChar quote)
+{
+    if (report.Name().isEmpty())
+        return QStringLiteral("il report");
+    return QStringLiteral("il report ") + quote + QualifiedName(report) + quote;
+}
+
 void ShowDatasetWarning(const QString& name)
 {
     MessageBox(DatasetNotFoundMessage(name), QStringLiteral("Attenzione"), MB_ICONWARNING);
@@ -530,17 +539,22 @@ bool TnbReport::LoadFromFile(const QString& fileName)
         // Canonical folders compared exactly: a folder that differs in case, or that reaches the
         // allowed one only through "..", is another folder on this system.
         if (CanonicalFolder(folder) != CanonicalFolder(ReportDir))
-            throw Exception(QStringLiteral("Si è tentato di caricare il report \"%1\" da una cartella non valida.\n"
+            throw Exception(QStringLiteral("Si è tentato di caricare %1 da una cartella non valida.\n"
                                            "E' possibile caricare il report solo dalla cartella:  \"%2\"")
-                                .arg(QualifiedName(*this), ReportDir));
+                                .arg(ReportPhrase(*this, u'"'), ReportDir));
         const QString fileNamePart = name.mid(slash + 1);
         name = folder.endsWith(u'/') ? folder + fileNamePart : folder + u'/' + fileNamePart;
     }
 
+    // A folder named without an extension would otherwise be reported as a missing ".nbf" file.
+    for (const QString& given : {fileName, name})
+        if (!given.isEmpty() && QFileInfo(given).isDir())
+            throw Exception(QStringLiteral("Si è tentato di caricare da disco %1. \nMa '%2' è una cartella, non il file di un report")
+                                .arg(ReportPhrase(*this, u'\''), given));
     QString path = IsFile(name) ? name : SearchFromExe(name, PathFromExe);
     if (path.isEmpty())
-        throw Exception(QStringLiteral("Si è tentato di caricare da disco il report '%1'. \nMa il file '%2' è inesistente")
-                            .arg(QualifiedName(*this), name));
+        throw Exception(QStringLiteral("Si è tentato di caricare da disco %1. \nMa il file '%2' è inesistente")
+                            .arg(ReportPhrase(*this, u'\''), name));
 
     if (!AutoLoad().isEmpty()) {
         AutoLoadFile = path;

@@ -465,9 +465,12 @@ TEST_F(TFilterTest, BareNamesInAFilterAreItsOwnDatasets)
 
 TEST_F(TFilterTest, ABadFilterFailsTheRunAndLeavesTheHostAsItWas)
 {
-    const QString message = QStringLiteral("Errore nell'espressione del filtro della banda.");
+    // The first line, then the dataset with its filter, then what is wrong in it.
+    const QString message = QStringLiteral("Errore nell'espressione del filtro della banda.\nFiltro del dataset "
+                                           "\"dsFiltro\": %1\nIdentificatore sconosciuto: %1");
     Host->SetRecNo(5);
     TnbDBDataSet ds;
+    ds.SetName(QStringLiteral("dsFiltro"));
     ds.SetDataSet(Host.get());
     ds.Filter = QStringLiteral("N > ");
     ds.Filtered = true;
@@ -475,7 +478,7 @@ TEST_F(TFilterTest, ABadFilterFailsTheRunAndLeavesTheHostAsItWas)
         ds.BeginRun();
         ADD_FAILURE() << "the filter was accepted";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), message);
+        EXPECT_EQ(e.Message(), message.arg(QStringLiteral("N > ")));
     }
     EXPECT_FALSE(Host->ControlsDisabled()) << "the band never takes this run, so nobody would end it";
     EXPECT_EQ(Host->RecNo(), 5);
@@ -490,7 +493,7 @@ TEST_F(TFilterTest, ABadFilterFailsTheRunAndLeavesTheHostAsItWas)
         ds.Next();
         ADD_FAILURE() << "the unknown name was accepted";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), message);
+        EXPECT_EQ(e.Message(), message.arg(QStringLiteral("Nessuno = 1")));
     }
     ds.EndRun();
     EXPECT_FALSE(Host->ControlsDisabled());

@@ -292,6 +292,28 @@ TEST_F(TEMFPagesTest, FileNamesGetTheExtensionOnlyWithoutAnyDot)
     EXPECT_THROW(SavePreparedReport(pages, dir + "/no/such/folder/report"), Exception);
 }
 
+TEST_F(TEMFPagesTest, ADamagedFileIsNamedInItsError)
+{
+    TnbEMFPages source(nullptr);
+    AddPage(source, 9, 0, "uno");
+    QByteArray bytes = Saved(source);
+    bytes.chop(1);
+    const QString name = OutputFile("danneggiato.nbp");
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    TnbEMFPages pages(nullptr);
+    try {
+        LoadPreparedReport(pages, name);
+        FAIL() << "a damaged file was read";
+    } catch (const EReadError& error) {
+        EXPECT_EQ(error.Message(), "Il file \"" + name + "\" non è un report preparato leggibile: "
+                                   "File del report non valido: fine della pagina 1 fuori dal file");
+    }
+    EXPECT_EQ(pages.Count(), 0);
+}
+
 TEST_F(TEMFPagesTest, ReorderMovesPagesAndIgnoresAnOrderThatIsNoPermutation)
 {
     TnbEMFPages pages(nullptr);

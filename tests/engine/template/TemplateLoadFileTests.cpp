@@ -199,3 +199,27 @@ TEST_F(TTemplateLoadFileTest, AutoLoadRecordsTheFileAndItsTime)
     EXPECT_EQ(Report->AutoLoadFile, beside);
     EXPECT_EQ(GetFileDateTime(Root + "/none.nbf"), 0.0);
 }
+
+TEST_F(TTemplateLoadFileTest, AFolderOrAMissingFileIsNamedAsTheHostKnowsIt)
+{
+    struct Row {
+        const char* Name;
+        QString ReportName, Given, Message;
+    };
+    const QString reports = Root + "/Reports";
+    const Row rows[] = {
+        {"a folder, with or without an extension's point", "nbReport", reports,
+         "Si è tentato di caricare da disco il report 'Main.nbReport'. \nMa '" + reports +
+             "' è una cartella, non il file di un report"},
+        {"a folder named with a point", "nbReport", Root + "/Reports/Old/.",
+         "Si è tentato di caricare da disco il report 'Main.nbReport'. \nMa '" + Root +
+             "/Reports/Old/.' è una cartella, non il file di un report"},
+        {"a report without a name", "", reports + "/Mancante.nbf",
+         "Si è tentato di caricare da disco il report. \nMa il file '" + reports + "/Mancante.nbf' è inesistente"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Report->SetName(row.ReportName);
+        EXPECT_EQ(LoadError(row.Given), row.Message);
+    }
+}
