@@ -178,6 +178,10 @@ bool TnbReport::PrepareReport()
             }
         }
     }
+    // A recorded error makes the result false however the build ran: in the window it ended the
+    // loop as a Cancel would, but without the window, or in a first pass, nothing else would.
+    if (outermost && e.PreparationFailed)
+        result = false;
     return result;
 }
 

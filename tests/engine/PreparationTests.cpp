@@ -162,6 +162,35 @@ TEST_F(TPreparationTest, TheFirstErrorComposesTheTextAndStopsTheBuild)
     EXPECT_FALSE(Report->Terminated) << "cleared when the preparation ends";
 }
 
+TEST_F(TPreparationTest, AFailedBuildReturnsFalseInEveryPass)
+{
+    // A host that prints or saves after a true result must not deliver a build that stopped on
+    // an error: the result says so whichever pass recorded it.
+    struct Row {
+        const char* Name;
+        bool TwoPass;
+        bool InFirstPass;
+    };
+    const Row rows[] = {
+        {"one pass", false, false},
+        {"two passes, the error in the counting pass", true, true},
+        {"two passes, the error in the final pass", true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Report->Pages->Clear();
+        Report->TwoPass = row.TwoPass ? -1 : 0;
+        TFakePage* page = AddPage(3, "A");
+        page->OnOutputPage = [&](int i) {
+            if (i == 1 && Engine().SuppressDrawing == row.InFirstPass)
+                SetPreparationError("Identificatore sconosciuto: X");
+        };
+        EXPECT_FALSE(Report->PrepareReport());
+        EXPECT_TRUE(Engine().PreparationFailed);
+        EXPECT_TRUE(Engine().PreparationError.contains("Identificatore sconosciuto: X"));
+    }
+}
+
 TEST_F(TPreparationTest, AnObjectOutsideTheCurrentBandIsNotNamed)
 {
     TFakePage* a = AddPage(1, "A");
