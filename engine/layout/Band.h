@@ -93,6 +93,8 @@ public:
     // band steps on past the record the footer showed.
     void EndParking();
     void DrawCrossRow();
+    // The table's data columns of the row from x on, moving x past them.
+    void DrawCrossColumns(TnbBand* data, int32_t& x);
     // On a strip: draws the strip's cells of one row with the strip's left edge at x.
     void DrawCrossCell(TnbBand* row, int32_t x);
     // Moves the row on to the next output page when the strip at x would pass the right edge.

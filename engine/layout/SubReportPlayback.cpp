@@ -354,40 +354,46 @@ void TnbBand::DrawCrossRow()
     if (TnbPage::HasObjects(data)) {
         if (x == 0)
             x = data->X;
-        const TnbBand* master = page.Bands[btMasterData];
-        if (data->DataSet) {
-            e.ActiveBand = this;
-            page.MoveDataSet(data, dsoFirst, true);
-            e.CrossColumn = 1;
-            if (master && master->DataSet) {
-                auto more = [&] {
-                    const bool masterEnded = master->DataSet->Eof();
-                    return (!data->DataSet->Eof() && !masterEnded) || (masterEnded && data->MaxRecords >= e.CrossColumn);
-                };
-                while (more()) {
-                    CrossPageOverflow(data, x);
-                    data->DrawCrossCell(this, x);
-                    // The counting pass folds no record in, so it counts here the columns a master
-                    // data row reaches: a row printed after the data shows as many as in the final
-                    // pass, and the continuation pages they need are counted too.
-                    if (e.SuppressDrawing && BandType == btMasterData && !master->DataSet->Eof())
-                        data->MaxRecords = std::max(data->MaxRecords, e.CrossColumn);
-                    x += data->Width;
-                    ++page.ColumnNo;
-                    e.ActiveBand = this;
-                    page.MoveDataSet(data, dsoNext, true);
-                    if (BuildTerminated())
-                        break;
-                    ++e.CrossColumn;
-                }
-            }
-        }
+        if (data->DataSet)
+            DrawCrossColumns(data, x);
     }
     if (TnbPage::HasObjects(footer)) {
         if (x == 0)
             x = footer->X;
         CrossPageOverflow(footer, x);
         footer->DrawCrossCell(this, x);
+    }
+}
+
+void TnbBand::DrawCrossColumns(TnbBand* data, int32_t& x)
+{
+    TnbEngineState& e = Engine();
+    TnbPage& page = *Page;
+    const TnbBand* master = page.Bands[btMasterData];
+    TnbDataset* masterData = master ? master->DataSet : nullptr;
+    e.ActiveBand = this;
+    page.MoveDataSet(data, dsoFirst, true);
+    e.CrossColumn = 1;
+    // Without a master list, a row (in a title, say) shows every record of the table.
+    auto more = [&] {
+        const bool masterEnded = masterData && masterData->Eof();
+        return (!data->DataSet->Eof() && !masterEnded) || (masterEnded && data->MaxRecords >= e.CrossColumn);
+    };
+    while (more()) {
+        CrossPageOverflow(data, x);
+        data->DrawCrossCell(this, x);
+        // The counting pass folds no record in, so it counts here the columns a master data row
+        // reaches: a row printed after the data shows as many as in the final pass, and the
+        // continuation pages they need are counted too.
+        if (e.SuppressDrawing && BandType == btMasterData && masterData && !masterData->Eof())
+            data->MaxRecords = std::max(data->MaxRecords, e.CrossColumn);
+        x += data->Width;
+        ++page.ColumnNo;
+        e.ActiveBand = this;
+        page.MoveDataSet(data, dsoNext, true);
+        if (BuildTerminated())
+            break;
+        ++e.CrossColumn;
     }
 }
 

@@ -233,6 +233,42 @@ void GroupFooterWithASubreport(TSubReportTest& t, int groupOneRows)
     t.AddMemo(rows, 50, 100, 100, 18, "[SNome]");
 }
 
+// A cross table of three columns c1..c3, 100 wide from 138, whose captions "Tc1" ... are the
+// cells of a band of that type, 20 high at 20 (the background at 500); with a list, master rows
+// r1, r2 below it show the columns too. The list runs a counted range of its table, which a
+// first pass leaves at its end.
+void CaptionedCrossTable(TSubReportTest& t, int captionBand, bool twoPass, bool list = true)
+{
+    t.Report->TwoPass = twoPass ? -1 : 0;
+    t.MakeDataSet("dsColonne", t.MakeTable("Colonne", {"SC"}, Rows("c", 3)));
+    t.AddStrip(btTableData, 138, 100, "dsColonne");
+    const int y = captionBand == btBackground ? 500 : 20;
+    t.AddBand(captionBand, y, 20);
+    t.AddMemo(140, y, 90, 18, "T[SC]");
+    if (!list)
+        return;
+    TnbDBDataSet* rows = t.MakeDataSet("dsRighe", t.MakeTable("Righe", {"SNome"}, Rows("r", 3)));
+    rows->RangeEnd = reCount;
+    rows->RangeEndCount = 2;
+    t.AddBand(btMasterData, 100, 20, "dsRighe");
+    t.AddMemo(40, 100, 90, 18, "[SNome]");
+    t.AddMemo(140, 100, 90, 18, "[SC]");
+}
+
+// The captions' row at y, then the master rows below it from rowsY.
+QStringList CaptionedPage(int y, int rowsY)
+{
+    QStringList texts;
+    for (int c = 1; c <= 3; ++c)
+        texts << QStringLiteral("Tc%1@%2,%3").arg(c).arg(42 + 100 * c).arg(y);
+    for (int r = 1; r <= 2; ++r, rowsY += 20) {
+        texts << QStringLiteral("r%1@42,%2").arg(r).arg(rowsY);
+        for (int c = 1; c <= 3; ++c)
+            texts << QStringLiteral("c%1@%2,%3").arg(c).arg(42 + 100 * c).arg(rowsY);
+    }
+    return texts;
+}
+
 } // namespace
 
 TEST_F(TSubReportTest, ASubreportPrintsItsRowsAtItsPlaceAndTheNextBandBelowBoth)
@@ -541,6 +577,30 @@ TEST_F(TSubReportTest, SubreportsAndCrossRowsLayOutAsTheirPagesAndTablesAsk)
          .Pages = {QStringList{"m1@52,39", "p1@52,59"} + Column("q", 1, 49, 52, 79, 20) +
                        Column("q", 50, 55, 410, 59, 20),
                    {"RF@52,39"}}},
+        // Column captions in the bands above the list print in one pass and in two, as those of
+        // a master header do; over no master list, the table shows every record.
+        {.Name = "column captions in the title, two passes",
+         .Build = [](TSubReportTest& t) { CaptionedCrossTable(t, btReportTitle, true); },
+         .Pages = {CaptionedPage(39, 59)}},
+        {.Name = "column captions in the page header, two passes",
+         .Build = [](TSubReportTest& t) { CaptionedCrossTable(t, btPageHeader, true); },
+         .Pages = {CaptionedPage(39, 59)}},
+        {.Name = "column captions in the column header, two passes",
+         .Build = [](TSubReportTest& t) { CaptionedCrossTable(t, btColumnHeader, true); },
+         .Pages = {CaptionedPage(39, 59)}},
+        {.Name = "column captions in the background, two passes",
+         .Build = [](TSubReportTest& t) { CaptionedCrossTable(t, btBackground, true); },
+         // The background prints first, at its own place; the rows begin at the page's top.
+         .Pages = {CaptionedPage(501, 39)}},
+        {.Name = "column captions in a master header, two passes",
+         .Build = [](TSubReportTest& t) { CaptionedCrossTable(t, btMasterHeader, true); },
+         .Pages = {CaptionedPage(39, 59)}},
+        {.Name = "column captions in a title over no master list, one pass",
+         .Build = [](TSubReportTest& t) { CaptionedCrossTable(t, btReportTitle, false, false); },
+         .Pages = {CaptionedPage(39, 59).mid(0, 3)}},
+        {.Name = "column captions in a title over no master list, two passes",
+         .Build = [](TSubReportTest& t) { CaptionedCrossTable(t, btReportTitle, true, false); },
+         .Pages = {CaptionedPage(39, 59).mid(0, 3)}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
