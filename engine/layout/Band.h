@@ -208,6 +208,9 @@ private:
     void KeepBelowOwnObjects(int32_t ownBottom);
     // The lowest Y the band's subreports may print to.
     int32_t SubReportLimit() const;
+    // A background or the objects of no band: its subreports print at their own place, end with
+    // the page and leave the cursor where it was.
+    bool SubReportsStandApart() const { return BandType == btBackground || BandType == btNone; }
     int32_t FSubReportStartPage = 0; // the output page the band's subreports started on
     TnbBand* FSteppedWhileParked = nullptr; // the data band stepped back for the parked band
     bool FSplitPlayed = false;       // the part of a split band being drawn played its subreports

@@ -69,8 +69,17 @@ void TnbBand::RunSubReports(size_t first)
     FirstSubReport = int32_t(first);
     FSubReportStartPage = Engine().OutputPageIndex;
     Done = 1;
+    // The bands placed at the cursor take no room from what stands apart from them, nor do the
+    // columns count it as their content.
+    TnbPage& page = *Page;
+    const int32_t cursor = page.CursorY;
+    const bool content = page.ColumnHasContent;
     StartSubReports();
     PlaySubReports();
+    if (SubReportsStandApart()) {
+        page.CursorY = cursor;
+        page.ColumnHasContent = content;
+    }
 }
 
 void TnbBand::KeepBelowOwnObjects(int32_t ownBottom)
@@ -81,8 +90,11 @@ void TnbBand::KeepBelowOwnObjects(int32_t ownBottom)
 
 int32_t TnbBand::SubReportLimit() const
 {
-    // A page footer stands below the page's limit: its subreports may use its own room. Those
-    // of any other band keep the column footer's room free, as every band does.
+    // A page footer stands below the page's limit: its subreports may use its own room. What
+    // stands apart from the bands may reach the page's bottom margin, as its other objects do.
+    // The subreports of any other band keep the column footer's room free, as every band does.
+    if (SubReportsStandApart())
+        return Page->MarginBottomY();
     return BandType == btPageFooter ? Page->BottomLimitY + Height : Page->BottomLimitY - Page->ColumnFooterReserve();
 }
 
@@ -241,8 +253,8 @@ void TnbBand::PlaySubReports()
             sp0->ColumnX += sp0->ColumnWidth + sp0->ColumnGap;
             nextColumn = true;
             fresh = topsFresh;
-        } else if (BandType == btPageFooter) {
-            Done = 1; // a page footer's subreports end with its page
+        } else if (BandType == btPageFooter || SubReportsStandApart()) {
+            Done = 1; // a page footer's subreports end with its page, and so do the background's
         } else {
             // The column footer of the page left behind prints below what the subreports printed.
             page.CursorY = std::max(page.CursorY, pageBottom);

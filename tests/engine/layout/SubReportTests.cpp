@@ -269,6 +269,22 @@ QStringList CaptionedPage(int y, int rowsY)
     return texts;
 }
 
+// Records r1..r7 in rows of 200 from the page's top (five to a page), and a subreport object of
+// page 1, at X 400 and that Y, that lies in a band of that type (the title, 20 high at 20;
+// the background, 20 high at y) or in none; its page lists that many rows of the given height.
+void ListBesideASubreport(TSubReportTest& t, int bandType, int y, int rows, int rowHeight = 20)
+{
+    t.MakeDataSet("dsM", t.MakeTable("M", {"SNome"}, Rows("r", 7)));
+    if (bandType == btReportTitle)
+        t.AddBand(btReportTitle, 20, 20);
+    else if (bandType == btBackground)
+        t.AddBand(btBackground, y, 20);
+    t.AddBand(btMasterData, 1200, 200, "dsM");
+    t.AddMemo(50, 1200, 100, 18, "[SNome]");
+    t.AddSubReport(t.Page, 400, y, 1);
+    t.AddListPage("s", rows, rowHeight);
+}
+
 } // namespace
 
 TEST_F(TSubReportTest, ASubreportPrintsItsRowsAtItsPlaceAndTheNextBandBelowBoth)
@@ -601,6 +617,29 @@ TEST_F(TSubReportTest, SubreportsAndCrossRowsLayOutAsTheirPagesAndTablesAsk)
         {.Name = "column captions in a title over no master list, two passes",
          .Build = [](TSubReportTest& t) { CaptionedCrossTable(t, btReportTitle, true, false); },
          .Pages = {CaptionedPage(39, 59).mid(0, 3)}},
+        // A subreport object apart from the flowing bands prints its rows where it stands and
+        // leaves the list as it prints without it.
+        {.Name = "a subreport object in no band low on the page, printing nothing",
+         .Build = [](TSubReportTest& t) { ListBesideASubreport(t, btNone, 1000, 0); },
+         .Pages = {Column("r", 1, 5, 52, 39, 200), Column("r", 6, 7, 52, 39, 200)}},
+        {.Name = "a subreport object in no band, printing rows",
+         .Build = [](TSubReportTest& t) { ListBesideASubreport(t, btNone, 300, 3); },
+         // On the first page only, as every object of no band.
+         .Pages = {Column("s", 1, 3, 452, 301, 20) + Column("r", 1, 5, 52, 39, 200), Column("r", 6, 7, 52, 39, 200)}},
+        {.Name = "a subreport in the background",
+         .Build = [](TSubReportTest& t) { ListBesideASubreport(t, btBackground, 300, 3); },
+         .Pages = {Column("s", 1, 3, 452, 301, 20) + Column("r", 1, 5, 52, 39, 200),
+                   Column("s", 1, 3, 452, 301, 20) + Column("r", 6, 7, 52, 39, 200)}},
+        {.Name = "a subreport in the background running past the page's end",
+         .Build = [](TSubReportTest& t) { ListBesideASubreport(t, btBackground, 800, 10, 100); },
+         // Rows of 100 from 800: two end above 1065, the rest is cut off on every page.
+         .Pages = {Column("s", 1, 2, 452, 801, 100) + Column("r", 1, 5, 52, 39, 200),
+                   Column("s", 1, 2, 452, 801, 100) + Column("r", 6, 7, 52, 39, 200)}},
+        {.Name = "the same subreport in the title",
+         .Build = [](TSubReportTest& t) { ListBesideASubreport(t, btReportTitle, 20, 3); },
+         // In a flowing band it takes its room: the list follows below its rows.
+         .Pages = {Column("s", 1, 3, 452, 39, 20) + Column("r", 1, 4, 52, 99, 200),
+                   Column("r", 5, 7, 52, 39, 200)}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
