@@ -640,6 +640,22 @@ TEST_F(TSubReportTest, SubreportsAndCrossRowsLayOutAsTheirPagesAndTablesAsk)
          // In a flowing band it takes its room: the list follows below its rows.
          .Pages = {Column("s", 1, 3, 452, 39, 20) + Column("r", 1, 4, 52, 99, 200),
                    Column("r", 5, 7, 52, 39, 200)}},
+        {.Name = "a subreport right of a cross table",
+         .Build =
+             [](TSubReportTest& t) {
+                 t.MakeDataSet("dsRighe", t.MakeTable("Righe", {"SNome"}, Rows("r", 2)));
+                 t.MakeDataSet("dsColonne", t.MakeTable("Colonne", {"SC"}, Rows("c", 2)));
+                 t.AddStrip(btTableData, 138, 100, "dsColonne");
+                 t.AddBand(btMasterData, 100, 40, "dsRighe");
+                 t.AddMemo(40, 100, 90, 18, "[SNome]");
+                 t.AddMemo(140, 100, 90, 18, "[SC]");
+                 t.AddSubReport(t.Page, 400, 120, 1);
+                 t.AddListPage("s", 2, 20);
+             },
+         // Each record's rows print 20 below its top, its cells after them; the next record
+         // follows below the rows.
+         .Pages = {{"r1@42,39", "s1@452,59", "s2@452,79", "c1@142,39", "c2@242,39", "r2@42,99", "s1@452,119",
+                    "s2@452,139", "c1@142,99", "c2@242,99"}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -1047,6 +1063,42 @@ TEST_F(TSubReportTest, ASubreportPageShownInsideItselfStopsTheBuildWithAnError)
     EXPECT_TRUE(Engine().PreparationError.contains(
         "\nSottoreport non valido: la pagina 2 è già in stampa\nOggetto: Dentro\nBanda: Dati principali\n"))
         << Engine().PreparationError.toStdString();
+}
+
+TEST_F(TSubReportTest, ASubreportInACellOfACrossTableStopsTheBuildNamingIt)
+{
+    // A cell draws itself in every column, where a subreport object would print its caption.
+    struct Row {
+        const char* Name;
+        int16_t TwoPass;
+        int Strip;
+        const char* StripName;
+    } rows[] = {
+        {"in the data strip, one pass", 0, btTableData, "Dati Tabella"},
+        {"in the data strip, two passes", -1, btTableData, "Dati Tabella"},
+        {"in the header strip", 0, btTableHeader, "Intestazione Tabella"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TearDown();
+        SetUp();
+        Report->TwoPass = row.TwoPass;
+        MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Rows("r", 2)));
+        MakeDataSet("dsColonne", MakeTable("Colonne", {"SC"}, Rows("c", 2)));
+        AddStrip(row.Strip, 138, 400, row.Strip == btTableData ? "dsColonne" : QString());
+        AddBand(btMasterData, 100, 40, "dsRighe");
+        AddMemo(40, 100, 90, 18, "[SNome]");
+        AddSubReport(Page, 150, 120, 1)->Name = QStringLiteral("Righe");
+        AddListPage("s", 2, 20);
+        Report->PrepareReport();
+        EXPECT_EQ(Engine().PreparationError,
+                  QStringLiteral("Si è verificato un errore durante la fase di preparazione\n"
+                                 "Il sottoreport Righe sta in una cella della tabella incrociata (bande %1 e Dati "
+                                 "principali): una cella non può mostrare un sottoreport\nOggetto: Righe\nBanda: %1\n"
+                                 "Pagina: 1")
+                      .arg(row.StripName));
+        EXPECT_EQ(PageCount(), 0);
+    }
 }
 
 TEST_F(TSubReportTest, ASubreportOverADatasetWithNoEndStopsEveryPassWithAnErrorAndALongOnePrints)
