@@ -168,16 +168,17 @@ struct THostedSub : TPageData {
 // What stands apart from the flowing bands: the cross table's column captions as cells of the
 // title, the page header, the column header or the background ("c3 PH"); subreport objects in
 // no band and in the background, whose rows print where they stand and end with the page ("Z1.3",
-// "B1.3").
+// "B1.3"); now and then a subreport object in a cell of the master band, which stops the build.
 enum TCaptionBand { kCaptionTitle, kCaptionPageHeader, kCaptionColumnHeader, kCaptionBackground, kCaptionBands };
 
 struct TApart {
     bool Captions[kCaptionBands] = {};
     int NoneRows = -1, BackgroundRows = -1; // -1: no such subreport
     int RowHeight = 20;
+    bool SubReportInCell = false;
     bool Any() const
     {
-        return NoneRows >= 0 || BackgroundRows >= 0 || std::find(Captions, Captions + kCaptionBands, true) != Captions + kCaptionBands;
+        return NoneRows >= 0 || BackgroundRows >= 0 || SubReportInCell || std::find(Captions, Captions + kCaptionBands, true) != Captions + kCaptionBands;
     }
 };
 
@@ -737,6 +738,7 @@ inline void PickApart(uint64_t seed, TLayout& l)
         a.Captions[kCaptionPageHeader] = l.PageHeader > 0 && r.Chance(50);
         a.Captions[kCaptionColumnHeader] = l.ColumnHeader > 0 && r.Chance(50);
         a.Captions[kCaptionBackground] = r.Chance(40);
+        a.SubReportInCell = r.Chance(5);
     }
     if (r.Chance(12))
         a.NoneRows = r.Between(0, 8);
@@ -1218,11 +1220,12 @@ inline QString Describe(const TLayout& l)
         for (int k = 0; k < kCaptionBands; ++k)
             if (l.Apart.Captions[k])
                 captions << kCaptions[k];
-        s << QStringLiteral("column captions in: %1; subreport rows of %2 in no band: %3, in the background: %4")
+        s << QStringLiteral("column captions in: %1; subreport rows of %2 in no band: %3, in the background: %4%5")
                  .arg(captions.isEmpty() ? QStringLiteral("none") : captions.join(QStringLiteral(", ")))
                  .arg(l.Apart.RowHeight)
                  .arg(l.Apart.NoneRows)
-                 .arg(l.Apart.BackgroundRows);
+                 .arg(l.Apart.BackgroundRows)
+                 .arg(l.Apart.SubReportInCell ? "; a subreport in a cell of the master band" : "");
     }
     for (const THostedSub& sub : l.Subs) {
         static const char* kHosts[] = {"the data band of list", "the group header", "the group footer",

@@ -761,6 +761,8 @@ protected:
         Text(y + b.TextY, QStringLiteral("[SL]"), b.Stretched ? 2 : 1, width);
         if (level == 0 && k == 0)
             Cells(l, y, QString());
+        if (level == 0 && k == 0 && l.Apart.SubReportInCell)
+            SubReportInCell(l, y + b.TextY);
         if (b.Under)
             Text(y + b.UnderY, QStringLiteral("[SNome]u"), 1, width);
         AddMemo(2, y + b.TextY, 44, 18, QStringLiteral("[SNome]=[LINE#]"));
@@ -934,6 +936,19 @@ protected:
         if (a.NoneRows >= 0)
             ApartSubReport(u'Z', a.NoneRows, a.RowHeight, kNoneSubY);
     }
+    // A subreport object inside the data strip, in the master band at y: a cell of its row.
+    void SubReportInCell(const TLayout& l, int y)
+    {
+        Report->Pages->Add();
+        auto* sub = new TnbSubReportView(Report);
+        sub->Name = QStringLiteral("Cella");
+        sub->PageIndex = Report->Pages->Count() - 1;
+        sub->X = kCrossLeft + l.Cross.HeaderWidth + 1;
+        sub->Y = y;
+        sub->DX = l.Cross.Width - 2;
+        sub->DY = 18;
+        Page->Objects.push_back(sub);
+    }
     // A subreport at y, wider than any strip so that it is no cell, listing rows "<letter>1.n".
     void ApartSubReport(QChar letter, int rows, int rowHeight, int y)
     {
@@ -1047,6 +1062,8 @@ protected:
     // The failure of a layout built in one pass and in two, or nothing.
     QString Check(const TLayout& l)
     {
+        if (l.Apart.SubReportInCell)
+            return CheckRefused(l);
         TPrinted one, two;
         if (QString error = Print(l, false, one); !error.isEmpty())
             return error;
@@ -1062,6 +1079,25 @@ protected:
               CheckPasses(one, two)})
             if (!error.isEmpty())
                 return error;
+        return {};
+    }
+
+    // A subreport object in a cell stops both builds before any page, naming it.
+    QString CheckRefused(const TLayout& l)
+    {
+        const QString expected = QStringLiteral(
+            "the build failed: Si è verificato un errore durante la fase di preparazione\nIl sottoreport Cella sta in una "
+            "cella della tabella incrociata (bande Dati Tabella e Dati principali): una cella non può mostrare un "
+            "sottoreport\nOggetto: Cella\nBanda: Dati Tabella\nPagina: 1");
+        for (const bool twoPass : {false, true}) {
+            TPrinted printed;
+            const QString error = Print(l, twoPass, printed);
+            if (error != expected || PageCount() != 0)
+                return QStringLiteral("a subreport in a cell, %1 pass(es): %2 pages, %3")
+                    .arg(twoPass ? 2 : 1)
+                    .arg(PageCount())
+                    .arg(error.isEmpty() ? QStringLiteral("no error") : error);
+        }
         return {};
     }
 
