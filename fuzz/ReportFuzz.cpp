@@ -297,7 +297,7 @@ int AddShownList(TChoices& in, TReportSpec& r, char& letter)
 }
 
 // Shapes apart from the flowing bands, on the main pages; chosen last, and only while the input
-// lasts, so that the inputs kept before them build what they built.
+// lasts: an input that ends before them builds what it built before.
 void PickApart(TChoices& in, TReportSpec& r, int main, char& letter)
 {
     for (int i = 0; i < main; ++i) {
