@@ -73,6 +73,8 @@ public:
     int Byte() { return FAt < FSize ? FData[FAt++] : 0; }
     int Between(int low, int high) { return high <= low ? low : low + Byte() % (high - low + 1); }
     bool Chance(int percent) { return Byte() % 100 < percent; }
+    // A choice whose plain answer, past the input's end, is no.
+    bool Maybe(int percent) { return FAt < FSize && Chance(percent); }
 
 private:
     const uint8_t* FData;
@@ -122,6 +124,12 @@ struct TPageSpec {
     bool Cross = false;
     int CrossColumns = 0, CrossWidth = 80, CrossHeader = 0, CrossFooter = 0;
     bool RepeatCrossHeader = false;
+    // Apart from the flowing bands: the cross table's column captions as cells of the title, the
+    // page header, the column header or the background; subreports in no band and in the
+    // background, whose lists end with the page; a subreport in a cell of the master data band.
+    bool Captions[4] = {};
+    std::vector<int> NoneSubPages, BackgroundSubPages;
+    int CellSubPage = -1;
 };
 
 struct TReportSpec {
@@ -264,11 +272,44 @@ void AvoidKnownFaults(TReportSpec& r)
         if (kAvoidNewPageWithGroups && p.GroupLevels > 0)
             for (TListSpec& l : p.Levels)
                 l.NewPage = false;
-        bool hasSubs = !p.TitleSubPages.empty() || !p.FooterSubPages.empty();
+        bool hasSubs = !p.TitleSubPages.empty() || !p.FooterSubPages.empty() || !p.NoneSubPages.empty() ||
+                       !p.BackgroundSubPages.empty() || p.CellSubPage >= 0;
         for (const TListSpec& l : p.Levels)
             hasSubs = hasSubs || !l.SubPages.empty();
         if (kAvoidSubReportsInColumns && (hasSubs || p.Sub))
             p.Columns = 1;
+    }
+}
+
+// A page of one list that a subreport apart from the flowing bands shows; its letter follows.
+int AddShownList(TChoices& in, TReportSpec& r, char& letter)
+{
+    TPageSpec page;
+    page.Sub = true;
+    if (letter <= 'p') {
+        TListSpec l;
+        PickList(in, l, true);
+        l.Letter = letter++;
+        page.Levels.push_back(l);
+    }
+    r.Pages.push_back(page);
+    return int(r.Pages.size()) - 1;
+}
+
+// Shapes apart from the flowing bands, on the main pages; chosen last, and only while the input
+// lasts: an input that ends before them builds what it built before.
+void PickApart(TChoices& in, TReportSpec& r, int main, char& letter)
+{
+    for (int i = 0; i < main; ++i) {
+        if (r.Pages[size_t(i)].Cross)
+            for (bool& caption : r.Pages[size_t(i)].Captions)
+                caption = in.Maybe(30);
+        if (in.Maybe(12))
+            r.Pages[size_t(i)].NoneSubPages.push_back(AddShownList(in, r, letter));
+        if (in.Maybe(12))
+            r.Pages[size_t(i)].BackgroundSubPages.push_back(AddShownList(in, r, letter));
+        if (r.Pages[size_t(i)].Cross && !r.Pages[size_t(i)].Levels.empty() && in.Maybe(5))
+            r.Pages[size_t(i)].CellSubPage = AddShownList(in, r, letter);
     }
 }
 
@@ -322,6 +363,7 @@ TReportSpec PickReport(TChoices& in)
     if (r.Interleave)
         for (TPageSpec& p : r.Pages)
             p.Append = false;
+    PickApart(in, r, main, letter);
     AvoidKnownFaults(r);
     return r;
 }
@@ -487,6 +529,35 @@ private:
         Y = y + height + 10;
         return Y;
     }
+    TnbSubReportView* AddSubReport(int page, int x, int y, int dx)
+    {
+        auto* sub = new TnbSubReportView(&R);
+        sub->PageIndex = page;
+        sub->X = x;
+        sub->Y = y;
+        sub->DX = dx;
+        sub->DY = 18;
+        P->Objects.push_back(sub);
+        return sub;
+    }
+    // The captions of the page header and column header, the background band above the first
+    // band (0 to 9) with its captions and subreports, and the subreports in no band below it.
+    // The subreports are wider than any strip: no cell of it.
+    void Apart(int index, const TPageSpec& p)
+    {
+        if (p.PageHeader.Height && p.Captions[1])
+            Cells(index, p, 3000, QStringLiteral("PH"));
+        if (p.ColumnHeader.Height && p.Captions[2])
+            Cells(index, p, 3100, QStringLiteral("CH"));
+        if (p.Captions[3] || !p.BackgroundSubPages.empty())
+            AddBand(btBackground, 0, 9, {}, 0);
+        if (p.Captions[3])
+            Cells(index, p, 0, QStringLiteral("BG"));
+        for (size_t k = 0; k < p.BackgroundSubPages.size(); ++k)
+            AddSubReport(p.BackgroundSubPages[k], 380 + 100 * int(k), 2, 1000);
+        for (size_t k = 0; k < p.NoneSubPages.size(); ++k)
+            AddSubReport(p.NoneSubPages[k], 380 + 100 * int(k), 8, 1000);
+    }
     // Page furniture stands apart from the rest: where a page's bands lie does not matter to it.
     void Furniture(int type, const TBandSpec& b, const QString& text, int y)
     {
@@ -578,7 +649,10 @@ private:
         Furniture(btColumnFooter, p.ColumnFooter, QStringLiteral("CF"), 3150);
         if (p.Cross)
             CrossTable(index, p);
+        Apart(index, p);
         Y = 10;
+        if (p.Title.Height && p.Captions[0])
+            Cells(index, p, Y, QStringLiteral("T"));
         Band(btReportTitle, p.Title, QStringLiteral("T") + pageNo, p.TitleSubPages);
         const TListSpec* master = p.Levels.empty() ? nullptr : &p.Levels[0];
         const QString g(master ? QString(QLatin1Char(master->Letter)) : QStringLiteral("z"));
@@ -607,6 +681,8 @@ private:
                 AddText(50, Y + l.UnderY, 300, QStringLiteral("U%1 [CURRENT#]").arg(k1), false);
             if (k == 0)
                 Cells(index, p, Y, l.Counted ? QStringLiteral("r[LINE#]") : QStringLiteral("r[Id%1]").arg(k1));
+            if (k == 0 && p.CellSubPage >= 0)
+                AddSubReport(p.CellSubPage, 360 + p.CrossHeader + 1, Y, std::max(1, p.CrossWidth - 2));
             AddSubReports(l.SubPages, Y + 22);
             Y += height + 10;
         }
@@ -747,7 +823,13 @@ QString Describe(const TReportSpec& s)
                 t << QString::number(x);
             return v.empty() ? QString() : QStringLiteral(" subreports in %1: %2").arg(QLatin1String(where), t.join(u','));
         };
-        line += subs("title", p.TitleSubPages) + subs("report footer", p.FooterSubPages);
+        line += subs("title", p.TitleSubPages) + subs("report footer", p.FooterSubPages) +
+                subs("no band", p.NoneSubPages) + subs("background", p.BackgroundSubPages) +
+                subs("a cell", p.CellSubPage >= 0 ? std::vector<int>{p.CellSubPage} : std::vector<int>{});
+        static const char* kCaptions[] = {" title", " page-header", " column-header", " background"};
+        for (int c = 0; c < 4; ++c)
+            if (p.Captions[c])
+                line += QStringLiteral(" captions in") + QLatin1String(kCaptions[c]);
         if (p.GroupLevels)
             line += QStringLiteral(" groups %1%2").arg(p.GroupLevels).arg(p.GroupFooters ? "" : " (no footers)");
         if (p.Cross)
@@ -911,6 +993,30 @@ bool LevelPrints(const TPageSpec& p, size_t k)
     return p.Levels[k].PrintIfDetailEmpty || (!Run(p.Levels[k + 1]).empty() && LevelPrints(p, k + 1));
 }
 
+QString Numbers(const std::vector<int>& ids)
+{
+    QStringList texts;
+    for (int id : ids)
+        texts << QString::number(id);
+    return texts.join(u' ');
+}
+
+// A list shown apart from the flowing bands ends with the page it prints on: each of its runs
+// prints the first records of the list, in order, and nothing else.
+bool PrintsFirstParts(const std::vector<int>& printed, const std::vector<int>& run)
+{
+    size_t at = 0;
+    for (int id : printed) {
+        if (at < run.size() && id == run[at])
+            ++at;
+        else if (!run.empty() && id == run[0])
+            at = 1;
+        else
+            return false;
+    }
+    return true;
+}
+
 // Every list's records print once per run, in order, as often as its list runs.
 QString CheckRecords(const TReportSpec& spec, const TPrint& print)
 {
@@ -924,8 +1030,13 @@ QString CheckRecords(const TReportSpec& spec, const TPrint& print)
     // that hold them print (a data band once per record it printed). A page any subreport shows
     // is a subreport page, shown or not; it prints only its data levels, so the subreports in its
     // title and report footer never run.
-    std::vector<bool> sub(spec.Pages.size(), false);
+    std::vector<bool> sub(spec.Pages.size(), false), apart(spec.Pages.size(), false);
     for (const TPageSpec& p : spec.Pages) {
+        for (const std::vector<int>* pages : {&p.NoneSubPages, &p.BackgroundSubPages})
+            for (int s : *pages)
+                sub[size_t(s)] = apart[size_t(s)] = true;
+        if (p.CellSubPage >= 0)
+            sub[size_t(p.CellSubPage)] = true;
         for (int s : p.TitleSubPages)
             sub[size_t(s)] = true;
         for (int s : p.FooterSubPages)
@@ -953,6 +1064,14 @@ QString CheckRecords(const TReportSpec& spec, const TPrint& print)
     }
     for (size_t i = 0; i < spec.Pages.size(); ++i) {
         const TPageSpec& p = spec.Pages[i];
+        if (apart[i]) {
+            for (const TListSpec& l : p.Levels)
+                if (!PrintsFirstParts(printed[l.Letter], Run(l)))
+                    return QStringLiteral("list %1, shown apart from the flowing bands, printed [%2], not first parts of [%3]")
+                        .arg(QLatin1Char(l.Letter))
+                        .arg(Numbers(printed[l.Letter]), Numbers(Run(l)));
+            continue;
+        }
         long times = runs[i];
         for (size_t k = 0; k < p.Levels.size(); ++k) {
             const TListSpec& l = p.Levels[k];

@@ -93,6 +93,8 @@ public:
     // band steps on past the record the footer showed.
     void EndParking();
     void DrawCrossRow();
+    // The table's data columns of the row from x on, moving x past them.
+    void DrawCrossColumns(TnbBand* data, int32_t& x);
     // On a strip: draws the strip's cells of one row with the strip's left edge at x.
     void DrawCrossCell(TnbBand* row, int32_t x);
     // Moves the row on to the next output page when the strip at x would pass the right edge.
@@ -208,6 +210,9 @@ private:
     void KeepBelowOwnObjects(int32_t ownBottom);
     // The lowest Y the band's subreports may print to.
     int32_t SubReportLimit() const;
+    // A background or the objects of no band: its subreports print at their own place, end with
+    // the page and leave the cursor where it was.
+    bool SubReportsStandApart() const { return BandType == btBackground || BandType == btNone; }
     int32_t FSubReportStartPage = 0; // the output page the band's subreports started on
     TnbBand* FSteppedWhileParked = nullptr; // the data band stepped back for the parked band
     bool FSplitPlayed = false;       // the part of a split band being drawn played its subreports

@@ -5,6 +5,7 @@
 #include "engine/objects/BandView.h"
 #include "engine/data/DataLookup.h"
 #include "engine/data/Dataset.h"
+#include "engine/Constants.h"
 #include "engine/EngineState.h"
 #include "engine/expr/Expr.h"
 #include "engine/objects/MemoView.h"
@@ -268,6 +269,30 @@ void GiveLeftoversToNone(TnbPage& page)
     }
 }
 
+// A cell draws itself in every column of its row, and a subreport object drawn so would print
+// its design caption, not its page: the preparation stops, naming it. One that crosses no band
+// lies in no cell and is drawn where it lies.
+void RefuseSubReportsInCells(TnbPage& page)
+{
+    for (TnbView* view : page.Objects) {
+        if (view->ObjectType != otSubReport || !IsStrip(view->ParentBand))
+            continue;
+        const TnbBand* row = nullptr;
+        for (int t = 0; t < btTableHeader && !row; ++t)
+            for (const TnbBand* b = page.Bands[size_t(t)]; b && !row; b = b->Next)
+                if (std::find(b->Objects.begin(), b->Objects.end(), view) != b->Objects.end())
+                    row = b;
+        TnbEngineState& e = Engine();
+        e.ActiveBand = view->ParentBand;
+        e.ActiveView = view;
+        SetPreparationError(QStringLiteral("Il sottoreport %1 sta in una cella della tabella incrociata (bande %2 e %3): "
+                                           "una cella non può mostrare un sottoreport")
+                                .arg(view->Name.Text(), BandTypeName(view->ParentBand->BandType),
+                                     row ? BandTypeName(row->BandType) : QString()));
+        return;
+    }
+}
+
 // The innermost group header pairs with the outermost-placed footer, at level 0.
 void PairGroups(TnbPage& page)
 {
@@ -456,6 +481,9 @@ void TnbPage::BuildBands()
     for (int t = 0; t < btTableHeader; ++t)
         BuildChain(*this, t, shownBySubReport, bindings);
     GiveLeftoversToNone(*this);
+    RefuseSubReportsInCells(*this);
+    if (Engine().PreparationFailed)
+        return;
     PairGroups(*this);
     if (ColumnCount <= 0)
         ColumnCount = 1;

@@ -339,6 +339,7 @@ void TnbPage::GenerateOutput()
     if (!Bands[0] || !report)
         return; // not prepared
     e.ActivePage = this;
+    PlaceMasterForCrossRows();
     if (!RecordingMode) {
         RefuseFurnitureLeavingNoRoom(*this);
         OpenOutput(*report->EMFPages);
@@ -443,8 +444,13 @@ void TnbPage::StartDataRun()
             FDataDepth = level;
     FHasGroups = HasObjects(Bands[btGroupHeader]);
     RefuseDetailOverMasterTable(*this, FDataDepth);
+}
 
-    // A cross-table row printed above the master data finds the master dataset on a record.
+void TnbPage::PlaceMasterForCrossRows()
+{
+    // A cross-table row printed above the master data (in the background, the title, the page or
+    // column header) finds the master dataset on a record, also where an earlier pass left it at
+    // its end.
     TnbBand* master = Bands[btMasterData];
     if (HasObjects(Bands[btTableData]) && Bands[btTableData]->DataSet && master->DataSet) {
         master->DataSet->First();

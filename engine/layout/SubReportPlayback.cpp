@@ -69,8 +69,17 @@ void TnbBand::RunSubReports(size_t first)
     FirstSubReport = int32_t(first);
     FSubReportStartPage = Engine().OutputPageIndex;
     Done = 1;
+    // The bands placed at the cursor take no room from what stands apart from them, nor do the
+    // columns count it as their content.
+    TnbPage& page = *Page;
+    const int32_t cursor = page.CursorY;
+    const bool content = page.ColumnHasContent;
     StartSubReports();
     PlaySubReports();
+    if (SubReportsStandApart()) {
+        page.CursorY = cursor;
+        page.ColumnHasContent = content;
+    }
 }
 
 void TnbBand::KeepBelowOwnObjects(int32_t ownBottom)
@@ -81,8 +90,11 @@ void TnbBand::KeepBelowOwnObjects(int32_t ownBottom)
 
 int32_t TnbBand::SubReportLimit() const
 {
-    // A page footer stands below the page's limit: its subreports may use its own room. Those
-    // of any other band keep the column footer's room free, as every band does.
+    // A page footer stands below the page's limit: its subreports may use its own room. What
+    // stands apart from the bands may reach the page's bottom margin, as its other objects do.
+    // The subreports of any other band keep the column footer's room free, as every band does.
+    if (SubReportsStandApart())
+        return Page->MarginBottomY();
     return BandType == btPageFooter ? Page->BottomLimitY + Height : Page->BottomLimitY - Page->ColumnFooterReserve();
 }
 
@@ -241,8 +253,8 @@ void TnbBand::PlaySubReports()
             sp0->ColumnX += sp0->ColumnWidth + sp0->ColumnGap;
             nextColumn = true;
             fresh = topsFresh;
-        } else if (BandType == btPageFooter) {
-            Done = 1; // a page footer's subreports end with its page
+        } else if (BandType == btPageFooter || SubReportsStandApart()) {
+            Done = 1; // a page footer's subreports end with its page, and so do the background's
         } else {
             // The column footer of the page left behind prints below what the subreports printed.
             page.CursorY = std::max(page.CursorY, pageBottom);
@@ -354,40 +366,46 @@ void TnbBand::DrawCrossRow()
     if (TnbPage::HasObjects(data)) {
         if (x == 0)
             x = data->X;
-        const TnbBand* master = page.Bands[btMasterData];
-        if (data->DataSet) {
-            e.ActiveBand = this;
-            page.MoveDataSet(data, dsoFirst, true);
-            e.CrossColumn = 1;
-            if (master && master->DataSet) {
-                auto more = [&] {
-                    const bool masterEnded = master->DataSet->Eof();
-                    return (!data->DataSet->Eof() && !masterEnded) || (masterEnded && data->MaxRecords >= e.CrossColumn);
-                };
-                while (more()) {
-                    CrossPageOverflow(data, x);
-                    data->DrawCrossCell(this, x);
-                    // The counting pass folds no record in, so it counts here the columns a master
-                    // data row reaches: a row printed after the data shows as many as in the final
-                    // pass, and the continuation pages they need are counted too.
-                    if (e.SuppressDrawing && BandType == btMasterData && !master->DataSet->Eof())
-                        data->MaxRecords = std::max(data->MaxRecords, e.CrossColumn);
-                    x += data->Width;
-                    ++page.ColumnNo;
-                    e.ActiveBand = this;
-                    page.MoveDataSet(data, dsoNext, true);
-                    if (BuildTerminated())
-                        break;
-                    ++e.CrossColumn;
-                }
-            }
-        }
+        if (data->DataSet)
+            DrawCrossColumns(data, x);
     }
     if (TnbPage::HasObjects(footer)) {
         if (x == 0)
             x = footer->X;
         CrossPageOverflow(footer, x);
         footer->DrawCrossCell(this, x);
+    }
+}
+
+void TnbBand::DrawCrossColumns(TnbBand* data, int32_t& x)
+{
+    TnbEngineState& e = Engine();
+    TnbPage& page = *Page;
+    const TnbBand* master = page.Bands[btMasterData];
+    TnbDataset* masterData = master ? master->DataSet : nullptr;
+    e.ActiveBand = this;
+    page.MoveDataSet(data, dsoFirst, true);
+    e.CrossColumn = 1;
+    // Without a master list, a row (in a title, say) shows every record of the table.
+    auto more = [&] {
+        const bool masterEnded = masterData && masterData->Eof();
+        return (!data->DataSet->Eof() && !masterEnded) || (masterEnded && data->MaxRecords >= e.CrossColumn);
+    };
+    while (more()) {
+        CrossPageOverflow(data, x);
+        data->DrawCrossCell(this, x);
+        // The counting pass folds no record in, so it counts here the columns a master data row
+        // reaches: a row printed after the data shows as many as in the final pass, and the
+        // continuation pages they need are counted too.
+        if (e.SuppressDrawing && BandType == btMasterData && masterData && !masterData->Eof())
+            data->MaxRecords = std::max(data->MaxRecords, e.CrossColumn);
+        x += data->Width;
+        ++page.ColumnNo;
+        e.ActiveBand = this;
+        page.MoveDataSet(data, dsoNext, true);
+        if (BuildTerminated())
+            break;
+        ++e.CrossColumn;
     }
 }
 

@@ -185,6 +185,7 @@ private:
     void OpenOutput(TnbEMFPages& pages);
     void PrintTitleAndHeaders();
     void StartDataRun();
+    void PlaceMasterForCrossRows();
     void CloseOutput();
     // The band whose store holds the totals of a text object.
     TnbBand* AggregateOwnerOf(const TnbView& view) const;

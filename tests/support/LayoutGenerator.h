@@ -20,7 +20,9 @@
 // whose first list follows the record or group that holds them, with details, groups, headers and
 // footers: their texts begin "S2:" (subreport 2). The cells of a cross table print "c4 M3"
 // (column 4 in master 3's row), "h" and "f" in its header and footer strips, "t..." the same in
-// the master footer's row.
+// the master footer's row; its column captions in the title, page or column header or the
+// background "c4 T", "c4 PH", "c4 CH", "c4 BG". Subreports in no band and in the background list
+// rows "Z1.5" and "B1.5" where they stand.
 
 #include <QString>
 #include <QStringList>
@@ -163,6 +165,23 @@ struct THostedSub : TPageData {
     int X = 0; // right of the host band's left edge
 };
 
+// What stands apart from the flowing bands: the cross table's column captions as cells of the
+// title, the page header, the column header or the background ("c3 PH"); subreport objects in
+// no band and in the background, whose rows print where they stand and end with the page ("Z1.3",
+// "B1.3"); now and then a subreport object in a cell of the master band, which stops the build.
+enum TCaptionBand { kCaptionTitle, kCaptionPageHeader, kCaptionColumnHeader, kCaptionBackground, kCaptionBands };
+
+struct TApart {
+    bool Captions[kCaptionBands] = {};
+    int NoneRows = -1, BackgroundRows = -1; // -1: no such subreport
+    int RowHeight = 20;
+    bool SubReportInCell = false;
+    bool Any() const
+    {
+        return NoneRows >= 0 || BackgroundRows >= 0 || SubReportInCell || std::find(Captions, Captions + kCaptionBands, true) != Captions + kCaptionBands;
+    }
+};
+
 struct TLayout : TPageData {
     uint64_t Seed = 0;
     int BottomMargin = 57;
@@ -181,6 +200,7 @@ struct TLayout : TPageData {
     int SubY = 0;
     std::vector<TSubList> SubLists;
     TCrossTable Cross;
+    TApart Apart;
 
     // The bottom of the printable area of an A4 page.
     int BottomY() const { return 1065 + 57 - BottomMargin; }
@@ -706,10 +726,36 @@ inline void PickHostedSubs(uint64_t seed, TLayout& l)
     }
 }
 
+// Captions of the cross table in the bands above its list, and subreports apart from the
+// flowing bands. Drawn from a stream of its own, as the subreports are. Not in a title that may
+// split: its cells would print where its first part ends (a fault of its own).
+inline void PickApart(uint64_t seed, TLayout& l)
+{
+    TRandom r(seed ^ 0xA9A27B5E0D1Dull);
+    TApart& a = l.Apart;
+    if (l.Cross.Present && r.Chance(90)) {
+        a.Captions[kCaptionTitle] = l.TitleHeight > 0 && !l.TitleMaySplit && r.Chance(50);
+        a.Captions[kCaptionPageHeader] = l.PageHeader > 0 && r.Chance(50);
+        a.Captions[kCaptionColumnHeader] = l.ColumnHeader > 0 && r.Chance(50);
+        a.Captions[kCaptionBackground] = r.Chance(40);
+        a.SubReportInCell = r.Chance(5);
+    }
+    if (r.Chance(12))
+        a.NoneRows = r.Between(0, 8);
+    if (r.Chance(12))
+        a.BackgroundRows = r.Between(0, 8);
+    a.RowHeight = r.Between(20, 300);
+}
+
 } // namespace Detail
 
 // The strips stand right of the band texts (50 to 350 across).
 constexpr int kCrossLeft = 360;
+
+// Where the subreports apart from the flowing bands stand: the background band lies above the
+// first band (0 to 9), the subreport in no band just below it.
+constexpr int kBackgroundSubY = 2;
+constexpr int kNoneSubY = 8;
 
 inline TLayout Generate(uint64_t seed)
 {
@@ -736,15 +782,18 @@ inline TLayout Generate(uint64_t seed)
     Detail::PickSubReports(seed, l);
     Detail::PickHostedSubs(seed, l);
     Detail::PickCrossTable(seed, l);
+    Detail::PickApart(seed, l);
     return l;
 }
 
 // The cells one cross-table row prints, page after page: "h", the columns "c1", "c2", ... and
 // "f" after prefix, each followed by the name of the record the row shows; the header again at
 // the left edge of each continuation page when it is repeated. Page X 38 to 755.
-inline QStringList CrossRowCells(const TLayout& l, const QString& prefix, const QString& name)
+inline QStringList CrossRowCells(const TLayout& l, const QString& prefix, const QString& name, int columns = -1)
 {
     const TCrossTable& c = l.Cross;
+    if (columns < 0)
+        columns = c.Columns;
     QStringList cells;
     auto cell = [&](const QString& text) { cells << prefix + text + u' ' + name; };
     int x = 0;
@@ -764,7 +813,7 @@ inline QStringList CrossRowCells(const TLayout& l, const QString& prefix, const 
     };
     if (x == 0)
         x = kCrossLeft;
-    for (int j = 1; j <= c.Columns; ++j) {
+    for (int j = 1; j <= columns; ++j) {
         overflow(c.Width);
         cell(QStringLiteral("c%1").arg(j));
         x += c.Width;
@@ -1165,6 +1214,19 @@ inline QString Describe(const TLayout& l)
                  .arg(l.Cross.HeaderWidth)
                  .arg(l.Cross.RepeatHeader ? " (repeated)" : "")
                  .arg(l.Cross.FooterWidth);
+    if (l.Apart.Any()) {
+        static const char* kCaptions[] = {"title", "page header", "column header", "background"};
+        QStringList captions;
+        for (int k = 0; k < kCaptionBands; ++k)
+            if (l.Apart.Captions[k])
+                captions << kCaptions[k];
+        s << QStringLiteral("column captions in: %1; subreport rows of %2 in no band: %3, in the background: %4%5")
+                 .arg(captions.isEmpty() ? QStringLiteral("none") : captions.join(QStringLiteral(", ")))
+                 .arg(l.Apart.RowHeight)
+                 .arg(l.Apart.NoneRows)
+                 .arg(l.Apart.BackgroundRows)
+                 .arg(l.Apart.SubReportInCell ? "; a subreport in a cell of the master band" : "");
+    }
     for (const THostedSub& sub : l.Subs) {
         static const char* kHosts[] = {"the data band of list", "the group header", "the group footer",
                                        "the first list of subreport"};

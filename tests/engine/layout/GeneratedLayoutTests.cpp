@@ -9,7 +9,9 @@
 // not split stand their band's height apart; subreports side by side print each of their rows
 // once and in order, and so do the cells of cross-table rows; a subreport in a band prints what
 // its page says for every record or group that holds it, its line numbers as on a page of its
-// own; on a page of two columns what prints goes from the first column to the second.
+// own; on a page of two columns what prints goes from the first column to the second; column
+// captions in the bands above a cross table's list print its whole row, and subreports apart from
+// the flowing bands print their rows where they stand while the rest prints as without them.
 //
 // NB_LAYOUT_SEEDS=<count> runs that many layouts (from NB_LAYOUT_FIRST_SEED, 1 by default);
 // NB_LAYOUT_SEED=<seed> runs one. A failure prints the seed and the layout.
@@ -121,6 +123,21 @@ bool IsSubRow(const QString& text)
 
 // The subreport in a band that printed a text ("S2:Q7" is subreport 2's), counted from 0; -1
 // for any other text.
+// A column caption of the cross table ("c3 PH": the page header's) or a row of a subreport apart
+// from the flowing bands ("Z1.2", "B1.2"): they print beside the content, which prints as without
+// them.
+bool IsCaption(const QString& text)
+{
+    static const QRegularExpression caption(QStringLiteral("^(h|f|c\\d+) (T|PH|CH|BG)$"));
+    return caption.match(text).hasMatch();
+}
+
+bool IsApartRow(const QString& text)
+{
+    static const QRegularExpression row(QStringLiteral("^[ZB]1\\.\\d+$"));
+    return row.match(text).hasMatch();
+}
+
 int SubReportOf(const QString& text)
 {
     static const QRegularExpression prefix(QStringLiteral("^S(\\d+):"));
@@ -189,7 +206,7 @@ std::vector<TSeen> Seen(const TLayout& l, const TPrinted& printed)
                     seen.push_back({IsLineNo(item.Text) ? TSeen::LineNo : TSeen::Content, item.Text, int(p), {}, owner});
             } else if (IsLineNo(item.Text)) {
                 seen.push_back({TSeen::LineNo, item.Text, int(p), {}});
-            } else if (!IsFurniture(item.Text) && !IsCell(item.Text)) {
+            } else if (!IsFurniture(item.Text) && !IsCell(item.Text) && !IsCaption(item.Text) && !IsApartRow(item.Text)) {
                 seen.push_back({TSeen::Content, item.Text, int(p), {}});
                 token = false;
             }
@@ -309,7 +326,7 @@ QString CheckPages(const TLayout& l, const TPrinted& printed)
         const std::vector<TRun>& runs = printed.Runs[p];
         const bool lastAfterNewPage = endsWithNewPage && p + 1 == printed.Runs.size();
         if (content && !lastAfterNewPage &&
-            std::all_of(runs.begin(), runs.end(), [](const TRun& run) { return IsFurniture(run.Text); }))
+            std::all_of(runs.begin(), runs.end(), [](const TRun& run) { return IsFurniture(run.Text) || IsApartRow(run.Text); }))
             return QStringLiteral("page %1 holds furniture alone or nothing").arg(p + 1);
         const std::vector<QRect>& fills = printed.Fills[p];
         for (size_t i = 0; i < fills.size(); ++i) {
@@ -487,7 +504,7 @@ QString CheckColumnOrder(const TLayout& l, const TPrinted& printed)
     for (size_t p = 0; p < printed.Runs.size(); ++p) {
         const TRun* last = nullptr;
         for (const TRun& run : printed.Runs[p]) {
-            if (IsFurniture(run.Text))
+            if (IsFurniture(run.Text) || IsApartRow(run.Text))
                 continue;
             if (last && run.X < 360 && last->X >= 360)
                 return QStringLiteral("page %1: %2 prints in the first column after %3 in the second")
@@ -534,6 +551,55 @@ QString CheckCross(const TLayout& l, const TPrinted& printed)
     if (cells.size() != expectedCount)
         return QStringLiteral("%1 cross-table cells printed, %2 expected").arg(cells.size()).arg(expectedCount);
     return {};
+}
+
+// Each band above the list that holds column captions prints the cross table's whole row each
+// time it prints, the title once and the background at least once: every column when the list
+// has records, none over an empty one. A subreport apart from the flowing bands prints the rows
+// that fit from its place down to the page's end: in no band on the first page, in the
+// background on every page.
+QString CheckApart(const TLayout& l, const TPrinted& printed)
+{
+    const TApart& a = l.Apart;
+    const std::vector<TPrintedRun> all = printed.All();
+    auto printedOf = [&](const auto& belongs) {
+        QStringList texts;
+        for (const TPrintedRun& run : all)
+            if (belongs(run.Text))
+                texts << run.Text;
+        return texts;
+    };
+    auto repeated = [](const QStringList& once, qsizetype times) {
+        QStringList texts;
+        for (qsizetype i = 0; i < times; ++i)
+            texts += once;
+        return texts;
+    };
+    static const char* kNames[] = {"T", "PH", "CH", "BG"};
+    const int columns = RunRecords(l.Master(), nullptr).empty() ? 0 : l.Cross.Columns;
+    for (int k = 0; k < kCaptionBands; ++k) {
+        if (!a.Captions[k])
+            continue;
+        const QString name = QString::fromLatin1(kNames[k]);
+        const QStringList row = CrossRowCells(l, {}, name, columns);
+        const QStringList cells = printedOf([&](const QString& t) { return IsCaption(t) && t.endsWith(u' ' + name); });
+        const qsizetype times = row.isEmpty() ? 0 : cells.size() / row.size();
+        const bool once = k == kCaptionTitle || k == kCaptionBackground;
+        if (cells != repeated(row, times) || (!row.isEmpty() && once && times < 1) || (k == kCaptionTitle && times > 1))
+            return QStringLiteral("the captions of %1 print [%2], each print showing [%3]")
+                .arg(name, cells.join(QStringLiteral(", ")), row.join(QStringLiteral(", ")));
+    }
+    auto checkRows = [&](QChar letter, int rows, int y, qsizetype times) {
+        QStringList once;
+        for (int i = 1; rows >= 0 && i <= rows && y + i * a.RowHeight <= l.BottomY(); ++i)
+            once << QString(letter) + QStringLiteral("1.%1").arg(i);
+        const QStringList printedRows = printedOf([&](const QString& t) { return IsApartRow(t) && t.startsWith(letter); });
+        const QString error = CompareContent(printedRows, repeated(once, times));
+        return error.isEmpty() ? error : QStringLiteral("the subreport in %1: ").arg(letter == u'Z' ? "no band" : "the background") + error;
+    };
+    if (QString error = checkRows(u'Z', a.NoneRows, kNoneSubY, 1); !error.isEmpty())
+        return error;
+    return checkRows(u'B', a.BackgroundRows, kBackgroundSubY, qsizetype(printed.Runs.size()));
 }
 
 // The column of a page a text prints in.
@@ -695,6 +761,8 @@ protected:
         Text(y + b.TextY, QStringLiteral("[SL]"), b.Stretched ? 2 : 1, width);
         if (level == 0 && k == 0)
             Cells(l, y, QString());
+        if (level == 0 && k == 0 && l.Apart.SubReportInCell)
+            SubReportInCell(l, y + b.TextY);
         if (b.Under)
             Text(y + b.UnderY, QStringLiteral("[SNome]u"), 1, width);
         AddMemo(2, y + b.TextY, 44, 18, QStringLiteral("[SNome]=[LINE#]"));
@@ -823,8 +891,12 @@ protected:
         Page->ColumnCount = l.Columns;
         Page->ColumnGap = 10;
         Band(btPageHeader, 5000, l.PageHeader, "PH");
+        if (l.Apart.Captions[kCaptionPageHeader])
+            Captions(l, 5000, "PH");
         Band(btPageFooter, 5040, l.PageFooter, "PF [PAGE#]/[TOTALPAGES] S=[SUM(V)]");
         Band(btColumnHeader, 5080, l.ColumnHeader, "CH");
+        if (l.Apart.Captions[kCaptionColumnHeader])
+            Captions(l, 5080, "CH");
         Band(btColumnFooter, 5120, l.ColumnFooter, "CF S=[SUM(V)]");
         if (l.Cross.Present)
             CrossTable(l);
@@ -835,6 +907,8 @@ protected:
                     uint16_t((l.TitleMaySplit ? boMaySplit : 0) | (stretched ? boStretched : 0) |
                              (l.TitleNewPage ? boForceNewPage : 0)));
             Text(y, RecordLines(QStringLiteral("T"), l.TitleLines), l.TitleLines);
+            if (l.Apart.Captions[kCaptionTitle])
+                Captions(l, y, "T");
             if (l.SubHost == TSubHost::Title)
                 SubReports(l, y + l.SubY);
             y += l.TitleHeight + 10;
@@ -846,6 +920,54 @@ protected:
         Band(btReportFooter, y, l.ReportFooter, footer, {}, l.ReportFooterNewPage ? boForceNewPage : 0);
         if (l.SubHost == TSubHost::ReportFooter)
             SubReports(l, y + l.SubY);
+        ApartFromTheBands(l);
+    }
+    // The background band above the first band, with its captions and its subreport, and the
+    // subreport in no band below it.
+    void ApartFromTheBands(const TLayout& l)
+    {
+        const TApart& a = l.Apart;
+        if (a.Captions[kCaptionBackground] || a.BackgroundRows >= 0)
+            AddBand(btBackground, 0, 9);
+        if (a.Captions[kCaptionBackground])
+            Captions(l, 0, "BG");
+        if (a.BackgroundRows >= 0)
+            ApartSubReport(u'B', a.BackgroundRows, a.RowHeight, kBackgroundSubY);
+        if (a.NoneRows >= 0)
+            ApartSubReport(u'Z', a.NoneRows, a.RowHeight, kNoneSubY);
+    }
+    // A subreport object inside the data strip, in the master band at y: a cell of its row.
+    void SubReportInCell(const TLayout& l, int y)
+    {
+        Report->Pages->Add();
+        auto* sub = new TnbSubReportView(Report);
+        sub->Name = QStringLiteral("Cella");
+        sub->PageIndex = Report->Pages->Count() - 1;
+        sub->X = kCrossLeft + l.Cross.HeaderWidth + 1;
+        sub->Y = y;
+        sub->DX = l.Cross.Width - 2;
+        sub->DY = 18;
+        Page->Objects.push_back(sub);
+    }
+    // A subreport at y, wider than any strip so that it is no cell, listing rows "<letter>1.n".
+    void ApartSubReport(QChar letter, int rows, int rowHeight, int y)
+    {
+        TnbPage* page = Report->Pages->Add();
+        const QString name = QString(letter) + u'1';
+        TClientDataSet* table = Table(name, {"SNome"});
+        for (int i = 1; i <= rows; ++i)
+            Append(table, {QStringLiteral("%1.%2").arg(name).arg(i)});
+        table->First();
+        MakeDataSet(QStringLiteral("ds") + name, table);
+        AddBand(page, btMasterData, 100, rowHeight, QStringLiteral("ds") + name);
+        AddMemo(page, 50, 100, 100, 18, QStringLiteral("[SNome]"));
+        auto* sub = new TnbSubReportView(Report);
+        sub->PageIndex = Report->Pages->Count() - 1;
+        sub->X = 400;
+        sub->Y = y;
+        sub->DX = 1000;
+        sub->DY = 1;
+        Page->Objects.push_back(sub);
     }
     // The strips of the cross table and its dataset, the columns "c1", "c2", ...
     void CrossTable(const TLayout& l)
@@ -881,6 +1003,19 @@ protected:
             if (width == 0)
                 continue;
             AddMemo(x + 2, y, width - 4, 18, prefix + text + QStringLiteral(" [Righe.SNome]"))->FillColor = kFill;
+            x += width;
+        }
+    }
+    // The column captions of a band at y, in each strip: "h PH", "c1 PH", ... "f PH".
+    void Captions(const TLayout& l, int y, const QString& band)
+    {
+        const TCrossTable& c = l.Cross;
+        int x = kCrossLeft;
+        const std::pair<QString, int> cells[] = {{"h", c.HeaderWidth}, {"[SC]", c.Width}, {"f", c.FooterWidth}};
+        for (const auto& [text, width] : cells) {
+            if (width == 0)
+                continue;
+            AddMemo(x + 2, y, width - 4, 18, text + u' ' + band);
             x += width;
         }
     }
@@ -927,6 +1062,8 @@ protected:
     // The failure of a layout built in one pass and in two, or nothing.
     QString Check(const TLayout& l)
     {
+        if (l.Apart.SubReportInCell)
+            return CheckRefused(l);
         TPrinted one, two;
         if (QString error = Print(l, false, one); !error.isEmpty())
             return error;
@@ -938,9 +1075,29 @@ protected:
         for (const QString& error :
              {CheckContent(items, own), CheckLineNumbers(items, own), CheckFillerRowsAndNewPages(items, own),
               CheckPages(l, two), CheckGeometry(items, two), CheckSubReports(l, two), CheckHostedSubs(l, seen, two),
-              CheckColumnOrder(l, two), CheckCross(l, two), CheckPageTotals(l, two), CheckPasses(one, two)})
+              CheckColumnOrder(l, two), CheckCross(l, two), CheckApart(l, two), CheckPageTotals(l, two),
+              CheckPasses(one, two)})
             if (!error.isEmpty())
                 return error;
+        return {};
+    }
+
+    // A subreport object in a cell stops both builds before any page, naming it.
+    QString CheckRefused(const TLayout& l)
+    {
+        const QString expected = QStringLiteral(
+            "the build failed: Si è verificato un errore durante la fase di preparazione\nIl sottoreport Cella sta in una "
+            "cella della tabella incrociata (bande Dati Tabella e Dati principali): una cella non può mostrare un "
+            "sottoreport\nOggetto: Cella\nBanda: Dati Tabella\nPagina: 1");
+        for (const bool twoPass : {false, true}) {
+            TPrinted printed;
+            const QString error = Print(l, twoPass, printed);
+            if (error != expected || PageCount() != 0)
+                return QStringLiteral("a subreport in a cell, %1 pass(es): %2 pages, %3")
+                    .arg(twoPass ? 2 : 1)
+                    .arg(PageCount())
+                    .arg(error.isEmpty() ? QStringLiteral("no error") : error);
+        }
         return {};
     }
 
@@ -980,7 +1137,8 @@ TEST_F(TGeneratedLayouts, PrintWhatTheirDataSaysOnePageAfterTheOther)
     // How many layouts met the combinations the faults once hid in.
     int splitWithColumnFooter = 0, groups = 0, details = 0, subReports = 0, crossTables = 0, chains = 0,
         threeLevels = 0, fillerRows = 0, silentRecords = 0, subsInData = 0, subsInDetails = 0, subsInGroups = 0,
-        nestedSubs = 0, subPagesWithDetails = 0, subPagesWithGroups = 0, subPagesInTwoColumns = 0;
+        nestedSubs = 0, subPagesWithDetails = 0, subPagesWithGroups = 0, subPagesInTwoColumns = 0, captionBands = 0,
+        subsApart = 0;
     for (int seed = first; seed < first + count; ++seed) {
         const TLayout l = Generate(uint64_t(seed));
         const bool splits = std::any_of(l.Levels.begin(), l.Levels.end(), [](const std::vector<TList>& level) {
@@ -1010,6 +1168,9 @@ TEST_F(TGeneratedLayouts, PrintWhatTheirDataSaysOnePageAfterTheOther)
         subPagesWithDetails += any([](const THostedSub& s) { return s.Depth() > 1; });
         subPagesWithGroups += any([](const THostedSub& s) { return s.GroupLevels > 0; });
         subPagesInTwoColumns += any([](const THostedSub& s) { return s.Columns > 1; });
+        const bool* captions = l.Apart.Captions;
+        captionBands += std::find(captions, captions + kCaptionBands, true) != captions + kCaptionBands ? 1 : 0;
+        subsApart += l.Apart.NoneRows >= 0 || l.Apart.BackgroundRows >= 0 ? 1 : 0;
     }
     if (!single) {
         EXPECT_GT(splitWithColumnFooter, count / 10);
@@ -1028,5 +1189,7 @@ TEST_F(TGeneratedLayouts, PrintWhatTheirDataSaysOnePageAfterTheOther)
         EXPECT_GT(subPagesWithDetails, count / 15);
         EXPECT_GT(subPagesWithGroups, count / 20);
         EXPECT_GT(subPagesInTwoColumns, count / 20);
+        EXPECT_GT(captionBands, count / 100);
+        EXPECT_GT(subsApart, count / 10);
     }
 }

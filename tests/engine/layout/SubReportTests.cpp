@@ -233,6 +233,58 @@ void GroupFooterWithASubreport(TSubReportTest& t, int groupOneRows)
     t.AddMemo(rows, 50, 100, 100, 18, "[SNome]");
 }
 
+// A cross table of three columns c1..c3, 100 wide from 138, whose captions "Tc1" ... are the
+// cells of a band of that type, 20 high at 20 (the background at 500); with a list, master rows
+// r1, r2 below it show the columns too. The list runs a counted range of its table, which a
+// first pass leaves at its end.
+void CaptionedCrossTable(TSubReportTest& t, int captionBand, bool twoPass, bool list = true)
+{
+    t.Report->TwoPass = twoPass ? -1 : 0;
+    t.MakeDataSet("dsColonne", t.MakeTable("Colonne", {"SC"}, Rows("c", 3)));
+    t.AddStrip(btTableData, 138, 100, "dsColonne");
+    const int y = captionBand == btBackground ? 500 : 20;
+    t.AddBand(captionBand, y, 20);
+    t.AddMemo(140, y, 90, 18, "T[SC]");
+    if (!list)
+        return;
+    TnbDBDataSet* rows = t.MakeDataSet("dsRighe", t.MakeTable("Righe", {"SNome"}, Rows("r", 3)));
+    rows->RangeEnd = reCount;
+    rows->RangeEndCount = 2;
+    t.AddBand(btMasterData, 100, 20, "dsRighe");
+    t.AddMemo(40, 100, 90, 18, "[SNome]");
+    t.AddMemo(140, 100, 90, 18, "[SC]");
+}
+
+// The captions' row at y, then the master rows below it from rowsY.
+QStringList CaptionedPage(int y, int rowsY)
+{
+    QStringList texts;
+    for (int c = 1; c <= 3; ++c)
+        texts << QStringLiteral("Tc%1@%2,%3").arg(c).arg(42 + 100 * c).arg(y);
+    for (int r = 1; r <= 2; ++r, rowsY += 20) {
+        texts << QStringLiteral("r%1@42,%2").arg(r).arg(rowsY);
+        for (int c = 1; c <= 3; ++c)
+            texts << QStringLiteral("c%1@%2,%3").arg(c).arg(42 + 100 * c).arg(rowsY);
+    }
+    return texts;
+}
+
+// Records r1..r7 in rows of 200 from the page's top (five to a page), and a subreport object of
+// page 1, at X 400 and that Y, that lies in a band of that type (the title, 20 high at 20;
+// the background, 20 high at y) or in none; its page lists that many rows of the given height.
+void ListBesideASubreport(TSubReportTest& t, int bandType, int y, int rows, int rowHeight = 20)
+{
+    t.MakeDataSet("dsM", t.MakeTable("M", {"SNome"}, Rows("r", 7)));
+    if (bandType == btReportTitle)
+        t.AddBand(btReportTitle, 20, 20);
+    else if (bandType == btBackground)
+        t.AddBand(btBackground, y, 20);
+    t.AddBand(btMasterData, 1200, 200, "dsM");
+    t.AddMemo(50, 1200, 100, 18, "[SNome]");
+    t.AddSubReport(t.Page, 400, y, 1);
+    t.AddListPage("s", rows, rowHeight);
+}
+
 } // namespace
 
 TEST_F(TSubReportTest, ASubreportPrintsItsRowsAtItsPlaceAndTheNextBandBelowBoth)
@@ -541,6 +593,69 @@ TEST_F(TSubReportTest, SubreportsAndCrossRowsLayOutAsTheirPagesAndTablesAsk)
          .Pages = {QStringList{"m1@52,39", "p1@52,59"} + Column("q", 1, 49, 52, 79, 20) +
                        Column("q", 50, 55, 410, 59, 20),
                    {"RF@52,39"}}},
+        // Column captions in the bands above the list print in one pass and in two, as those of
+        // a master header do; over no master list, the table shows every record.
+        {.Name = "column captions in the title, two passes",
+         .Build = [](TSubReportTest& t) { CaptionedCrossTable(t, btReportTitle, true); },
+         .Pages = {CaptionedPage(39, 59)}},
+        {.Name = "column captions in the page header, two passes",
+         .Build = [](TSubReportTest& t) { CaptionedCrossTable(t, btPageHeader, true); },
+         .Pages = {CaptionedPage(39, 59)}},
+        {.Name = "column captions in the column header, two passes",
+         .Build = [](TSubReportTest& t) { CaptionedCrossTable(t, btColumnHeader, true); },
+         .Pages = {CaptionedPage(39, 59)}},
+        {.Name = "column captions in the background, two passes",
+         .Build = [](TSubReportTest& t) { CaptionedCrossTable(t, btBackground, true); },
+         // The background prints first, at its own place; the rows begin at the page's top.
+         .Pages = {CaptionedPage(501, 39)}},
+        {.Name = "column captions in a master header, two passes",
+         .Build = [](TSubReportTest& t) { CaptionedCrossTable(t, btMasterHeader, true); },
+         .Pages = {CaptionedPage(39, 59)}},
+        {.Name = "column captions in a title over no master list, one pass",
+         .Build = [](TSubReportTest& t) { CaptionedCrossTable(t, btReportTitle, false, false); },
+         .Pages = {CaptionedPage(39, 59).mid(0, 3)}},
+        {.Name = "column captions in a title over no master list, two passes",
+         .Build = [](TSubReportTest& t) { CaptionedCrossTable(t, btReportTitle, true, false); },
+         .Pages = {CaptionedPage(39, 59).mid(0, 3)}},
+        // A subreport object apart from the flowing bands prints its rows where it stands and
+        // leaves the list as it prints without it.
+        {.Name = "a subreport object in no band low on the page, printing nothing",
+         .Build = [](TSubReportTest& t) { ListBesideASubreport(t, btNone, 1000, 0); },
+         .Pages = {Column("r", 1, 5, 52, 39, 200), Column("r", 6, 7, 52, 39, 200)}},
+        {.Name = "a subreport object in no band, printing rows",
+         .Build = [](TSubReportTest& t) { ListBesideASubreport(t, btNone, 300, 3); },
+         // On the first page only, as every object of no band.
+         .Pages = {Column("s", 1, 3, 452, 301, 20) + Column("r", 1, 5, 52, 39, 200), Column("r", 6, 7, 52, 39, 200)}},
+        {.Name = "a subreport in the background",
+         .Build = [](TSubReportTest& t) { ListBesideASubreport(t, btBackground, 300, 3); },
+         .Pages = {Column("s", 1, 3, 452, 301, 20) + Column("r", 1, 5, 52, 39, 200),
+                   Column("s", 1, 3, 452, 301, 20) + Column("r", 6, 7, 52, 39, 200)}},
+        {.Name = "a subreport in the background running past the page's end",
+         .Build = [](TSubReportTest& t) { ListBesideASubreport(t, btBackground, 800, 10, 100); },
+         // Rows of 100 from 800: two end above 1065, the rest is cut off on every page.
+         .Pages = {Column("s", 1, 2, 452, 801, 100) + Column("r", 1, 5, 52, 39, 200),
+                   Column("s", 1, 2, 452, 801, 100) + Column("r", 6, 7, 52, 39, 200)}},
+        {.Name = "the same subreport in the title",
+         .Build = [](TSubReportTest& t) { ListBesideASubreport(t, btReportTitle, 20, 3); },
+         // In a flowing band it takes its room: the list follows below its rows.
+         .Pages = {Column("s", 1, 3, 452, 39, 20) + Column("r", 1, 4, 52, 99, 200),
+                   Column("r", 5, 7, 52, 39, 200)}},
+        {.Name = "a subreport right of a cross table",
+         .Build =
+             [](TSubReportTest& t) {
+                 t.MakeDataSet("dsRighe", t.MakeTable("Righe", {"SNome"}, Rows("r", 2)));
+                 t.MakeDataSet("dsColonne", t.MakeTable("Colonne", {"SC"}, Rows("c", 2)));
+                 t.AddStrip(btTableData, 138, 100, "dsColonne");
+                 t.AddBand(btMasterData, 100, 40, "dsRighe");
+                 t.AddMemo(40, 100, 90, 18, "[SNome]");
+                 t.AddMemo(140, 100, 90, 18, "[SC]");
+                 t.AddSubReport(t.Page, 400, 120, 1);
+                 t.AddListPage("s", 2, 20);
+             },
+         // Each record's rows print 20 below its top, its cells after them; the next record
+         // follows below the rows.
+         .Pages = {{"r1@42,39", "s1@452,59", "s2@452,79", "c1@142,39", "c2@242,39", "r2@42,99", "s1@452,119",
+                    "s2@452,139", "c1@142,99", "c2@242,99"}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -948,6 +1063,42 @@ TEST_F(TSubReportTest, ASubreportPageShownInsideItselfStopsTheBuildWithAnError)
     EXPECT_TRUE(Engine().PreparationError.contains(
         "\nSottoreport non valido: la pagina 2 è già in stampa\nOggetto: Dentro\nBanda: Dati principali\n"))
         << Engine().PreparationError.toStdString();
+}
+
+TEST_F(TSubReportTest, ASubreportInACellOfACrossTableStopsTheBuildNamingIt)
+{
+    // A cell draws itself in every column, where a subreport object would print its caption.
+    struct Row {
+        const char* Name;
+        int16_t TwoPass;
+        int Strip;
+        const char* StripName;
+    } rows[] = {
+        {"in the data strip, one pass", 0, btTableData, "Dati Tabella"},
+        {"in the data strip, two passes", -1, btTableData, "Dati Tabella"},
+        {"in the header strip", 0, btTableHeader, "Intestazione Tabella"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TearDown();
+        SetUp();
+        Report->TwoPass = row.TwoPass;
+        MakeDataSet("dsRighe", MakeTable("Righe", {"SNome"}, Rows("r", 2)));
+        MakeDataSet("dsColonne", MakeTable("Colonne", {"SC"}, Rows("c", 2)));
+        AddStrip(row.Strip, 138, 400, row.Strip == btTableData ? "dsColonne" : QString());
+        AddBand(btMasterData, 100, 40, "dsRighe");
+        AddMemo(40, 100, 90, 18, "[SNome]");
+        AddSubReport(Page, 150, 120, 1)->Name = QStringLiteral("Righe");
+        AddListPage("s", 2, 20);
+        Report->PrepareReport();
+        EXPECT_EQ(Engine().PreparationError,
+                  QStringLiteral("Si è verificato un errore durante la fase di preparazione\n"
+                                 "Il sottoreport Righe sta in una cella della tabella incrociata (bande %1 e Dati "
+                                 "principali): una cella non può mostrare un sottoreport\nOggetto: Righe\nBanda: %1\n"
+                                 "Pagina: 1")
+                      .arg(row.StripName));
+        EXPECT_EQ(PageCount(), 0);
+    }
 }
 
 TEST_F(TSubReportTest, ASubreportOverADatasetWithNoEndStopsEveryPassWithAnErrorAndALongOnePrints)
