@@ -1208,3 +1208,39 @@ TEST_F(TLayoutTest, WhatTheCountingPassAndTheGroupFootersLeaveUnformattedStaysVi
         }
     }
 }
+
+TEST_F(TLayoutTest, InterleavedPageNumbersArePositionsInTwoPassesAndTheBuildOrderInOne)
+{
+    // Design page A lists a1..a3, B lists b1, b2, one record a page; the pages print A B A B A.
+    // One pass draws each page before the order exists: PAGE# is its place in the build, also
+    // when an earlier build of the report left an order behind.
+    struct Row {
+        const char* Name;
+        bool TwoPass;
+        int Builds;
+        const char* Pages;
+    };
+    const Row rows[] = {
+        {"two passes", true, 1, "a1 p1 | b1 p2 | a2 p3 | b2 p4 | a3 p5"},
+        {"one pass", false, 1, "a1 p1 | b1 p4 | a2 p2 | b2 p5 | a3 p3"},
+        {"one pass after an earlier build", false, 2, "a1 p1 | b1 p4 | a2 p2 | b2 p5 | a3 p3"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TearDown();
+        SetUp();
+        MakeDataSet("dsA", MakeTable("A", {"SNome"}, Names({"a1", "a2", "a3"})));
+        MakeDataSet("dsB", MakeTable("B", {"SNome"}, Names({"b1", "b2"})));
+        AddBand(btMasterData, 100, 1000, "dsA");
+        AddMemo(50, 100, 200, 18, "[SNome] p[PAGE#]");
+        TnbPage* second = Report->Pages->Add();
+        AddBand(second, btMasterData, 100, 1000, "dsB");
+        AddMemo(second, 50, 100, 200, 18, "[SNome] p[PAGE#]");
+        Report->InterleavePages = -1;
+        Report->InterleavedNumbering = 1;
+        Report->TwoPass = row.TwoPass ? -1 : 0;
+        for (int i = 0; i < row.Builds; ++i)
+            Prepare();
+        EXPECT_EQ(AllTexts(), row.Pages);
+    }
+}
