@@ -1244,3 +1244,65 @@ TEST_F(TLayoutTest, InterleavedPageNumbersArePositionsInTwoPassesAndTheBuildOrde
         EXPECT_EQ(AllTexts(), row.Pages);
     }
 }
+
+TEST_F(TLayoutTest, PageHeadersThatGrowToLeaveNoRoomStopTheBuildWithAnErrorNamingThem)
+{
+    // The page header, 20 high, shows the record's memo of n lines, stretched: it grows to
+    // n * 15 + 4. Records of 60 under it, a page footer of 300: 727 pixels from 38 down to 765.
+    // 47 lines (709) leave 18, and each record prints there, cut, on a page of its own, as under
+    // a header of 709 that does not grow; 49 (739) leave none, and the records would all be cut
+    // to nothing.
+    struct Row {
+        const char* Name;
+        std::vector<int> Lines; // of each record's memo
+        int Columns;
+        bool TwoPass;
+        QString Error; // empty: it prepares, one record a page
+    };
+    const QString error = "Si è verificato un errore durante la fase di preparazione\nErrore. La banda Instestazione "
+                          "pagina è alta 739 pixel e con le bande Piè di pagina (300 pixel) non lascia spazio alle "
+                          "altre bande della pagina (1039 pixel su 1027)\nBanda: Instestazione pagina\nPagina: 1";
+    const Row rows[] = {
+        {"49 lines", {49, 49, 49}, 1, false, error},
+        {"49 lines, two columns, two passes", {49, 49, 49, 49, 49}, 2, true, error},
+        {"49 lines on the second record's page", {47, 49, 47}, 1, false, error},
+        {"47 lines", {47, 47, 47}, 1, false, {}},
+        {"47 lines, two passes", {47, 47, 47}, 1, true, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TearDown();
+        SetUp();
+        auto* table = new TClientDataSet(Form.get());
+        table->SetName("Righe");
+        table->FieldDefs().Add("SNome", ftString, 30);
+        table->FieldDefs().Add("SMemo", ftString, 2000);
+        table->CreateDataSet();
+        for (size_t i = 0; i < row.Lines.size(); ++i) {
+            QStringList lines;
+            for (int line = 1; line <= row.Lines[i]; ++line)
+                lines << QStringLiteral("L%1").arg(line);
+            table->Append();
+            table->Fields(0)->SetAsString(QStringLiteral("r%1").arg(i + 1));
+            table->Fields(1)->SetAsString(lines.join("\r\n"));
+            table->Post();
+        }
+        table->First();
+        MakeDataSet("dsRighe", table);
+        Page->ColumnCount = row.Columns;
+        Report->TwoPass = row.TwoPass ? -1 : 0;
+        AddBand(btPageHeader, 10, 20, {}, boStretched);
+        AddMemo(50, 10, 100, 18, "[SMemo]")->Flags = flStretched;
+        AddBand(btMasterData, 100, 60, "dsRighe");
+        AddMemo(50, 101, 100, 18, "[SNome]");
+        AddBand(btPageFooter, 1000, 300);
+        AddMemo(50, 1000, 100, 18, "PF [PAGE#]");
+        Report->PrepareReport();
+        EXPECT_EQ(Engine().PreparationError, row.Error);
+        if (!row.Error.isEmpty())
+            continue;
+        ASSERT_EQ(PageCount(), int(row.Lines.size()));
+        for (int i = 0; i < PageCount(); ++i)
+            EXPECT_EQ(Texts(i).mid(47), QStringList({QStringLiteral("r%1").arg(i + 1), QStringLiteral("PF %1").arg(i + 1)}));
+    }
+}
