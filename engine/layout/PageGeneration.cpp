@@ -748,6 +748,10 @@ void TnbPage::CloseGroups(TnbBand* data, TnbBand* closing, TListRun& run)
     TnbBand* innermost = Bands[btGroupHeader]->ChainTail;
     if (RecordingMode)
         RecordAction(data, akMove);
+    // A group none of whose records printed still shows the level's headers waiting for one
+    // above its footers: every later group prints them at its break, before its first record.
+    if (FHeaderQueue.size() > run.QueueStart)
+        FlushQueue();
     // Measuring a footer evaluates its texts, host functions too: only for filler rows, once.
     if (data->FillEmptyRows || FillerRowsOpen()) {
         const int32_t footers = FootersHeight(data) + GroupFootersHeight(closing);
