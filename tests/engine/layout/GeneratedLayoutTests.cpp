@@ -81,7 +81,8 @@ struct TPrinted {
 
 bool IsFurniture(const QString& text)
 {
-    return text == u"PH" || text.startsWith(u"PF ") || text == u"CH" || text.startsWith(u"CF");
+    return text == u"PH" || text.startsWith(u"PH:") || text.startsWith(u"PF ") || text == u"CH" ||
+           text.startsWith(u"CF");
 }
 
 int EnvInt(const char* name, int fallback)
@@ -822,7 +823,7 @@ protected:
         Page->Margins[3] = l.BottomMargin;
         Page->ColumnCount = l.Columns;
         Page->ColumnGap = 10;
-        Band(btPageHeader, 5000, l.PageHeader, "PH");
+        PageHeader(l);
         Band(btPageFooter, 5040, l.PageFooter, "PF [PAGE#]/[TOTALPAGES] S=[SUM(V)]");
         Band(btColumnHeader, 5080, l.ColumnHeader, "CH");
         Band(btColumnFooter, 5120, l.ColumnFooter, "CF S=[SUM(V)]");
@@ -846,6 +847,16 @@ protected:
         Band(btReportFooter, y, l.ReportFooter, footer, {}, l.ReportFooterNewPage ? boForceNewPage : 0);
         if (l.SubHost == TSubHost::ReportFooter)
             SubReports(l, y + l.SubY);
+    }
+    // A page header 20 high whose stretched text of several lines grows it.
+    void PageHeader(const TLayout& l)
+    {
+        if (l.PageHeaderLines == 1) {
+            Band(btPageHeader, 5000, l.PageHeader, "PH");
+            return;
+        }
+        AddBand(btPageHeader, 5000, 20, {}, boStretched);
+        Text(5000, RecordLines(QStringLiteral("PH"), l.PageHeaderLines), l.PageHeaderLines);
     }
     // The strips of the cross table and its dataset, the columns "c1", "c2", ...
     void CrossTable(const TLayout& l)
@@ -980,7 +991,8 @@ TEST_F(TGeneratedLayouts, PrintWhatTheirDataSaysOnePageAfterTheOther)
     // How many layouts met the combinations the faults once hid in.
     int splitWithColumnFooter = 0, groups = 0, details = 0, subReports = 0, crossTables = 0, chains = 0,
         threeLevels = 0, fillerRows = 0, silentRecords = 0, subsInData = 0, subsInDetails = 0, subsInGroups = 0,
-        nestedSubs = 0, subPagesWithDetails = 0, subPagesWithGroups = 0, subPagesInTwoColumns = 0;
+        nestedSubs = 0, subPagesWithDetails = 0, subPagesWithGroups = 0, subPagesInTwoColumns = 0,
+        grownPageHeaders = 0, silentFirstGroups = 0;
     for (int seed = first; seed < first + count; ++seed) {
         const TLayout l = Generate(uint64_t(seed));
         const bool splits = std::any_of(l.Levels.begin(), l.Levels.end(), [](const std::vector<TList>& level) {
@@ -1010,6 +1022,12 @@ TEST_F(TGeneratedLayouts, PrintWhatTheirDataSaysOnePageAfterTheOther)
         subPagesWithDetails += any([](const THostedSub& s) { return s.Depth() > 1; });
         subPagesWithGroups += any([](const THostedSub& s) { return s.GroupLevels > 0; });
         subPagesInTwoColumns += any([](const THostedSub& s) { return s.Columns > 1; });
+        grownPageHeaders += l.PageHeaderLines > 1 ? 1 : 0;
+        silentFirstGroups += l.GroupLevels > 0 && !l.Master().Records.empty() &&
+                                     !RecordPrints(l, 0, l.Master(), l.Master().Records.front()) &&
+                                     l.Master().Footer
+                                 ? 1
+                                 : 0;
     }
     if (!single) {
         EXPECT_GT(splitWithColumnFooter, count / 10);
@@ -1028,5 +1046,7 @@ TEST_F(TGeneratedLayouts, PrintWhatTheirDataSaysOnePageAfterTheOther)
         EXPECT_GT(subPagesWithDetails, count / 15);
         EXPECT_GT(subPagesWithGroups, count / 20);
         EXPECT_GT(subPagesInTwoColumns, count / 20);
+        EXPECT_GT(grownPageHeaders, count / 20);
+        EXPECT_GT(silentFirstGroups, count / 100);
     }
 }
