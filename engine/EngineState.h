@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class TCanvas;
 class TField;
@@ -36,7 +37,17 @@ struct TnbEngineState {
     int32_t DesignPageNo = 0;
     int32_t TotalPages = 0;
     bool AppendToLastPage = false;
-    std::array<uint16_t, 1000> PageOrder{};
+    // Interleaved order of the last pass that built one: entry j is the index of the output
+    // page printed at position j; PagePosition is its inverse. Empty when no order applies.
+    std::vector<int32_t> PageOrder;
+    std::vector<int32_t> PagePosition;
+    void SetPageOrder(std::vector<int32_t> order)
+    {
+        PagePosition.assign(order.size(), 0);
+        for (size_t j = 0; j < order.size(); ++j)
+            PagePosition[size_t(order[j])] = int32_t(j);
+        PageOrder = std::move(order);
+    }
     TDateTime ReportDate = 0;
     TDateTime ReportTime = 0;
     // The value of the last bracket a text expanded, which [VALUE] reads. A text made of fields

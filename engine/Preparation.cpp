@@ -23,8 +23,6 @@
 #include <vector>
 
 namespace {
-constexpr int kMaxTableEntries = 1000; // design pages and interleaved output pages of one build
-
 int PreparedCount(const TnbReport& report)
 {
     return report.EMFPages->Count();
@@ -100,6 +98,9 @@ bool TnbReport::PrepareReport()
         snapshot = std::make_unique<TMemoryStream>();
         e.TemplateSnapshot = snapshot.get();
         e.PreparationFailed = false;
+        // PAGE# under interleaved numbering reads the order this build makes, never an earlier
+        // build's.
+        e.SetPageOrder({});
     }
     const bool outermost = snapshot != nullptr;
     struct TEnd {
@@ -296,51 +297,64 @@ void TnbReport::BuildOutputPages()
     }
 }
 
+namespace {
+
+// The design pages take turns, one output page each; one that has run out drops out of the later
+// rounds. Pages the counts do not cover (a failed page) keep their place at the end.
+std::vector<int32_t> InterleavedOrder(const int* first, const int* count, int designPages, int total)
+{
+    std::vector<int32_t> order;
+    order.reserve(size_t(total));
+    std::vector<int> next(first, first + designPages);
+    std::vector<int> left(count, count + designPages);
+    for (bool any = true; any && int(order.size()) < total;) {
+        any = false;
+        for (int k = 0; k < designPages && int(order.size()) < total; ++k) {
+            if (left[size_t(k)] <= 0)
+                continue;
+            order.push_back(next[size_t(k)]++);
+            --left[size_t(k)];
+            any = true;
+        }
+    }
+    for (int n = int(order.size()); n < total; ++n)
+        order.push_back(n);
+    return order;
+}
+
+bool IsPermutation(const std::vector<int32_t>& order, int total)
+{
+    if (int(order.size()) != total)
+        return false;
+    std::vector<bool> seen(size_t(total), false);
+    for (const int32_t p : order) {
+        if (p < 0 || p >= total || seen[size_t(p)])
+            return false;
+        seen[size_t(p)] = true;
+    }
+    return true;
+}
+
+} // namespace
+
 void TnbReport::Interleave(const int* first, const int* count, int designPages)
 {
     TnbEngineState& e = Engine();
-    const int total = std::min(PreparedCount(*this), kMaxTableEntries);
+    const int total = PreparedCount(*this);
     const bool build = (TwoPass != 0 && e.SuppressDrawing) || (TwoPass == 0 && !e.SuppressDrawing);
-    auto isPermutation = [&] {
-        std::vector<bool> seen(static_cast<size_t>(total), false);
-        for (int j = 0; j < total; ++j) {
-            const int p = e.PageOrder[size_t(j)];
-            if (p >= total || seen[size_t(p)])
-                return false;
-            seen[size_t(p)] = true;
-        }
-        return true;
-    };
     // A final pass that keeps its first pass's order applies it only when it still describes the
     // pages built now: a host's data may have changed between the passes.
-    if (build || !isPermutation()) {
-        std::vector<int> next(first, first + designPages);
-        std::vector<int> left(count, count + designPages);
-        int n = 0;
-        while (n < total) {
-            bool any = false;
-            for (int k = 0; k < designPages && n < total; ++k) {
-                if (left[size_t(k)] <= 0)
-                    continue;
-                e.PageOrder[size_t(n++)] = uint16_t(next[size_t(k)]++);
-                --left[size_t(k)];
-                any = true;
-            }
-            if (!any)
-                break; // counts do not cover the pages (a failed page): keep the rest in order
-        }
-        for (; n < total; ++n)
-            e.PageOrder[size_t(n)] = uint16_t(n);
-        if (!isPermutation())
+    if (build || !IsPermutation(e.PageOrder, total)) {
+        std::vector<int32_t> order = InterleavedOrder(first, count, designPages, total);
+        if (!IsPermutation(order, total)) {
+            order.resize(size_t(total));
             for (int j = 0; j < total; ++j)
-                e.PageOrder[size_t(j)] = uint16_t(j);
+                order[size_t(j)] = j;
+        }
+        e.SetPageOrder(std::move(order));
     }
-    if (!e.SuppressDrawing) {
-        std::vector<int> order(static_cast<size_t>(total));
-        for (int j = 0; j < total; ++j)
-            order[size_t(j)] = e.PageOrder[size_t(j)];
-        EMFPages->Reorder(order);
-    }
+    if (!e.SuppressDrawing)
+        EMFPages->Reorder(std::vector<int>(e.PageOrder.begin(), e.PageOrder.end()));
 }
 
 void TnbReport::BeginDoc()

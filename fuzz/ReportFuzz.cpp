@@ -1,15 +1,18 @@
 // A whole report built in code from the input's bytes: design pages (paper, scale, columns,
 // appended to the previous page), bands of every type with their options, cross-table strips,
-// subreports (also nested, now and then pointing back), groups, three data levels over host
-// tables, counted datasets and variables. Each report is prepared in one pass and in two, and
-// what needs no expected output is checked:
-//   - one pass and two passes print the same pages but for the numbers TOTALPAGES gives;
+// subreports (also nested, now and then pointing back, and in page headers), page headers that
+// grow, groups, three data levels over host tables, counted datasets, variables and interleaved
+// pages. Each report is prepared in one pass and in two, and what needs no expected output is
+// checked:
+//   - one pass and two passes print the same pages but for the numbers TOTALPAGES gives, and
+//     those PAGE# gives under interleaved numbering;
 //   - the template saved and read back saves the same bytes and prepares to the same pages, or
 //     ends with the same error; a page the reader refuses (margins that leave no room) does not
 //     load, and its build stops with an error;
 //   - the prepared pages saved and read back save the same bytes and hold the same metafiles;
 //   - every record of every list prints once and in order, as often as its list runs, or the
-//     build stops with an error.
+//     build stops with an error. A marker a few pixels high at the top of each data band tells
+//     a record cut at a column's end, whose text does not fit there, from one that is lost.
 // A failed check prints the report and the pages and stops the run as a crash does, so that the
 // input is kept. Output is capped at a few pages and a few seconds per build, as for templates;
 // shapes of faults that are being mended are left out, each by a switch below.
@@ -51,6 +54,7 @@ namespace {
 
 constexpr int kMaxRows = 12;
 constexpr TColor kFill = 0xDDDDDD;
+constexpr int kMarkerHeight = 4; // the least a line of a 1-point text takes
 
 // Shapes of known faults that are being mended: the target keeps away from them until the mend
 // is on main, so that it keeps looking elsewhere. Each is a switch of its own.
@@ -66,15 +70,15 @@ constexpr bool kAvoidNewPageWithGroups = false;
 constexpr bool kAvoidSubReportsInColumns = false;    // also nested ones and LINE# in their lists
 constexpr bool kAvoidNestedSubReports = false;       // subreport pages shown from subreport pages
 
-// The input's bytes as a stream of small choices; past its end every choice is the first.
+// The input's bytes as a stream of small choices. Past its end every number is the lowest and
+// every yes or no is no, so that a short input makes the plain shape, not every option at once.
 class TChoices {
 public:
     TChoices(const uint8_t* data, size_t size) : FData(data), FSize(size) {}
     int Byte() { return FAt < FSize ? FData[FAt++] : 0; }
     int Between(int low, int high) { return high <= low ? low : low + Byte() % (high - low + 1); }
-    bool Chance(int percent) { return Byte() % 100 < percent; }
-    // A choice whose plain answer, past the input's end, is no.
-    bool Maybe(int percent) { return FAt < FSize && Chance(percent); }
+    // A choice past the input's end answers no: an input that ends early builds the plain shape.
+    bool Chance(int percent) { return FAt < FSize && Byte() % 100 < percent; }
 
 private:
     const uint8_t* FData;
@@ -118,6 +122,10 @@ struct TPageSpec {
     bool PageHeaderOnFirst = true, PageFooterOnLast = true;
     TBandSpec Title, PageHeader, PageFooter, ColumnHeader, ColumnFooter, ReportFooter;
     std::vector<int> TitleSubPages, FooterSubPages;
+    // A page header that grows while the report runs: it shows the master's record, or the
+    // rows of subreports of its own, on every page it heads.
+    bool HeaderShowsRecord = false;
+    std::vector<int> HeaderSubPages;
     int GroupLevels = 0;
     bool GroupFooters = true;
     std::vector<TListSpec> Levels; // master, detail, subdetail
@@ -136,6 +144,7 @@ struct TReportSpec {
     std::vector<TPageSpec> Pages;
     int Variables = 0;
     bool Interleave = false;
+    bool InterleavedNumbering = false; // PAGE# gives the place a page takes once interleaved
     bool PointsBack = false; // a subreport shows a page that shows it
 };
 
@@ -281,6 +290,44 @@ void AvoidKnownFaults(TReportSpec& r)
     }
 }
 
+// The letter after the last one the report's lists use; past 'p' none is left.
+char NextLetter(const TReportSpec& r)
+{
+    char next = 'a';
+    for (const TPageSpec& p : r.Pages)
+        for (const TListSpec& l : p.Levels)
+            next = std::max(next, char(l.Letter + 1));
+    return next;
+}
+
+// Page headers that grow while the report runs: a stretched text of many lines, the master's
+// record shown in it, the rows of a subreport page of their own. Drawn after every other choice,
+// so that the inputs kept before keep the reports they made.
+void PickGrowingHeaders(TChoices& in, TReportSpec& r)
+{
+    const size_t pages = r.Pages.size();
+    for (size_t i = 0; i < pages; ++i) {
+        if (r.Pages[i].Sub || r.Pages[i].PageHeader.Height == 0 || !in.Chance(30))
+            continue;
+        TBandSpec& header = r.Pages[i].PageHeader;
+        header.Stretched = true;
+        header.Lines = in.Between(1, in.Chance(30) ? 80 : 10);
+        r.Pages[i].HeaderShowsRecord =
+            !r.Pages[i].Levels.empty() && !r.Pages[i].Levels[0].Counted && in.Chance(50);
+        if (!in.Chance(40))
+            continue;
+        TPageSpec sub;
+        PickPage(in, sub, true);
+        char letter = NextLetter(r);
+        size_t k = 0;
+        while (k < sub.Levels.size() && letter <= 'p')
+            sub.Levels[k++].Letter = letter++;
+        sub.Levels.resize(k);
+        r.Pages[i].HeaderSubPages.push_back(int(r.Pages.size()));
+        r.Pages.push_back(sub);
+    }
+}
+
 // A page of one list that a subreport apart from the flowing bands shows; its letter follows.
 int AddShownList(TChoices& in, TReportSpec& r, char& letter)
 {
@@ -303,12 +350,12 @@ void PickApart(TChoices& in, TReportSpec& r, int main, char& letter)
     for (int i = 0; i < main; ++i) {
         if (r.Pages[size_t(i)].Cross)
             for (bool& caption : r.Pages[size_t(i)].Captions)
-                caption = in.Maybe(30);
-        if (in.Maybe(12))
+                caption = in.Chance(30);
+        if (in.Chance(12))
             r.Pages[size_t(i)].NoneSubPages.push_back(AddShownList(in, r, letter));
-        if (in.Maybe(12))
+        if (in.Chance(12))
             r.Pages[size_t(i)].BackgroundSubPages.push_back(AddShownList(in, r, letter));
-        if (r.Pages[size_t(i)].Cross && !r.Pages[size_t(i)].Levels.empty() && in.Maybe(5))
+        if (r.Pages[size_t(i)].Cross && !r.Pages[size_t(i)].Levels.empty() && in.Chance(5))
             r.Pages[size_t(i)].CellSubPage = AddShownList(in, r, letter);
     }
 }
@@ -365,6 +412,8 @@ TReportSpec PickReport(TChoices& in)
             p.Append = false;
     PickApart(in, r, main, letter);
     AvoidKnownFaults(r);
+    PickGrowingHeaders(in, r);
+    r.InterleavedNumbering = r.Interleave && in.Chance(50);
     return r;
 }
 
@@ -453,6 +502,7 @@ public:
         R.ShowProgress = false;
         R.PixelsPerInch = 96;
         R.InterleavePages = S.Interleave ? 2 : 0;
+        R.InterleavedNumbering = S.InterleavedNumbering ? 1 : 0;
         R.Pages->Clear();
         for (size_t i = 0; i < S.Pages.size(); ++i)
             R.Pages->Add();
@@ -559,12 +609,37 @@ private:
             AddSubReport(p.NoneSubPages[k], 380 + 100 * int(k), 8, 1000);
     }
     // Page furniture stands apart from the rest: where a page's bands lie does not matter to it.
-    void Furniture(int type, const TBandSpec& b, const QString& text, int y)
+    void Furniture(int type, const TBandSpec& b, const QString& text, int y, const std::vector<int>& subs = {})
     {
         if (b.Height == 0)
             return;
-        AddBand(type, y, b.Height, {}, 0);
-        AddText(50, y, 300, text, false);
+        AddBand(type, y, std::max(b.Height, subs.empty() ? 0 : 42), {}, uint16_t(b.Stretched ? boStretched : 0));
+        QString t = text;
+        if (b.Lines > 1)
+            t = RecordText('x', 0, b.Lines).replace(QStringLiteral("x0"), text);
+        AddText(50, y, 300, t, b.Stretched);
+        AddSubReports(subs, y + 22);
+    }
+    // What a page header shows: its page, and the master's record when it grows with it.
+    static QString PageHeaderText(const TPageSpec& p)
+    {
+        QString text = QStringLiteral("PH P[PAGE#]");
+        if (p.HeaderShowsRecord)
+            text += QStringLiteral(" [S%1]").arg(QLatin1Char(p.Levels[0].Letter));
+        return text;
+    }
+    // A token a few pixels high at the top of a data band: it prints wherever the band finds
+    // room for its first pixels, also cut at a column's end where its text does not fit.
+    void AddMarker(int y, const QString& text)
+    {
+        auto* memo = new TnbMemoView(&R);
+        memo->X = 2;
+        memo->Y = y;
+        memo->DX = 44;
+        memo->DY = kMarkerHeight;
+        memo->Font.SetSize(1);
+        memo->Memo.SetText(text);
+        P->Objects.push_back(memo);
     }
     QString DataSetName(const TListSpec& l) const { return QStringLiteral("ds") + QLatin1Char(l.Letter); }
 
@@ -642,9 +717,9 @@ private:
         P->AppendToPrevious = p.Append ? -1 : 0;
         P->PageHeaderOnFirst = p.PageHeaderOnFirst ? -1 : 0;
         P->PageFooterOnLast = p.PageFooterOnLast ? -1 : 0;
-        const QString pageNo = kAvoidPageNumberInSplitBands ? QString() : QStringLiteral(" [PAGE#]");
-        Furniture(btPageHeader, p.PageHeader, QStringLiteral("PH [PAGE#]"), 3000);
-        Furniture(btPageFooter, p.PageFooter, QStringLiteral("PF [PAGE#] TP[TOTALPAGES]"), 3050);
+        const QString pageNo = kAvoidPageNumberInSplitBands ? QString() : QStringLiteral(" P[PAGE#]");
+        Furniture(btPageHeader, p.PageHeader, PageHeaderText(p), 3000, p.HeaderSubPages);
+        Furniture(btPageFooter, p.PageFooter, QStringLiteral("PF P[PAGE#] TP[TOTALPAGES]"), 3050);
         Furniture(btColumnHeader, p.ColumnHeader, QStringLiteral("CH [COLUMN#]"), 3100);
         Furniture(btColumnFooter, p.ColumnFooter, QStringLiteral("CF"), 3150);
         if (p.Cross)
@@ -677,6 +752,7 @@ private:
             const QString k1(QLatin1Char(l.Letter));
             AddText(50, Y + l.TextY, 300, l.Counted ? k1 + QStringLiteral("[LINE#]") : QStringLiteral("[S") + k1 + u']',
                     l.Stretched);
+            AddMarker(Y, u'#' + k1 + (l.Counted ? QStringLiteral("[LINE#]") : QStringLiteral("[Id") + k1 + u']'));
             if (l.Under)
                 AddText(50, Y + l.UnderY, 300, QStringLiteral("U%1 [CURRENT#]").arg(k1), false);
             if (k == 0)
@@ -824,8 +900,11 @@ QString Describe(const TReportSpec& s)
             return v.empty() ? QString() : QStringLiteral(" subreports in %1: %2").arg(QLatin1String(where), t.join(u','));
         };
         line += subs("title", p.TitleSubPages) + subs("report footer", p.FooterSubPages) +
-                subs("no band", p.NoneSubPages) + subs("background", p.BackgroundSubPages) +
+                subs("page header", p.HeaderSubPages) + subs("no band", p.NoneSubPages) +
+                subs("background", p.BackgroundSubPages) +
                 subs("a cell", p.CellSubPage >= 0 ? std::vector<int>{p.CellSubPage} : std::vector<int>{});
+        if (p.HeaderShowsRecord)
+            line += QStringLiteral(" PH shows the master's record");
         static const char* kCaptions[] = {" title", " page-header", " column-header", " background"};
         for (int c = 0; c < 4; ++c)
             if (p.Captions[c])
@@ -861,7 +940,10 @@ QString Describe(const TReportSpec& s)
                          .arg(rows.join(u' '));
         }
     }
-    lines << QStringLiteral("variables %1%2").arg(s.Variables).arg(s.Interleave ? ", interleaved" : "");
+    lines << QStringLiteral("variables %1%2%3")
+                 .arg(s.Variables)
+                 .arg(s.Interleave ? ", interleaved" : "")
+                 .arg(s.InterleavedNumbering ? ", numbered so" : "");
     return lines.join(u'\n');
 }
 
@@ -957,7 +1039,16 @@ TSession BuildInCode(const TReportSpec& spec)
     return s;
 }
 
-QString CompareRuns(const TPrint& a, const TPrint& b, bool totals)
+// Under interleaved numbering one pass numbers its pages in the order it built them, two passes
+// by the place each takes: the page numbers ("P3") differ.
+QString WithoutPageNumbers(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("P\\d+"));
+    QString t = text;
+    return t.replace(number, QStringLiteral("P"));
+}
+
+QString CompareRuns(const TPrint& a, const TPrint& b, bool totals, bool pageNumbers = false)
 {
     if (a.Failed != b.Failed || a.Error != b.Error)
         return QStringLiteral("errors differ: [%1] and [%2]").arg(a.Error, b.Error).replace(u'\r', QStringLiteral(" / "));
@@ -969,6 +1060,10 @@ QString CompareRuns(const TPrint& a, const TPrint& b, bool totals)
             for (TPagePrint* page : {&x, &y})
                 for (TRun& run : page->Runs)
                     run.Text = WithoutTotalPages(run.Text);
+        if (pageNumbers)
+            for (TPagePrint* page : {&x, &y})
+                for (TRun& run : page->Runs)
+                    run.Text = WithoutPageNumbers(run.Text);
         if (!(x == y)) {
             size_t i = 0;
             while (i < x.Runs.size() && i < y.Runs.size() && x.Runs[i] == y.Runs[i])
@@ -993,14 +1088,6 @@ bool LevelPrints(const TPageSpec& p, size_t k)
     return p.Levels[k].PrintIfDetailEmpty || (!Run(p.Levels[k + 1]).empty() && LevelPrints(p, k + 1));
 }
 
-QString Numbers(const std::vector<int>& ids)
-{
-    QStringList texts;
-    for (int id : ids)
-        texts << QString::number(id);
-    return texts.join(u' ');
-}
-
 // A list shown apart from the flowing bands ends with the page it prints on: each of its runs
 // prints the first records of the list, in order, and nothing else.
 bool PrintsFirstParts(const std::vector<int>& printed, const std::vector<int>& run)
@@ -1017,34 +1104,88 @@ bool PrintsFirstParts(const std::vector<int>& printed, const std::vector<int>& r
     return true;
 }
 
-// Every list's records print once per run, in order, as often as its list runs.
-QString CheckRecords(const TReportSpec& spec, const TPrint& print)
+// The record numbers each list printed, by its tokens ("a3") or by the markers at its bands' tops
+// ("#a3").
+std::map<char, std::vector<int>> PrintedRecords(const TPrint& print, bool markers)
 {
     static const QRegularExpression token(QStringLiteral("^([a-p])(\\d+)$"));
+    static const QRegularExpression marker(QStringLiteral("^#([a-p])(\\d+)$"));
     std::map<char, std::vector<int>> printed;
     for (const TPagePrint& page : print.Pages)
         for (const TRun& run : page.Runs)
-            if (const QRegularExpressionMatch m = token.match(run.Text); m.hasMatch())
+            if (const QRegularExpressionMatch m = (markers ? marker : token).match(run.Text); m.hasMatch())
                 printed[char(m.captured(1).at(0).unicode())].push_back(m.captured(2).toInt());
-    // How often each design page runs: main pages once, subreport pages as often as the bands
-    // that hold them print (a data band once per record it printed). A page any subreport shows
-    // is a subreport page, shown or not; it prints only its data levels, so the subreports in its
-    // title and report footer never run.
-    std::vector<bool> sub(spec.Pages.size(), false), apart(spec.Pages.size(), false);
+    return printed;
+}
+
+QString Numbers(const std::vector<int>& numbers)
+{
+    QStringList texts;
+    for (int x : numbers)
+        texts << QString::number(x);
+    return texts.join(u' ');
+}
+
+// A record whose band finds a few pixels of room at a column's end prints cut there, its text
+// left out by design; its marker prints. Every text printed belongs to a marker, in order.
+QString CheckTextsAgainstMarkers(const std::map<char, std::vector<int>>& texts,
+                                 const std::map<char, std::vector<int>>& markers)
+{
+    for (const auto& [letter, numbers] : texts) {
+        const auto found = markers.find(letter);
+        const std::vector<int> none;
+        const std::vector<int>& marked = found == markers.end() ? none : found->second;
+        size_t at = 0;
+        for (int n : numbers) {
+            while (at < marked.size() && marked[at] != n)
+                ++at;
+            if (at == marked.size())
+                return QStringLiteral("list %1 printed the texts [%2] of the records [%3]")
+                    .arg(QLatin1Char(letter))
+                    .arg(Numbers(numbers), Numbers(marked));
+            ++at;
+        }
+    }
+    return {};
+}
+
+// Which design pages subreports show; those among them that a page header shows, which run once
+// on every page the header heads, as often as the build makes pages; and those shown apart from
+// the flowing bands, which end with the page they print on.
+void MarkShownPages(const TReportSpec& spec, std::vector<bool>& sub, std::vector<bool>& perPage,
+                    std::vector<bool>& apart)
+{
     for (const TPageSpec& p : spec.Pages) {
         for (const std::vector<int>* pages : {&p.NoneSubPages, &p.BackgroundSubPages})
             for (int s : *pages)
                 sub[size_t(s)] = apart[size_t(s)] = true;
         if (p.CellSubPage >= 0)
             sub[size_t(p.CellSubPage)] = true;
-        for (int s : p.TitleSubPages)
-            sub[size_t(s)] = true;
-        for (int s : p.FooterSubPages)
-            sub[size_t(s)] = true;
+        for (const std::vector<int>* pages : {&p.TitleSubPages, &p.FooterSubPages, &p.HeaderSubPages})
+            for (int s : *pages)
+                sub[size_t(s)] = true;
         for (const TListSpec& l : p.Levels)
             for (int s : l.SubPages)
                 sub[size_t(s)] = true;
+        if (!p.Sub)
+            for (int s : p.HeaderSubPages)
+                perPage[size_t(s)] = true;
     }
+}
+
+// Every list's records print once per run, in order, as often as its list runs.
+QString CheckRecords(const TReportSpec& spec, const TPrint& print)
+{
+    std::map<char, std::vector<int>> printed = PrintedRecords(print, true);
+    if (const QString d = CheckTextsAgainstMarkers(PrintedRecords(print, false), printed); !d.isEmpty())
+        return d;
+    // How often each design page runs: main pages once, subreport pages as often as the bands
+    // that hold them print (a data band once per record it printed). A page any subreport shows
+    // is a subreport page, shown or not; it prints only its data levels, so the subreports in its
+    // title, report footer and page header never run.
+    std::vector<bool> sub(spec.Pages.size(), false), perPage(spec.Pages.size(), false),
+        apart(spec.Pages.size(), false);
+    MarkShownPages(spec, sub, perPage, apart);
     std::vector<long> runs(spec.Pages.size(), 0);
     for (size_t i = 0; i < spec.Pages.size(); ++i) {
         const TPageSpec& p = spec.Pages[i];
@@ -1076,21 +1217,19 @@ QString CheckRecords(const TReportSpec& spec, const TPrint& print)
         for (size_t k = 0; k < p.Levels.size(); ++k) {
             const TListSpec& l = p.Levels[k];
             const std::vector<int> run = Run(l);
+            // A page header's subreport runs whole on each page: its first list prints its run a
+            // whole number of times.
+            if (k == 0 && perPage[i])
+                times = run.empty() ? 0 : long(printed[l.Letter].size() / run.size());
             const bool prints = LevelPrints(p, k);
             std::vector<int> expected;
             if (prints)
                 for (long t = 0; t < times && expected.size() < 100000; ++t)
                     expected.insert(expected.end(), run.begin(), run.end());
-            if (printed[l.Letter] != expected) {
-                QStringList a, b;
-                for (int x : printed[l.Letter])
-                    a << QString::number(x);
-                for (int x : expected)
-                    b << QString::number(x);
+            if (printed[l.Letter] != expected)
                 return QStringLiteral("list %1 printed [%2], expected [%3]")
                     .arg(QLatin1Char(l.Letter))
-                    .arg(a.join(u' '), b.join(u' '));
-            }
+                    .arg(Numbers(printed[l.Letter]), Numbers(expected));
             times *= long(run.size());
         }
     }
@@ -1191,7 +1330,8 @@ void CheckReport(const TReportSpec& spec)
     // A first pass that fails leaves its final pass nothing to build: after the same error, one
     // pass keeps the pages it printed before it, two passes none.
     const bool sameFailure = one.Failed && two.Failed && one.Error == two.Error;
-    if (const QString d = CompareRuns(one, two, true); !d.isEmpty() && !sameFailure)
+    if (const QString d = CompareRuns(one, two, true, spec.InterleavedNumbering);
+        !d.isEmpty() && !sameFailure)
         Fault(QStringLiteral("one pass and two differ: ") + d, spec, two);
     CheckPreparedRoundTrip(spec, two);
     if (loaded && !reread.Stopped)

@@ -288,9 +288,9 @@ const Variant& ReadLastMemoValue()
 int PrintedPageNumber(int pageIndex)
 {
     const TnbEngineState& e = Engine();
-    for (size_t j = 0; j < e.PageOrder.size(); ++j)
-        if (e.PageOrder[j] == pageIndex)
-            return int(j) + 1;
+    // Without an order (a single pass knows it only once its pages are built), the build's own.
+    if (pageIndex >= 0 && size_t(pageIndex) < e.PagePosition.size())
+        return e.PagePosition[size_t(pageIndex)] + 1;
     return pageIndex + 1;
 }
 

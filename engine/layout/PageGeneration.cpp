@@ -146,50 +146,74 @@ bool PrintsBody(const TnbPage& page)
     return false;
 }
 
+// A furniture band and the room it takes on a page.
+struct TFurnitureRoom {
+    TnbBand* Band = nullptr;
+    int64_t Height = 0;
+};
+
 // The furniture band that takes the last of the room below the page's top, counted in the order
 // the bands take it (page footer, column footer, page header, column header); none while room is
-// left. before gets the furniture that took the rest.
-TnbBand* FurnitureFillingThePage(const TnbPage& page, std::vector<const TnbBand*>& before)
+// left. before gets the furniture that took the rest. The headers take their design height unless
+// the heights they printed at are given.
+TFurnitureRoom FurnitureFillingThePage(const TnbPage& page, std::vector<TFurnitureRoom>& before,
+                                       int64_t pageHeaderHeight = -1, int64_t columnHeaderHeight = -1)
 {
     // BottomY has the page footer's room taken off already; the column footer keeps its room
     // even without objects.
     int64_t room = int64_t(page.BottomY()) - page.TopY();
     TnbBand* pageFooter = TnbPage::HasObjects(page.Bands[btPageFooter]) ? page.Bands[btPageFooter] : nullptr;
     if (room <= 0)
-        return pageFooter; // without one, the margins leave no room: refused as such before
+        return {pageFooter, pageFooter ? pageFooter->Height : 0}; // without one, the margins leave no room
     if (pageFooter)
-        before.push_back(pageFooter);
-    for (const int type : {btColumnFooter, btPageHeader, btColumnHeader}) {
+        before.push_back({pageFooter, pageFooter->Height});
+    const std::pair<int, int64_t> furniture[] = {
+        {btColumnFooter, -1}, {btPageHeader, pageHeaderHeight}, {btColumnHeader, columnHeaderHeight}};
+    for (const auto& [type, printed] : furniture) {
         TnbBand* band = page.Bands[size_t(type)];
-        if ((type != btColumnFooter && !TnbPage::HasObjects(band)) || band->Height == 0)
+        if (type != btColumnFooter && !TnbPage::HasObjects(band))
             continue;
-        room -= band->Height;
+        const int64_t height = printed >= 0 ? printed : band->Height;
+        if (height == 0)
+            continue;
+        room -= height;
         if (room <= 0)
-            return band;
-        before.push_back(band);
+            return {band, height};
+        before.push_back({band, height});
     }
-    return nullptr;
+    return {};
 }
 
-QString NoRoomMessage(const TnbPage& page, const TnbBand& full, const std::vector<const TnbBand*>& before)
+// more: the band takes more than its height says, all the room it had and what did not fit.
+QString NoRoomMessage(const TnbPage& page, const TFurnitureRoom& full, const std::vector<TFurnitureRoom>& before,
+                      bool more = false)
 {
+    const QString high = more ? QStringLiteral("più di ") : QString();
     if (before.empty())
-        return QStringLiteral("La banda %1 è alta %2 pixel e non lascia spazio alle altre bande della pagina")
-            .arg(BandTypeName(full.BandType))
+        return QStringLiteral("La banda %1 è alta %2%3 pixel e non lascia spazio alle altre bande della pagina")
+            .arg(BandTypeName(full.Band->BandType), high)
             .arg(full.Height);
     QStringList others;
     int64_t height = full.Height;
-    for (const TnbBand* band : before) {
-        others << QStringLiteral("%1 (%2 pixel)").arg(BandTypeName(band->BandType)).arg(band->Height);
-        height += band->Height;
+    for (const TFurnitureRoom& taken : before) {
+        others << QStringLiteral("%1 (%2 pixel)").arg(BandTypeName(taken.Band->BandType)).arg(taken.Height);
+        height += taken.Height;
     }
-    return QStringLiteral("La banda %1 è alta %2 pixel e con le bande %3 non lascia spazio alle altre bande della "
-                          "pagina (%4 pixel su %5)")
-        .arg(BandTypeName(full.BandType))
+    return QStringLiteral("La banda %1 è alta %2%3 pixel e con le bande %4 non lascia spazio alle altre bande della "
+                          "pagina (%2%5 pixel su %6)")
+        .arg(BandTypeName(full.Band->BandType), high)
         .arg(full.Height)
         .arg(others.join(QStringLiteral(", ")))
         .arg(height)
         .arg(int64_t(page.MarginBottomY()) - page.TopY());
+}
+
+[[noreturn]] void RefuseRoomTakenBy(const TnbPage& page, const TFurnitureRoom& full,
+                                    const std::vector<TFurnitureRoom>& before, bool more = false)
+{
+    Engine().ActiveBand = full.Band;
+    Engine().ActiveView = nullptr; // the band's height is at fault, not an object in it
+    throw Exception(NoRoomMessage(page, full, before, more));
 }
 
 // Furniture that together leaves no room below the page's top would have every other band cut
@@ -199,13 +223,9 @@ void RefuseFurnitureLeavingNoRoom(const TnbPage& page)
 {
     if (!PrintsBody(page))
         return;
-    std::vector<const TnbBand*> before;
-    TnbBand* full = FurnitureFillingThePage(page, before);
-    if (!full)
-        return;
-    Engine().ActiveBand = full;
-    Engine().ActiveView = nullptr; // the band's height is at fault, not an object in it
-    throw Exception(NoRoomMessage(page, *full, before));
+    std::vector<TFurnitureRoom> before;
+    if (const TFurnitureRoom full = FurnitureFillingThePage(page, before); full.Band)
+        RefuseRoomTakenBy(page, full, before);
 }
 
 // The design page a subreport object shows; none when it names no page.
@@ -410,11 +430,57 @@ void TnbPage::PrintTitleAndHeaders()
         return Engine().OutputPageIndex != titlePage ||
                (ColumnHasContent && header->FitOrBreak(CursorY, header->BreakTestHeight(), true));
     };
-    if (HasObjects(header) && PageHeaderOnFirst != 0 && !movesOn())
-        OutputBand(header);
+    const bool pageHeader = HasObjects(header) && PageHeaderOnFirst != 0 && !movesOn();
     // The columns begin below the title, or below the design page this one is appended to.
     ColumnsBelowContent = ColumnHasContent;
-    PrintColumnHeader();
+    PrintHeaders(pageHeader);
+}
+
+void TnbPage::PrintHeaders(bool pageHeader)
+{
+    const int32_t pageHeaderHeight = PrintedHeight(Bands[btPageHeader], pageHeader);
+    const int32_t columnHeaderHeight = PrintedHeight(Bands[btColumnHeader], true);
+    // Headers that grew with the records (a stretched text, a subreport) may take the room the
+    // furniture of fixed height left: the build stops as it does for those, rather than print
+    // pages of furniture alone or the records cut to nothing.
+    if (!PrintsBody(*this))
+        return;
+    std::vector<TFurnitureRoom> before;
+    if (const TFurnitureRoom full = FurnitureFillingThePage(*this, before, pageHeaderHeight, columnHeaderHeight);
+        full.Band)
+        RefuseRoomTakenBy(*this, full, before);
+}
+
+void TnbPage::RefuseHeaderOverflow(TnbBand* header)
+{
+    // Named with all the room left to it: what did not fit is not measured.
+    const bool isPageHeader = header->BandType == btPageHeader;
+    std::vector<TFurnitureRoom> before;
+    TFurnitureRoom full = FurnitureFillingThePage(*this, before, isPageHeader ? INT32_MAX : -1,
+                                                  isPageHeader ? -1 : INT32_MAX);
+    if (full.Band == header) {
+        full.Height = int64_t(MarginBottomY()) - TopY();
+        for (const TFurnitureRoom& taken : before)
+            full.Height -= taken.Height;
+    }
+    RefuseRoomTakenBy(*this, full, before, full.Band == header);
+}
+
+int32_t TnbPage::PrintedHeight(TnbBand* band, bool print)
+{
+    if (!print || !band)
+        return 0;
+    const int32_t top = CursorY;
+    // What its subreports print is furniture too: the column still holds nothing of the body.
+    const bool hadContent = ColumnHasContent;
+    if (band->BandType == btColumnHeader)
+        PrintColumnHeader();
+    else
+        OutputBand(band);
+    ColumnHasContent = hadContent;
+    // A band cut at the column's end took all it wanted.
+    const int32_t taken = CursorY - top;
+    return taken > 0 && band->Stretched ? std::max(taken, band->StretchedHeight) : taken;
 }
 
 void TnbPage::PrintColumnHeader()
@@ -688,6 +754,10 @@ void TnbPage::CloseGroups(TnbBand* data, TnbBand* closing, TListRun& run)
     TnbBand* innermost = Bands[btGroupHeader]->ChainTail;
     if (RecordingMode)
         RecordAction(data, akMove);
+    // A group none of whose records printed still shows the level's headers waiting for one
+    // above its footers: every later group prints them at its break, before its first record.
+    if (FHeaderQueue.size() > run.QueueStart)
+        FlushQueue();
     // Measuring a footer evaluates its texts, host functions too: only for filler rows, once.
     if (data->FillEmptyRows || FillerRowsOpen()) {
         const int32_t footers = FootersHeight(data) + GroupFootersHeight(closing);
@@ -845,8 +915,7 @@ void TnbPage::StartOutputPage()
     e.AppendToLastPage = false;
     OutputBand(Bands[btBackground]);
     CursorY = TopY();
-    OutputBand(Bands[btPageHeader]);
-    PrintColumnHeader();
+    PrintHeaders(true);
 }
 
 void TnbPage::RefusePageBeyondLimit() const

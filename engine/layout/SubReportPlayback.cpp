@@ -255,6 +255,9 @@ void TnbBand::PlaySubReports()
             fresh = topsFresh;
         } else if (BandType == btPageFooter || SubReportsStandApart()) {
             Done = 1; // a page footer's subreports end with its page, and so do the background's
+        } else if (BandType == btPageHeader || BandType == btColumnHeader) {
+            // The next page would begin with this header, and its subreports again.
+            page.RefuseHeaderOverflow(this);
         } else {
             // The column footer of the page left behind prints below what the subreports printed.
             page.CursorY = std::max(page.CursorY, pageBottom);

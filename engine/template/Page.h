@@ -118,6 +118,8 @@ public:
     // Prints a band (records it in recording mode); true when it must be tried again.
     bool OutputBand(TnbBand* band);
     void StartOutputPage();
+    // A page or column header whose subreports would need a page of their own stops the build.
+    [[noreturn]] void RefuseHeaderOverflow(TnbBand* header);
     // Stops the build when this design page has added as many output pages as a pass allows.
     void RefusePageBeyondLimit() const;
     void FinishPages(bool closeCanvases);
@@ -184,6 +186,10 @@ private:
     // with the first page's headers, the data run's start, and the end of the design page.
     void OpenOutput(TnbEMFPages& pages);
     void PrintTitleAndHeaders();
+    // The page header and the column header at the top of a column, refused when they grew to
+    // leave no room below them.
+    void PrintHeaders(bool pageHeader);
+    int32_t PrintedHeight(TnbBand* band, bool print);
     void StartDataRun();
     void PlaceMasterForCrossRows();
     void CloseOutput();

@@ -104,6 +104,41 @@ TEST_F(TPreparationTest, InterleavingTakesTurnsInSingleAndDoublePass)
     EXPECT_EQ(PageOrigins(), (std::vector<int>{0, 3, 1, 4, 2}));
 }
 
+TEST_F(TPreparationTest, InterleavingTakesTurnsOverAnyNumberOfPages)
+{
+    struct Row {
+        const char* Name;
+        int PagesA;
+        int PagesB;
+        bool TwoPass;
+    };
+    const Row rows[] = {
+        {"five pages, one pass", 3, 2, false},
+        {"1,002 pages, one pass", 501, 501, false},
+        {"1,002 pages, two passes", 501, 501, true},
+        {"2,001 pages of uneven design pages", 1500, 501, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Report->Pages->Clear();
+        AddPage(row.PagesA, "A");
+        AddPage(row.PagesB, "B");
+        Report->InterleavePages = -1;
+        Report->TwoPass = row.TwoPass ? -1 : 0;
+        Report->PrepareReport();
+        ASSERT_FALSE(Engine().PreparationFailed) << Engine().PreparationError.toStdString();
+        // A's pages are 0 to PagesA - 1, B's follow: they alternate while B has any left.
+        std::vector<int> expected;
+        for (int i = 0; i < std::max(row.PagesA, row.PagesB); ++i) {
+            if (i < row.PagesA)
+                expected.push_back(i);
+            if (i < row.PagesB)
+                expected.push_back(row.PagesA + i);
+        }
+        EXPECT_EQ(PageOrigins(), expected);
+    }
+}
+
 TEST_F(TPreparationTest, AStaleOrderFromTheFirstPassIsNotApplied)
 {
     // The host's data changes between the passes: the first pass makes 2 pages, the final 3.

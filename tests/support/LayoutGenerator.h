@@ -191,6 +191,8 @@ struct TLayout : TPageData {
     bool TitleNewPage = false;
     int TitleLines = 1; // the title's text is stretched when it has more than one line
     int PageHeader = 0, PageFooter = 0, ColumnHeader = 0, ColumnFooter = 0; // heights, 0: none
+    // The page header's text: above one line it stretches the header from 20 to PageHeader.
+    int PageHeaderLines = 1;
     int ReportFooter = 0;
     bool ReportFooterNewPage = false;
     // Subreports in bands: a host's subreports come before the subreports they hold.
@@ -496,6 +498,41 @@ inline void PickSubReports(uint64_t seed, TLayout& l)
     }
 }
 
+// A page header whose stretched text of several lines grows it from 20 high, now and then to
+// leave a column little more room than its records need. Drawn from a stream of its own, before
+// the records are, which fit below it.
+inline void PickGrowingPageHeader(uint64_t seed, TLayout& l)
+{
+    TRandom r(seed ^ 0x9A6E4EAD5Eull);
+    if (!l.PageHeader || !r.Chance(25))
+        return;
+    const int most = std::max(2, (ColumnRoom(l) - 200) / 15);
+    l.PageHeaderLines = r.Chance(30) ? most : r.Between(2, std::min(most, 8));
+    l.PageHeader = std::max(20, l.PageHeaderLines * 15 + 4);
+}
+
+// The masters of the first group print nothing: their details are left out. The group still
+// prints its headers and footers, as every later one whose records print nothing does. Drawn
+// from a stream of its own.
+inline void PickSilentFirstGroup(uint64_t seed, TLayout& l)
+{
+    TRandom r(seed ^ 0x51E7F125Full);
+    if (l.GroupLevels == 0 || l.Depth() < 2 || !l.SingleMasterList() || !r.Chance(30))
+        return;
+    TList& master = l.Levels[0][0];
+    std::vector<TList>& details = l.Levels[1];
+    if (master.PrintIfDetailEmpty || details.size() != 1 || !details[0].ByParent || master.Records.empty())
+        return;
+    const TRecord& first = master.Records.front();
+    std::vector<int> silent;
+    for (const TRecord& m : master.Records)
+        if (l.GroupLevels == 1 ? m.G1 == first.G1 : m.G2 == first.G2)
+            silent.push_back(m.Id);
+    std::erase_if(details[0].Records, [&](const TRecord& d) {
+        return std::find(silent.begin(), silent.end(), d.Parent) != silent.end();
+    });
+}
+
 // A cross table on a page of one column without subreports and with one list of masters that
 // all print, up to 14 columns that run onto continuation pages. Drawn from a stream of its own,
 // as the subreports are. Not with a master band that may split: a row whose first part holds
@@ -765,6 +802,7 @@ inline TLayout Generate(uint64_t seed)
     l.Levels.push_back({TList{}});
     TList& master = l.Levels[0][0];
     Detail::PickFurniture(r, l, master.Header, master.Footer);
+    Detail::PickGrowingPageHeader(seed, l);
     int room = ColumnRoom(l);
     Detail::PickTitle(r, l, room);
     if (l.Columns > 1)
@@ -778,6 +816,7 @@ inline TLayout Generate(uint64_t seed)
     if (detail.Band.Present)
         l.Levels.push_back({detail});
     Detail::PickChainsAndLevels(seed, l, room);
+    Detail::PickSilentFirstGroup(seed, l);
     Detail::SettlePrinting(l);
     Detail::PickSubReports(seed, l);
     Detail::PickHostedSubs(seed, l);
@@ -1002,10 +1041,10 @@ struct TExpected {
             if (L.GroupLevels == 2 && outerStarts)
                 AddGroupBand(false, 1, QStringLiteral("GO %1").arg(first.G1), first.G1);
             AddGroupBand(false, 0, QStringLiteral("GI %1").arg(inner), inner);
-            // The list's header waits for the first group's first printed record; a later group
-            // prints it as it starts.
+            // The list's header waits for the first group's first printed record, or its break
+            // when none prints; a later group prints it as it starts.
             const std::vector<TItem> body = Body(0, list, group, true);
-            if (list.Header && (g > 0 || PrintsAny(body)))
+            if (list.Header)
                 Add(TItemKind::Header, list.Prefix + list.Letter + u'H', &list);
             const bool last = g + 1 == groups.size();
             Append(body);
@@ -1197,6 +1236,8 @@ inline QString Describe(const TLayout& l)
              .arg(l.PageFooter)
              .arg(l.ColumnHeader)
              .arg(l.ColumnFooter);
+    if (l.PageHeaderLines > 1)
+        s << QStringLiteral("page header text of %1 lines, stretched").arg(l.PageHeaderLines);
     s << QStringLiteral("report footer %1%2, group levels %3 with list %4%5")
              .arg(l.ReportFooter)
              .arg(l.ReportFooterNewPage ? " (new page)" : "")

@@ -195,6 +195,26 @@ void GroupedLists(TBandLayoutTest& t, int headerY, int footerY, const QString& p
     Band(t, btGroupFooter, footerY, 20, QStringLiteral("GF last=[%1SNome] S=[SUM(%1V)] C=[COUNT()]").arg(prefix));
 }
 
+// Records r1..rN, each its own group, under a group header, a master header, a master footer
+// and a group footer; a master prints only with its details, given as {record, text}.
+void GroupsOfMastersLeftOut(TBandLayoutTest& t, int records, const std::vector<QVariantList>& details)
+{
+    std::vector<int> groups;
+    for (int i = 1; i <= records; ++i)
+        groups.push_back(i);
+    t.Rows(records, groups);
+    auto* ds = t.MakeDataSet("dsDett", t.MakeTable("Dettagli", {"M", "SD"}, details));
+    ds->Filter = QStringLiteral("M = Righe.V");
+    ds->Filtered = true;
+    Band(t, btGroupHeader, 40, 20, "GH [G]", 0, "G");
+    Band(t, btMasterHeader, 70, 20, "MH");
+    Band(t, btMasterData, 100, 20, "[SNome]");
+    t.AddBand(btDetailData, 130, 20, "dsDett");
+    t.AddMemo(80, 130, 200, 18, "[SD]");
+    Band(t, btMasterFooter, 170, 20, "MF");
+    Band(t, btGroupFooter, 200, 20, "GF [G]");
+}
+
 // A title "Titolo" at 10 of that height over a page of two columns 10 apart.
 void TitleOverTwoColumns(TBandLayoutTest& t, int height)
 {
@@ -1064,8 +1084,8 @@ const LayoutCase kCases[] = {
      },
      "m1@38, d11@58, MF S=3@1038"},
     // r1 prints nothing (its detail is empty) and closes group 1: the master header waiting for
-    // a first record prints once, under group 2's header.
-    {"AMasterHeaderWaitingAtAGroupBreakPrintsOnce",
+    // a first record prints there, as group 2's break prints it, once under each group's header.
+    {"AMasterHeaderWaitingAtAGroupBreakPrintsOnceInEachGroup",
      [](TBandLayoutTest& t) {
          t.Rows(2, {1, 2});
          auto* ds = t.MakeDataSet("dsDett", t.MakeTable("Dettagli", {"M", "SD"}, {{2, "d1"}}));
@@ -1077,7 +1097,15 @@ const LayoutCase kCases[] = {
          t.AddBand(btDetailData, 130, 20, "dsDett");
          t.AddMemo(80, 130, 200, 18, "[SD]");
      },
-     "GH 1@38, GH 2@58, MH@78, r2@98, d1@118"},
+     "GH 1@38, MH@58, GH 2@78, MH@98, r2@118, d1@138"},
+    // Groups 1 and 3 print no record: every group shows its header and footers alike.
+    {"AGroupThatPrintsNoRecordShowsTheMasterHeaderAboveTheMasterFooterFirstOrLater",
+     [](TBandLayoutTest& t) { GroupsOfMastersLeftOut(t, 3, {{2, "d1"}}); },
+     "GH 1@38, MH@58, MF@78, GF 1@98, GH 2@118, MH@138, r2@158, d1@178, MF@198, GF 2@218, GH 3@238, MH@258, MF@278, "
+     "GF 3@298"},
+    {"ALaterGroupThatPrintsNoRecordShowsTheMasterHeaderAboveTheMasterFooter",
+     [](TBandLayoutTest& t) { GroupsOfMastersLeftOut(t, 2, {{1, "d1"}}); },
+     "GH 1@38, MH@58, r1@78, d1@98, MF@118, GF 1@138, GH 2@158, MH@178, MF@198, GF 2@218"},
     // One record per page, each under its group's header.
     {"ANewPageAfterEachRecordComesBeforeTheNextGroupsHeader",
      [](TBandLayoutTest& t) {

@@ -83,7 +83,8 @@ struct TPrinted {
 
 bool IsFurniture(const QString& text)
 {
-    return text == u"PH" || text.startsWith(u"PF ") || text == u"CH" || text.startsWith(u"CF");
+    return text == u"PH" || text.startsWith(u"PH:") || text.startsWith(u"PF ") || text == u"CH" ||
+           text.startsWith(u"CF");
 }
 
 int EnvInt(const char* name, int fallback)
@@ -890,7 +891,7 @@ protected:
         Page->Margins[3] = l.BottomMargin;
         Page->ColumnCount = l.Columns;
         Page->ColumnGap = 10;
-        Band(btPageHeader, 5000, l.PageHeader, "PH");
+        PageHeader(l);
         if (l.Apart.Captions[kCaptionPageHeader])
             Captions(l, 5000, "PH");
         Band(btPageFooter, 5040, l.PageFooter, "PF [PAGE#]/[TOTALPAGES] S=[SUM(V)]");
@@ -968,6 +969,16 @@ protected:
         sub->DX = 1000;
         sub->DY = 1;
         Page->Objects.push_back(sub);
+    }
+    // A page header 20 high whose stretched text of several lines grows it.
+    void PageHeader(const TLayout& l)
+    {
+        if (l.PageHeaderLines == 1) {
+            Band(btPageHeader, 5000, l.PageHeader, "PH");
+            return;
+        }
+        AddBand(btPageHeader, 5000, 20, {}, boStretched);
+        Text(5000, RecordLines(QStringLiteral("PH"), l.PageHeaderLines), l.PageHeaderLines);
     }
     // The strips of the cross table and its dataset, the columns "c1", "c2", ...
     void CrossTable(const TLayout& l)
@@ -1138,7 +1149,7 @@ TEST_F(TGeneratedLayouts, PrintWhatTheirDataSaysOnePageAfterTheOther)
     int splitWithColumnFooter = 0, groups = 0, details = 0, subReports = 0, crossTables = 0, chains = 0,
         threeLevels = 0, fillerRows = 0, silentRecords = 0, subsInData = 0, subsInDetails = 0, subsInGroups = 0,
         nestedSubs = 0, subPagesWithDetails = 0, subPagesWithGroups = 0, subPagesInTwoColumns = 0, captionBands = 0,
-        subsApart = 0;
+        subsApart = 0, grownPageHeaders = 0, silentFirstGroups = 0;
     for (int seed = first; seed < first + count; ++seed) {
         const TLayout l = Generate(uint64_t(seed));
         const bool splits = std::any_of(l.Levels.begin(), l.Levels.end(), [](const std::vector<TList>& level) {
@@ -1171,6 +1182,12 @@ TEST_F(TGeneratedLayouts, PrintWhatTheirDataSaysOnePageAfterTheOther)
         const bool* captions = l.Apart.Captions;
         captionBands += std::find(captions, captions + kCaptionBands, true) != captions + kCaptionBands ? 1 : 0;
         subsApart += l.Apart.NoneRows >= 0 || l.Apart.BackgroundRows >= 0 ? 1 : 0;
+        grownPageHeaders += l.PageHeaderLines > 1 ? 1 : 0;
+        silentFirstGroups += l.GroupLevels > 0 && !l.Master().Records.empty() &&
+                                     !RecordPrints(l, 0, l.Master(), l.Master().Records.front()) &&
+                                     l.Master().Footer
+                                 ? 1
+                                 : 0;
     }
     if (!single) {
         EXPECT_GT(splitWithColumnFooter, count / 10);
@@ -1191,5 +1208,7 @@ TEST_F(TGeneratedLayouts, PrintWhatTheirDataSaysOnePageAfterTheOther)
         EXPECT_GT(subPagesInTwoColumns, count / 20);
         EXPECT_GT(captionBands, count / 100);
         EXPECT_GT(subsApart, count / 10);
+        EXPECT_GT(grownPageHeaders, count / 20);
+        EXPECT_GT(silentFirstGroups, count / 100);
     }
 }

@@ -1208,3 +1208,101 @@ TEST_F(TLayoutTest, WhatTheCountingPassAndTheGroupFootersLeaveUnformattedStaysVi
         }
     }
 }
+
+TEST_F(TLayoutTest, InterleavedPageNumbersArePositionsInTwoPassesAndTheBuildOrderInOne)
+{
+    // Design page A lists a1..a3, B lists b1, b2, one record a page; the pages print A B A B A.
+    // One pass draws each page before the order exists: PAGE# is its place in the build, also
+    // when an earlier build of the report left an order behind.
+    struct Row {
+        const char* Name;
+        bool TwoPass;
+        int Builds;
+        const char* Pages;
+    };
+    const Row rows[] = {
+        {"two passes", true, 1, "a1 p1 | b1 p2 | a2 p3 | b2 p4 | a3 p5"},
+        {"one pass", false, 1, "a1 p1 | b1 p4 | a2 p2 | b2 p5 | a3 p3"},
+        {"one pass after an earlier build", false, 2, "a1 p1 | b1 p4 | a2 p2 | b2 p5 | a3 p3"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TearDown();
+        SetUp();
+        MakeDataSet("dsA", MakeTable("A", {"SNome"}, Names({"a1", "a2", "a3"})));
+        MakeDataSet("dsB", MakeTable("B", {"SNome"}, Names({"b1", "b2"})));
+        AddBand(btMasterData, 100, 1000, "dsA");
+        AddMemo(50, 100, 200, 18, "[SNome] p[PAGE#]");
+        TnbPage* second = Report->Pages->Add();
+        AddBand(second, btMasterData, 100, 1000, "dsB");
+        AddMemo(second, 50, 100, 200, 18, "[SNome] p[PAGE#]");
+        Report->InterleavePages = -1;
+        Report->InterleavedNumbering = 1;
+        Report->TwoPass = row.TwoPass ? -1 : 0;
+        for (int i = 0; i < row.Builds; ++i)
+            Prepare();
+        EXPECT_EQ(AllTexts(), row.Pages);
+    }
+}
+
+TEST_F(TLayoutTest, PageHeadersThatGrowToLeaveNoRoomStopTheBuildWithAnErrorNamingThem)
+{
+    // The page header, 20 high, shows the record's memo of n lines, stretched: it grows to
+    // n * 15 + 4. Records of 60 under it, a page footer of 300: 727 pixels from 38 down to 765.
+    // 47 lines (709) leave 18, and each record prints there, cut, on a page of its own, as under
+    // a header of 709 that does not grow; 49 (739) leave none, and the records would all be cut
+    // to nothing.
+    struct Row {
+        const char* Name;
+        std::vector<int> Lines; // of each record's memo
+        int Columns;
+        bool TwoPass;
+        QString Error; // empty: it prepares, one record a page
+    };
+    const QString error = "Si è verificato un errore durante la fase di preparazione\nErrore. La banda Instestazione "
+                          "pagina è alta 739 pixel e con le bande Piè di pagina (300 pixel) non lascia spazio alle "
+                          "altre bande della pagina (1039 pixel su 1027)\nBanda: Instestazione pagina\nPagina: 1";
+    const Row rows[] = {
+        {"49 lines", {49, 49, 49}, 1, false, error},
+        {"49 lines, two columns, two passes", {49, 49, 49, 49, 49}, 2, true, error},
+        {"49 lines on the second record's page", {47, 49, 47}, 1, false, error},
+        {"47 lines", {47, 47, 47}, 1, false, {}},
+        {"47 lines, two passes", {47, 47, 47}, 1, true, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TearDown();
+        SetUp();
+        auto* table = new TClientDataSet(Form.get());
+        table->SetName("Righe");
+        table->FieldDefs().Add("SNome", ftString, 30);
+        table->FieldDefs().Add("SMemo", ftString, 2000);
+        table->CreateDataSet();
+        for (size_t i = 0; i < row.Lines.size(); ++i) {
+            QStringList lines;
+            for (int line = 1; line <= row.Lines[i]; ++line)
+                lines << QStringLiteral("L%1").arg(line);
+            table->Append();
+            table->Fields(0)->SetAsString(QStringLiteral("r%1").arg(i + 1));
+            table->Fields(1)->SetAsString(lines.join("\r\n"));
+            table->Post();
+        }
+        table->First();
+        MakeDataSet("dsRighe", table);
+        Page->ColumnCount = row.Columns;
+        Report->TwoPass = row.TwoPass ? -1 : 0;
+        AddBand(btPageHeader, 10, 20, {}, boStretched);
+        AddMemo(50, 10, 100, 18, "[SMemo]")->Flags = flStretched;
+        AddBand(btMasterData, 100, 60, "dsRighe");
+        AddMemo(50, 101, 100, 18, "[SNome]");
+        AddBand(btPageFooter, 1000, 300);
+        AddMemo(50, 1000, 100, 18, "PF [PAGE#]");
+        Report->PrepareReport();
+        EXPECT_EQ(Engine().PreparationError, row.Error);
+        if (!row.Error.isEmpty())
+            continue;
+        ASSERT_EQ(PageCount(), int(row.Lines.size()));
+        for (int i = 0; i < PageCount(); ++i)
+            EXPECT_EQ(Texts(i).mid(47), QStringList({QStringLiteral("r%1").arg(i + 1), QStringLiteral("PF %1").arg(i + 1)}));
+    }
+}

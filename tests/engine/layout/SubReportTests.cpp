@@ -119,6 +119,18 @@ void ListBelowATallTitle(TSubReportTest& t, int columns)
     t.AddListPage("r", 3, 60)->ColumnCount = columns;
 }
 
+// A page header holding a subreport of that many rows of 20 from the page's top, over records
+// rec1..rec3 60 high.
+void PageHeaderHoldingASubreport(TSubReportTest& t, int rows)
+{
+    t.AddBand(btPageHeader, 0, 20);
+    t.AddSubReport(t.Page, 0, 0, 1);
+    t.AddListPage("h", rows, 20);
+    t.MakeDataSet("dsRec", t.MakeTable("Rec", {"SNome"}, Rows("rec", 3)));
+    t.AddBand(btMasterData, 200, 60, "dsRec");
+    t.AddMemo(50, 201, 100, 18, "[SNome]");
+}
+
 // A page footer "page/pages" 20 high, right of any cross-table strip: it prints at 1045.
 void NumberedPageFooter(TSubReportTest& t)
 {
@@ -524,6 +536,17 @@ TEST_F(TSubReportTest, SubreportsAndCrossRowsLayOutAsTheirPagesAndTablesAsk)
          // the column footer follows the last of them on its page.
          .Pages = {QStringList{"Titolo@52,39"} + Column("r", 1, 24, 52, 59, 40) + QStringList{"CF@52,1019"},
                    Column("r", 25, 30, 52, 39, 40) + QStringList{"CF@52,279", "Dopo@52,309"}}},
+        {.Name = "a page header whose subreport leaves 27 pixels",
+         .Build = [](TSubReportTest& t) { PageHeaderHoldingASubreport(t, 50); },
+         // The rows end at 1038: each record prints there, cut, on a page of its own, as under a
+         // page header of fixed height leaving that room.
+         .Pages = {Column("h", 1, 50, 52, 39, 20) + QStringList{"rec1@52,1040"},
+                   Column("h", 1, 50, 52, 39, 20) + QStringList{"rec2@52,1040"},
+                   Column("h", 1, 50, 52, 39, 20) + QStringList{"rec3@52,1040"}}},
+        {.Name = "a page header whose subreport leaves 7 pixels",
+         .Build = [](TSubReportTest& t) { PageHeaderHoldingASubreport(t, 51); },
+         // Each record is cut to 7 pixels, too few for its line of text, on a page of its own.
+         .Pages = {Column("h", 1, 51, 52, 39, 20), Column("h", 1, 51, 52, 39, 20), Column("h", 1, 51, 52, 39, 20)}},
         {.Name = "a group footer whose subreport fits its page",
          .Build = [](TSubReportTest& t) { GroupFooterWithASubreport(t, 3); },
          // The footer's subreport starts 20 below its top (78): q1 at 98; the next group follows
@@ -1440,4 +1463,16 @@ TEST_F(TSubReportTest, ASubreportLeftOfABandThatSplitsBeginsANewPageOnlyWhenItPr
             pages.push_back(Column("s", 1, rows, 52, 44, 20));
         EXPECT_EQ(Layout(), pages);
     }
+}
+
+TEST_F(TSubReportTest, APageHeaderWhoseSubreportLeavesNoRoomStopsTheBuildWithAnErrorNamingIt)
+{
+    // 52 rows of 20 from 38 would take 1040 of the 1027 pixels down to 1065: the next page would
+    // begin with the same header, and every record would be cut to nothing.
+    PageHeaderHoldingASubreport(*this, 52);
+    Report->PrepareReport();
+    EXPECT_EQ(Engine().PreparationError,
+              "Si è verificato un errore durante la fase di preparazione\nErrore. La banda Instestazione pagina è alta "
+              "più di 1027 pixel e non lascia spazio alle altre bande della pagina\nBanda: Instestazione pagina\n"
+              "Pagina: 1");
 }
