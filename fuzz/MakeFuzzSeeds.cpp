@@ -450,7 +450,7 @@ void WriteDataSeeds()
 }
 
 // The report target builds its report from a stream of choices: seeds of varied bytes give it
-// reports of many shapes to start from, and one of nothing but first choices.
+// reports of many shapes to start from, and one of nothing, the plainest report.
 void WriteReportSeeds()
 {
     uint64_t state = 0x4E494D424F;

@@ -176,7 +176,7 @@ TEST_P(TBuildErrorTest, BuildErrorsAreRecordedOrThrownWhereTheGuideSaysSo)
         EXPECT_FALSE(Engine().PreparationFailed);
     } else {
         EXPECT_EQ(thrown, QString());
-        EXPECT_TRUE(prepared) << "true also when the build failed";
+        EXPECT_FALSE(prepared) << "a recorded error makes the result false";
         EXPECT_TRUE(Engine().PreparationFailed);
         EXPECT_EQ(Engine().PreparationError, row.Message);
     }
