@@ -351,12 +351,20 @@ void PickApart(TChoices& in, TReportSpec& r, int main, char& letter)
         if (r.Pages[size_t(i)].Cross)
             for (bool& caption : r.Pages[size_t(i)].Captions)
                 caption = in.Chance(30);
-        if (in.Chance(12))
-            r.Pages[size_t(i)].NoneSubPages.push_back(AddShownList(in, r, letter));
-        if (in.Chance(12))
-            r.Pages[size_t(i)].BackgroundSubPages.push_back(AddShownList(in, r, letter));
-        if (r.Pages[size_t(i)].Cross && !r.Pages[size_t(i)].Levels.empty() && in.Chance(5))
-            r.Pages[size_t(i)].CellSubPage = AddShownList(in, r, letter);
+        // Each shown list is added to the pages before the page that shows it is named again: the
+        // addition may move the pages.
+        if (in.Chance(12)) {
+            const int shown = AddShownList(in, r, letter);
+            r.Pages[size_t(i)].NoneSubPages.push_back(shown);
+        }
+        if (in.Chance(12)) {
+            const int shown = AddShownList(in, r, letter);
+            r.Pages[size_t(i)].BackgroundSubPages.push_back(shown);
+        }
+        if (r.Pages[size_t(i)].Cross && !r.Pages[size_t(i)].Levels.empty() && in.Chance(5)) {
+            const int shown = AddShownList(in, r, letter);
+            r.Pages[size_t(i)].CellSubPage = shown;
+        }
     }
 }
 
