@@ -802,6 +802,7 @@ inline TLayout Generate(uint64_t seed)
     l.Levels.push_back({TList{}});
     TList& master = l.Levels[0][0];
     Detail::PickFurniture(r, l, master.Header, master.Footer);
+    const int fixedPageHeader = l.PageHeader;
     Detail::PickGrowingPageHeader(seed, l);
     int room = ColumnRoom(l);
     Detail::PickTitle(r, l, room);
@@ -821,6 +822,13 @@ inline TLayout Generate(uint64_t seed)
     Detail::PickSubReports(seed, l);
     Detail::PickHostedSubs(seed, l);
     Detail::PickCrossTable(seed, l);
+    // A cross-table row that runs onto continuation pages keeps the positions of the page it began
+    // on, whose title stood where those pages print their page header: a header grown taller than
+    // that is printed under the row's cells, as the host guide says.
+    if (l.Cross.Present && l.PageHeaderLines > 1) {
+        l.PageHeaderLines = 1;
+        l.PageHeader = fixedPageHeader;
+    }
     Detail::PickApart(seed, l);
     return l;
 }

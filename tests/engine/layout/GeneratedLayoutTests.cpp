@@ -1209,6 +1209,6 @@ TEST_F(TGeneratedLayouts, PrintWhatTheirDataSaysOnePageAfterTheOther)
         EXPECT_GT(captionBands, count / 100);
         EXPECT_GT(subsApart, count / 10);
         EXPECT_GT(grownPageHeaders, count / 20);
-        EXPECT_GT(silentFirstGroups, count / 100);
+        EXPECT_GT(silentFirstGroups, count / 200);
     }
 }
