@@ -1514,6 +1514,21 @@ TEST_F(TSubReportTest, APageHeaderWhoseSubreportCompletesItsListWithEmptyRowsSto
          // take that page.
          .Pages = {QStringList{"Titolo@52,39"} + Column("r", 1, 25, 52, 59, 40), Column("h", 1, 3, 52, 39, 20)},
          .Error = error},
+        {.Name = "through a subreport nested in the header's, over records",
+         .Build =
+             [](TSubReportTest& t) {
+                 t.AddBand(btPageHeader, 0, 20);
+                 t.AddSubReport(t.Page, 0, 0, 1);
+                 TnbPage* outer = t.AddListPage("p", 1, 40);
+                 t.AddSubReport(outer, 0, 120, 2);
+                 t.AddListPage("q", 3, 20, boFillWithEmptyRows);
+                 t.MakeDataSet("dsRec", t.MakeTable("Rec", {"SNome"}, Rows("rec", 3)));
+                 t.AddBand(btMasterData, 200, 60, "dsRec");
+                 t.AddMemo(50, 201, 100, 18, "[SNome]");
+             },
+         // q1 begins 20 below p1's top, at 58.
+         .Pages = {QStringList{"p1@52,39"} + Column("q", 1, 3, 52, 59, 20)},
+         .Error = QString(error).replace("dsh", "dsq")},
         {.Name = "alone on its page",
          .Build =
              [](TSubReportTest& t) {
