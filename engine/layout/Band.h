@@ -88,6 +88,8 @@ public:
 
     // Subreport playback and cross-table rows (the band's share of them).
     void StartSubReports();
+    // The page or column header the pages of the band's subreports print in, directly or nested.
+    TnbBand* HeaderOfSubReports();
     void PlaySubReports();
     // The band's subreports, parked for a new column or page, are finished: a footer's data
     // band steps on past the record the footer showed.

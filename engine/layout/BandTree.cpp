@@ -673,6 +673,7 @@ void TnbPage::FreeBands()
     FreeRecording();
     FKeptFillerRows.clear();
     ParkedBand = nullptr;
+    ShownInHeader = nullptr; // a band of another page, freed with it
     FGroupList = nullptr;
     PrintedList = nullptr;
     FLevelList = {};

@@ -993,6 +993,8 @@ void TnbPage::LeaveRoomBelowFillerRows(int32_t height)
 void TnbPage::PrintFillerRows(TnbBand* band, int32_t room)
 {
     room += ColumnFooterReserve();
+    if (ShownInHeader && BottomLimitY - CursorY - room >= band->Height)
+        RefuseFillerRowsInHeader(*band);
     band->FillerMode = 1;
     FKeepFillerRows = !IsSubReportPage && !RecordingMode;
     auto off = qScopeGuard([this, band] {
@@ -1007,6 +1009,20 @@ void TnbPage::PrintFillerRows(TnbBand* band, int32_t room)
         if (CursorY <= before)
             break;
     }
+}
+
+void TnbPage::RefuseFillerRowsInHeader(const TnbBand& band) const
+{
+    // A header that prints alone may fill its page; above other bands it would print again on
+    // every page they move on to, leaving them each less room than a row, page after page.
+    TnbBand* header = ShownInHeader;
+    if (!PrintsBody(*header->Page))
+        return;
+    Engine().ActiveBand = header;
+    Engine().ActiveView = nullptr; // the option of a band of the subreport's page is at fault
+    throw Exception(QStringLiteral("La banda %1 stampa un sottoreport che completa l'elenco del nbDataset %2 con righe "
+                                   "vuote fino al fondo della pagina e non lascia spazio alle altre bande della pagina")
+                        .arg(BandTypeName(header->BandType), band.DataSet->Name()));
 }
 
 void TnbPage::KeepFillerRow(TnbBand* band, int32_t dx, int32_t y)

@@ -127,10 +127,18 @@ void TnbBand::StartSubReports()
         sp->PlaybackIndex = 0;
         sp->PlaybackFresh = false;
         sp->ParkedBand = nullptr;
+        sp->ShownInHeader = HeaderOfSubReports();
         SubReportDone[i - first] = 0;
     }
     FRecordedAhead = false;
     Page->ParkedBand = nullptr;
+}
+
+TnbBand* TnbBand::HeaderOfSubReports()
+{
+    if (Page->IsSubReportPage)
+        return Page->ShownInHeader;
+    return BandType == btPageHeader || BandType == btColumnHeader ? this : nullptr;
 }
 
 bool TnbBand::SubReportsLeftPrintNothing()

@@ -141,6 +141,9 @@ public:
     std::vector<TnbRecordedAction> Recording;
     int32_t PlaybackIndex = 0;
     TnbBand* ParkedBand = nullptr;
+    // The page or column header whose subreport this page plays, also through subreports nested
+    // in it: filler rows here would fill that header down to its page's bottom.
+    TnbBand* ShownInHeader = nullptr;
     // Set while the playback starts a fresh column or page for the page: its first band prints
     // there even when it does not fit, since asking again would never end.
     bool PlaybackFresh = false;
@@ -238,6 +241,7 @@ private:
     // subreport page records them, with the room, for its playback.
     void FillList(TnbBand* band, int32_t room);
     void PrintFillerRows(TnbBand* band, int32_t room);
+    void RefuseFillerRowsInHeader(const TnbBand& band) const;
     // Footers of that height follow the filler rows printed last, if nothing printed since: the
     // rows leave them room on the page.
     bool FillerRowsOpen() const;

@@ -121,11 +121,11 @@ void ListBelowATallTitle(TSubReportTest& t, int columns)
 
 // A page header holding a subreport of that many rows of 20 from the page's top, over records
 // rec1..rec3 60 high.
-void PageHeaderHoldingASubreport(TSubReportTest& t, int rows)
+void PageHeaderHoldingASubreport(TSubReportTest& t, int rows, uint16_t flags = 0)
 {
     t.AddBand(btPageHeader, 0, 20);
     t.AddSubReport(t.Page, 0, 0, 1);
-    t.AddListPage("h", rows, 20);
+    t.AddListPage("h", rows, 20, flags);
     t.MakeDataSet("dsRec", t.MakeTable("Rec", {"SNome"}, Rows("rec", 3)));
     t.AddBand(btMasterData, 200, 60, "dsRec");
     t.AddMemo(50, 201, 100, 18, "[SNome]");
@@ -1475,4 +1475,82 @@ TEST_F(TSubReportTest, APageHeaderWhoseSubreportLeavesNoRoomStopsTheBuildWithAnE
               "Si è verificato un errore durante la fase di preparazione\nErrore. La banda Instestazione pagina è alta "
               "più di 1027 pixel e non lascia spazio alle altre bande della pagina\nBanda: Instestazione pagina\n"
               "Pagina: 1");
+}
+
+TEST_F(TSubReportTest, APageHeaderWhoseSubreportCompletesItsListWithEmptyRowsStopsTheBuildAboveOtherBands)
+{
+    // Filler rows of 20 from 98 fill the header down to 1058: every band below it would be cut
+    // to the 7 pixels left, page after page, its text never seen.
+    const QString error = "Si è verificato un errore durante la fase di preparazione\nErrore. La banda Instestazione "
+                          "pagina stampa un sottoreport che completa l'elenco del nbDataset dsh con righe vuote fino al "
+                          "fondo della pagina e non lascia spazio alle altre bande della pagina\nBanda: Instestazione "
+                          "pagina\nPagina: 1";
+    struct Row {
+        const char* Name;
+        std::function<void(TSubReportTest&)> Build;
+        std::vector<QStringList> Pages;
+        std::vector<QStringList> Fills;
+        QString Error;
+    };
+    const Row rows[] = {
+        {.Name = "over records",
+         .Build = [](TSubReportTest& t) { PageHeaderHoldingASubreport(t, 3, boFillWithEmptyRows); },
+         .Pages = {Column("h", 1, 3, 52, 39, 20)},
+         .Error = error},
+        {.Name = "below a title whose subreport runs onto the next page",
+         .Build =
+             [](TSubReportTest& t) {
+                 t.AddBand(btPageHeader, 0, 20);
+                 t.AddSubReport(t.Page, 0, 0, 2);
+                 t.AddBand(btReportTitle, 40, 40);
+                 t.AddMemo(50, 40, 100, 18, "Titolo");
+                 t.AddSubReport(t.Page, 0, 60, 1);
+                 t.AddListPage("r", 30, 40);
+                 t.AddListPage("h", 3, 20, boFillWithEmptyRows);
+                 t.AddBand(btReportFooter, 100, 20);
+                 t.AddMemo(50, 100, 100, 18, "Dopo");
+             },
+         // The title's rows r1..r25 fill page 1; page 2 begins with the header, whose rows
+         // take that page.
+         .Pages = {QStringList{"Titolo@52,39"} + Column("r", 1, 25, 52, 59, 40), Column("h", 1, 3, 52, 39, 20)},
+         .Error = error},
+        {.Name = "through a subreport nested in the header's, over records",
+         .Build =
+             [](TSubReportTest& t) {
+                 t.AddBand(btPageHeader, 0, 20);
+                 t.AddSubReport(t.Page, 0, 0, 1);
+                 TnbPage* outer = t.AddListPage("p", 1, 40);
+                 t.AddSubReport(outer, 0, 120, 2);
+                 t.AddListPage("q", 3, 20, boFillWithEmptyRows);
+                 t.MakeDataSet("dsRec", t.MakeTable("Rec", {"SNome"}, Rows("rec", 3)));
+                 t.AddBand(btMasterData, 200, 60, "dsRec");
+                 t.AddMemo(50, 201, 100, 18, "[SNome]");
+             },
+         // q1 begins 20 below p1's top, at 58.
+         .Pages = {QStringList{"p1@52,39"} + Column("q", 1, 3, 52, 59, 20)},
+         .Error = QString(error).replace("dsh", "dsq")},
+        {.Name = "alone on its page",
+         .Build =
+             [](TSubReportTest& t) {
+                 t.AddBand(btPageHeader, 0, 20);
+                 t.AddSubReport(t.Page, 0, 0, 1);
+                 t.AddListPage("h", 3, 20, boFillWithEmptyRows);
+             },
+         // Its rows fill the page: the three printed and 48 filler rows from 98 to 1058.
+         .Pages = {Column("h", 1, 3, 52, 39, 20)},
+         .Fills = {FillColumn(50, 38, 51, 20)},
+         .Error = {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TearDown();
+        SetUp();
+        row.Build(*this);
+        Report->PrepareReport();
+        EXPECT_EQ(Engine().PreparationError, row.Error);
+        EXPECT_EQ(Layout(), row.Pages);
+        if (!row.Fills.empty()) {
+            EXPECT_EQ(FillCorners(), row.Fills);
+        }
+    }
 }
