@@ -19,6 +19,7 @@
 #include "platform/core/Streams.h"
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -346,11 +347,8 @@ void TnbReport::Interleave(const int* first, const int* count, int designPages)
     // pages built now: a host's data may have changed between the passes.
     if (build || !IsPermutation(e.PageOrder, total)) {
         std::vector<int32_t> order = InterleavedOrder(first, count, designPages, total);
-        if (!IsPermutation(order, total)) {
-            order.resize(size_t(total));
-            for (int j = 0; j < total; ++j)
-                order[size_t(j)] = j;
-        }
+        if (!IsPermutation(order, total))
+            std::iota(order.begin(), order.end(), 0);
         e.SetPageOrder(std::move(order));
     }
     if (!e.SuppressDrawing)

@@ -195,9 +195,11 @@ void GroupedLists(TBandLayoutTest& t, int headerY, int footerY, const QString& p
     Band(t, btGroupFooter, footerY, 20, QStringLiteral("GF last=[%1SNome] S=[SUM(%1V)] C=[COUNT()]").arg(prefix));
 }
 
-// Records r1..rN, each its own group, under a group header, a master header, a master footer
-// and a group footer; a master prints only with its details, given as {record, text}.
-void GroupsOfMastersLeftOut(TBandLayoutTest& t, int records, const std::vector<QVariantList>& details)
+// Records r1..rN, each its own group, under a group header, a master header and, with footers,
+// a master footer and a group footer; a master prints only with its details, given as
+// {record, text}.
+void GroupsOfMastersLeftOut(TBandLayoutTest& t, int records, const std::vector<QVariantList>& details,
+                            bool footers = true)
 {
     std::vector<int> groups;
     for (int i = 1; i <= records; ++i)
@@ -211,6 +213,8 @@ void GroupsOfMastersLeftOut(TBandLayoutTest& t, int records, const std::vector<Q
     Band(t, btMasterData, 100, 20, "[SNome]");
     t.AddBand(btDetailData, 130, 20, "dsDett");
     t.AddMemo(80, 130, 200, 18, "[SD]");
+    if (!footers)
+        return;
     Band(t, btMasterFooter, 170, 20, "MF");
     Band(t, btGroupFooter, 200, 20, "GF [G]");
 }
@@ -1086,17 +1090,7 @@ const LayoutCase kCases[] = {
     // r1 prints nothing (its detail is empty) and closes group 1: the master header waiting for
     // a first record prints there, as group 2's break prints it, once under each group's header.
     {"AMasterHeaderWaitingAtAGroupBreakPrintsOnceInEachGroup",
-     [](TBandLayoutTest& t) {
-         t.Rows(2, {1, 2});
-         auto* ds = t.MakeDataSet("dsDett", t.MakeTable("Dettagli", {"M", "SD"}, {{2, "d1"}}));
-         ds->Filter = QStringLiteral("M = Righe.V");
-         ds->Filtered = true;
-         Band(t, btGroupHeader, 40, 20, "GH [G]", 0, "G");
-         Band(t, btMasterHeader, 70, 20, "MH");
-         Band(t, btMasterData, 100, 20, "[SNome]");
-         t.AddBand(btDetailData, 130, 20, "dsDett");
-         t.AddMemo(80, 130, 200, 18, "[SD]");
-     },
+     [](TBandLayoutTest& t) { GroupsOfMastersLeftOut(t, 2, {{2, "d1"}}, false); },
      "GH 1@38, MH@58, GH 2@78, MH@98, r2@118, d1@138"},
     // Groups 1 and 3 print no record: every group shows its header and footers alike.
     {"AGroupThatPrintsNoRecordShowsTheMasterHeaderAboveTheMasterFooterFirstOrLater",
