@@ -10,8 +10,10 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QMimeDatabase>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 #include <QXmlStreamReader>
 
@@ -99,12 +101,32 @@ void SizeFileColumns(QTreeView& view, const std::array<int, fcCount>& widths)
     const QFontMetrics metrics(view.font());
     const int margin = 2 * view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 8;
     std::array<QString, fcCount> widest;
+    // A file of no known type, as the report files are.
+    widest[fcType] = ItalianDescription(QMimeDatabase().mimeTypeForName(QStringLiteral("application/octet-stream")));
     widest[fcSize] = DialogLocale().formattedDataSize(Q_INT64_C(1023) * 1024 * 1024 + 1023 * 1024);
     widest[fcDate] = DialogLocale().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58)), kFileDateFormat);
     for (int c = 0; c < std::min(int(fcCount), header.count()); ++c) {
         const int text = widest[size_t(c)].isEmpty() ? 0 : metrics.horizontalAdvance(widest[size_t(c)]) + margin;
         header.resizeSection(c, std::max({widths[size_t(c)], header.sectionSizeHint(c), text}));
     }
+}
+
+// Shown at its first size, the dialog would hide the Italian columns' right part: it grows, within
+// its screen and about its centre, until every heading shows.
+void WidenForColumns(QFileDialog& dialog, const QTreeView& view)
+{
+    const int missing = view.header()->length() - view.viewport()->width();
+    if (missing <= 0 || !view.isVisible())
+        return;
+    QRect frame = dialog.geometry();
+    frame.setWidth(frame.width() + missing);
+    frame.translate(-missing / 2, 0);
+    if (const QScreen* screen = dialog.screen()) {
+        const QRect area = screen->availableGeometry();
+        frame.setWidth(std::min(frame.width(), area.width()));
+        frame.moveLeft(std::clamp(frame.left(), area.left(), area.right() + 1 - frame.width()));
+    }
+    dialog.setGeometry(frame);
 }
 
 } // namespace
@@ -138,6 +160,8 @@ void UseItalianFileList(QFileDialog& dialog)
         widths[size_t(c)] = view->header()->sectionSize(c);
     dialog.setProxyModel(new TItalianFileListModel(&dialog));
     SizeFileColumns(*view, widths);
+    // Once the dialog shows: before, its list has no width yet.
+    QTimer::singleShot(0, &dialog, [&dialog, view] { WidenForColumns(dialog, *view); });
 }
 
 TItalianDialog::TItalianDialog(QWidget& dialog) : FDialog(dialog)

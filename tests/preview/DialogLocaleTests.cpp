@@ -27,7 +27,7 @@ namespace {
 // What the user reads in a file chooser's list, and what the host meets while it is open.
 struct TChooserSeen {
     QStringList Rows;          // name|size|type|date
-    QStringList CutTexts;      // headings, sizes and dates wider than their columns
+    QStringList CutTexts;      // headings, sizes and dates wider than their columns or the list
     QString HostNumber;        // 1234.5 as the host's default locale writes it
     QString NewWidgetLanguage; // the locale of a widget the host makes meanwhile
 };
@@ -51,7 +51,7 @@ QStringList CutTexts(const QTreeView& view)
     const QHeaderView& header = *view.header();
     const QAbstractItemModel* model = view.model();
     for (int c = 0; c < model->columnCount(view.rootIndex()); ++c) {
-        if (header.sectionSize(c) < header.sectionSizeHint(c))
+        if (header.sectionSize(c) < header.sectionSizeHint(c) || header.sectionViewportPosition(c) + header.sectionSize(c) > view.viewport()->width())
             cut << model->headerData(c, Qt::Horizontal).toString();
         // The sizes and dates; a type may be longer than its column, as Qt's own are.
         for (int r = 0; (c == 1 || c == 3) && r < model->rowCount(view.rootIndex()); ++r) {
