@@ -154,11 +154,18 @@ void TFormMain::CreateControls()
     layout->addWidget(panel);
     connect(Button, &QPushButton::clicked, this, &TFormMain::ButtonClick);
 
-    // The grid follows the current record, and choosing a row makes it current.
+    // The grid follows the current record in the column the user is in, and choosing a row makes
+    // it current. Selecting the whole row would move the current cell to the leftmost column, and
+    // F2 or a typed letter would then edit that column instead of the one the user reached.
     connect(Model, &TDataSetModel::currentRowChanged, this, [this](int row) {
         if (row >= 0 && row < Model->rowCount())
-            DBGrid->selectRow(row);
+            FollowRecord(row);
     });
+    connect(DBGrid->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    GridColumn = current.column();
+            });
     // Moving to another row leaves (and posts) the record being inserted or edited; its own row
     // does not.
     connect(DBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -208,6 +215,16 @@ void TFormMain::CreateNavigator()
             });
         });
     }
+}
+
+void TFormMain::FollowRecord(int row)
+{
+    // A click or an arrow key has already made its cell current on the record's row.
+    if (DBGrid->currentIndex().row() == row)
+        return;
+    // Reading the table again leaves the grid without a current cell: the column is remembered.
+    const QModelIndex cell = Model->index(row, std::min(GridColumn, Model->columnCount() - 1));
+    DBGrid->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TFormMain::EditCurrentRow()

@@ -69,10 +69,14 @@ private:
     void CreateComponents();
     void CreateControls();
     void CreateNavigator();
+    // Makes the record's row current in the grid, in the column the user was in.
+    void FollowRecord(int row);
     // Starts the grid's editor on the record the navigator opened.
     void EditCurrentRow();
     void SizeColumns();
     void OpenDataSet();
     // Closes the table without writing it back: the user gave up the edits it could not store.
     void CloseWithoutSaving();
+
+    int GridColumn = 0; // the column of the grid's last current cell
 };

@@ -1,6 +1,7 @@
 #include "preview/WidgetUserInterface.h"
 
 #include "platform/core/LineFeeds.h"
+#include "preview/DialogLocale.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -18,23 +19,6 @@ extern const unsigned char QtDialogsItalian[];
 extern const int QtDialogsItalian_SIZE;
 
 namespace {
-const QLocale kItalian(QLocale::Italian, QLocale::Italy);
-
-// Qt's dialogs speak Italian whatever the system's language; while one is open the default locale
-// is Italian too, so that the numbers it shows ("3,53mm") and the file types it names from the
-// MIME database ("Sconosciuto") match its captions. It must exist before the dialog is made:
-// a widget takes its locale when it is created.
-class TItalianDialogLocale {
-public:
-    TItalianDialogLocale() { QLocale::setDefault(kItalian); }
-    ~TItalianDialogLocale() { QLocale::setDefault(FSaved); }
-    TItalianDialogLocale(const TItalianDialogLocale&) = delete;
-    TItalianDialogLocale& operator=(const TItalianDialogLocale&) = delete;
-
-private:
-    QLocale FSaved;
-};
-
 // "Report files (*.nbp)|*.nbp" becomes "Report files (*.nbp)", one filter per pair.
 QStringList QtFilters(const QString& filter)
 {
@@ -126,13 +110,13 @@ QString TWidgetUserInterface::OpenFileName(const QString& title, const QString& 
 {
     // Qt's own dialog, which gives a typed name without an extension the default one before it
     // looks for the file: "dodici" opens "dodici.nbp".
-    TItalianDialogLocale italian;
     QFileDialog dialog(nullptr, title);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(QtFilters(filter));
     dialog.setDefaultSuffix(defaultExt);
+    UseItalianFileList(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
@@ -142,8 +126,8 @@ QString TWidgetUserInterface::SaveFileName(const QString& title, const QString& 
                                            int& filterIndex, const TSaveNameRule& finalName)
 {
     const QStringList filters = QtFilters(filter);
-    TItalianDialogLocale italian;
     TSaveDialog dialog(title, filters, finalName);
+    UseItalianFileList(dialog);
     if (!defaultExt.isEmpty())
         dialog.setDefaultSuffix(defaultExt);
     dialog.selectNameFilter(filters.value(filterIndex - 1));
@@ -167,8 +151,13 @@ bool TWidgetUserInterface::PrintDialog(TPrintDialogData& data)
     printer.setCopyCount(data.Copies);
     printer.setCollateCopies(data.Collate);
     printer.setPageOrder(data.Reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
-    TItalianDialogLocale italian;
+    // Proprietà shows lengths in millimetres ("3,53mm"): left to Qt, the unit would follow the
+    // host's default locale (inches in an American one).
+    QPageLayout layout = printer.pageLayout();
+    layout.setUnits(QPageLayout::Millimeter);
+    printer.setPageLayout(layout);
     QPrintDialog dialog(&printer);
+    TItalianDialog italian(dialog);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setMinMax(data.MinPage, data.MaxPage);
     dialog.setFromTo(data.FromPage, data.ToPage);
@@ -221,7 +210,7 @@ bool InstallQtTranslations()
     // entries win wherever it has them.
     InstallOwnTranslations();
     auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(kItalian, QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (!translator->load(DialogLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return false;
     QCoreApplication::installTranslator(translator.get());

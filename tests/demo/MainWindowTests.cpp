@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 // Runs each test in a working folder of its own holding the files the program finds there.
@@ -217,6 +219,86 @@ TEST_F(DemoWindow, TheNavigatorKeepsWhatIsTypedInTheOpenCellAndStaysOnTheRecord)
             Click(window, "Record successivo");
             EXPECT_EQ(table.RecNo(), current + 1) << "the next record is the one after";
         }
+    }
+    EXPECT_TRUE(Ui.Ui.Messages.empty());
+}
+
+TEST_F(DemoWindow, TheCellTheUserReachesIsTheOneEdited)
+{
+    CopyFromSources("BarCodeDemo.nbf");
+    CopyFromSources("Clienti.xml");
+    // Rows and columns count from 0: row 5 is Romano Paolo, column 1 is Nome, 2 "Codice sanitario".
+    enum TMove { mvClick, mvDown, mvUp, mvEnterDown };
+    struct Row {
+        const char* Name;
+        int FromRow, FromColumn; // the cell clicked first, which makes its row current
+        TMove Move;
+        int ToRow, ToColumn; // the cell clicked, or reached by the arrow key
+                             // (mvEnterDown: F2 and Enter on the first cell, which writes it, then Down)
+        const char* Key;     // "F2", or the letters typed into the grid
+    };
+    const Row rows[] = {
+        {"a click on Nome of another row, F2", 0, 0, mvClick, 5, 1, "F2"},
+        {"a click on Nome of another row, letters", 0, 0, mvClick, 5, 1, "Ele"},
+        {"a click on Codice sanitario of another row, F2", 1, 1, mvClick, 3, 2, "F2"},
+        {"a click on Cognome of another row, letters", 1, 1, mvClick, 4, 0, "Ele"},
+        {"Down from Nome, F2", 1, 1, mvDown, 2, 1, "F2"},
+        {"Down from Nome, letters", 1, 1, mvDown, 2, 1, "Ele"},
+        {"Up from Codice sanitario, F2", 4, 2, mvUp, 3, 2, "F2"},
+        {"Up from Nome, letters", 4, 1, mvUp, 3, 1, "Ele"},
+        {"Down after an edit entered in Nome, F2", 1, 1, mvEnterDown, 2, 1, "F2"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        ASSERT_TRUE(QFile::remove(Folder.filePath("Clienti.xml")));
+        CopyFromSources("Clienti.xml");
+        TFormMain window;
+        window.resize(900, 400);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        TDBGrid& grid = *window.DBGrid;
+        QAbstractItemModel& model = *grid.model();
+        auto click = [&grid, &model](int r, int c) {
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(model.index(r, c)).center());
+        };
+        click(row.FromRow, row.FromColumn);
+        ASSERT_EQ(window.ClientDataSet->RecNo(), row.FromRow + 1);
+        if (row.Move == mvEnterDown) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            // The grid writes the cell and reads the table again from the event loop.
+            QTest::qWait(50);
+        }
+        if (row.Move == mvClick)
+            click(row.ToRow, row.ToColumn);
+        else
+            QTest::keyClick(QApplication::focusWidget(), row.Move == mvUp ? Qt::Key_Up : Qt::Key_Down);
+        EXPECT_EQ(window.ClientDataSet->RecNo(), row.ToRow + 1);
+        EXPECT_EQ(std::pair(grid.currentIndex().row(), grid.currentIndex().column()), std::pair(row.ToRow, row.ToColumn))
+            << "the cell reached is current";
+        const QStringList before = [&] {
+            QStringList cells;
+            for (int c = 0; c < model.columnCount(); ++c)
+                cells << Cell(window, row.ToRow, c);
+            return cells;
+        }();
+        const QString key = QString::fromUtf8(row.Key);
+        if (key == "F2") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+            QLineEdit* editor = OpenEditor(window);
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(editor->text().toStdString(), before[row.ToColumn].toStdString()) << "the editor opens on the cell reached";
+        }
+        // As the window system delivers keys: each to the focused widget, the grid or its editor.
+        for (QChar letter : QStringLiteral("Ele"))
+            QTest::keyClick(QApplication::focusWidget(), letter.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QStringList expected = before;
+        expected[row.ToColumn] = QStringLiteral("Ele");
+        for (int c = 0; c < model.columnCount(); ++c)
+            EXPECT_EQ(Cell(window, row.ToRow, c).toStdString(), expected[c].toStdString()) << "column " << c;
     }
     EXPECT_TRUE(Ui.Ui.Messages.empty());
 }
