@@ -619,6 +619,52 @@ TEST_F(TPreviewCommandsTest, TheSearchRunsWithTheTextAsTyped)
     }
 }
 
+TEST_F(TPreviewCommandsTest, AnEmptyTextIsNoSearch)
+{
+    AddTextPage({"Totale"});
+    TStandardPreview& p = Show();
+    // Each row: the text the dialog opens with, which the user empties.
+    struct Row {
+        const char* Name;
+        QString Remembered;
+    };
+    const Row rows[] = {
+        {"the first search of a run", ""},
+        {"a remembered text deleted", "Totale"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        InitFindState();
+        SavedFindState().Text = row.Remembered;
+        Recorded().Messages.clear();
+        p.SearchText = QStringLiteral("nessuna ricerca");
+        bool okWhileEmpty = true, openAfterEnterAndOk = false, okWithText = false, okEmptiedAgain = true;
+        RunFind([&](TFindForm& form) {
+            QWidget* box = QApplication::focusWidget();
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_Delete);
+            okWhileEmpty = form.OKBtn->isEnabled();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::mouseClick(form.OKBtn, Qt::LeftButton);
+            openAfterEnterAndOk = form.isVisible() && form.result() == 0;
+            if (!openAfterEnterAndOk)
+                return;
+            QTest::keyClicks(QApplication::focusWidget(), "T");
+            okWithText = form.OKBtn->isEnabled();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+            okEmptiedAgain = form.OKBtn->isEnabled();
+            QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
+        });
+        EXPECT_FALSE(okWhileEmpty);
+        EXPECT_TRUE(openAfterEnterAndOk) << "Enter and OK do nothing while the text is empty";
+        EXPECT_TRUE(okWithText);
+        EXPECT_FALSE(okEmptiedAgain);
+        EXPECT_TRUE(Recorded().Messages.empty()) << Recorded().Messages.at(0).Text.toStdString();
+        EXPECT_EQ(p.SearchText, "nessuna ricerca");
+        EXPECT_EQ(SavedFindState().Text, row.Remembered) << "cancelled";
+    }
+}
+
 TEST_F(TPreviewCommandsTest, OneEnterConfirmsTheRememberedText)
 {
     AddTextPage({"Totale", "Totale"});
