@@ -1,6 +1,7 @@
 #include "preview/WidgetUserInterface.h"
 
 #include "platform/core/LineFeeds.h"
+#include "preview/ReportPrintDialog.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -168,7 +169,7 @@ bool TWidgetUserInterface::PrintDialog(TPrintDialogData& data)
     printer.setCollateCopies(data.Collate);
     printer.setPageOrder(data.Reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
     TItalianDialogLocale italian;
-    QPrintDialog dialog(&printer);
+    TReportPrintDialog dialog(&printer);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setMinMax(data.MinPage, data.MaxPage);
     dialog.setFromTo(data.FromPage, data.ToPage);

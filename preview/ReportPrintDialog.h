@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QPrintDialog>
+
+class QSpinBox;
+
+// Qt's print dialog as the preview's print command offers it: it chooses where the job goes, the
+// range and the copies. Each page is printed on its own paper, in its own orientation, with the
+// margins the report gave it, so Proprietà shows those settings without offering them; and a
+// range whose first page comes after its last is refused before anything prints.
+class TReportPrintDialog : public QPrintDialog {
+    Q_OBJECT
+public:
+    explicit TReportPrintDialog(QPrinter* printer, QWidget* parent = nullptr);
+
+    void accept() override;
+
+protected:
+    void childEvent(QChildEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool RangeIsReversed() const;
+    void RefuseReversedRange();
+};
