@@ -239,6 +239,9 @@ void TCodeBarreForm::PasteIntoM1(const QString& text)
             M1->setSelection(FSavedStart, FSavedLength);
         else
             M1->setCursorPosition(FSavedCursor);
+    } else if (M1->hasFocus() && FSelectedByFocus) {
+        // Back with the focus from the picker, M1 still holds the line the Tab selected.
+        M1->deselect();
     }
     M1->paste();
 }
