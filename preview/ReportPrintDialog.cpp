@@ -15,7 +15,7 @@ const QString kFirstPage = QStringLiteral("from");
 const QString kLastPage = QStringLiteral("to");
 const QString kNoteName = QStringLiteral("reportPageSettingsNote");
 
-// Proprietà: the paper, orientation and margins stay in view, greyed, under a line that says why.
+// Proprietà: the page settings stay in view, greyed, under a line that says why.
 void LockPageSettings(QWidget* properties)
 {
     QWidget* settings = properties->findChild<QWidget*>(kPageSettings);
@@ -54,7 +54,7 @@ bool TReportPrintDialog::eventFilter(QObject* watched, QEvent* event)
     return QPrintDialog::eventFilter(watched, event);
 }
 
-// Qt would print from the first page to itself alone.
+// Of a range from a later page to an earlier one, Qt would print the first page alone.
 void TReportPrintDialog::accept()
 {
     if (RangeIsReversed()) {

@@ -2,12 +2,11 @@
 
 #include <QPrintDialog>
 
-class QSpinBox;
-
 // Qt's print dialog as the preview's print command offers it: it chooses where the job goes, the
 // range and the copies. Each page is printed on its own paper, in its own orientation, with the
-// margins the report gave it, so Proprietà shows those settings without offering them; and a
-// range whose first page comes after its last is refused before anything prints.
+// margins the report gave it, so the page settings of Proprietà, which printing never reads, are
+// greyed under a line that says so; and a range whose first page comes after its last is refused
+// before anything prints.
 class TReportPrintDialog : public QPrintDialog {
     Q_OBJECT
 public:

@@ -472,7 +472,7 @@ TEST_F(TPreviewCommandsTest, ThePropertiesShowThePaperOrientationAndMarginsOfThe
         QStringList Offered; // the settings a user can change
         QStringList Notes;   // the texts that say why they cannot
         bool Landscape = false;
-        double TopMargin = -1;
+        double TopMarginBefore = -1, TopMarginAfter = -2;
     };
     std::vector<Seen> seen;
     int step = 0;
@@ -505,12 +505,13 @@ TEST_F(TPreviewCommandsTest, ThePropertiesShowThePaperOrientationAndMarginsOfThe
             auto* landscape = modal->findChild<QRadioButton*>(QStringLiteral("landscape"));
             auto* top = modal->findChild<QDoubleSpinBox*>(QStringLiteral("topMargin"));
             if (landscape && top) {
+                now.TopMarginBefore = top->value();
                 QTest::mouseClick(landscape, Qt::LeftButton, Qt::NoModifier, QPoint(8, landscape->height() / 2));
                 QTest::mouseClick(top, Qt::LeftButton);
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(QApplication::focusWidget(), "40");
                 now.Landscape = landscape->isChecked();
-                now.TopMargin = top->value();
+                now.TopMarginAfter = top->value();
             }
             seen.push_back(now);
             ClickLater(modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
@@ -530,7 +531,7 @@ TEST_F(TPreviewCommandsTest, ThePropertiesShowThePaperOrientationAndMarginsOfThe
         EXPECT_EQ(s.Notes, QStringList{"Carta, orientamento e margini sono quelli di ogni pagina del report: qui non "
                                        "si cambiano."});
         EXPECT_FALSE(s.Landscape);
-        EXPECT_LT(s.TopMargin, 40);
+        EXPECT_EQ(s.TopMarginAfter, s.TopMarginBefore);
     }
     // Printed as the report's pages are: A4 portrait.
     const std::vector<TPdfSheet> sheets = ReadPdfSheets(file);
