@@ -453,7 +453,7 @@ TEST_F(TPreviewCommandsTest, ReverseOrderTickedInThePrintDialogPrintsTheLastPage
     InstallPrinter(nullptr);
 }
 
-TEST_F(TPreviewCommandsTest, ThePropertiesShowThePaperOrientationAndMarginsOfThePagesWithoutOfferingThem)
+TEST_F(TPreviewCommandsTest, ThePropertiesOfferNoPageSettingAndSayTheReportDecidesThem)
 {
     const QString file = EmfTest::OutputPath("proprieta.pdf");
     QFile::remove(file);
