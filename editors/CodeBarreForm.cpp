@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -177,12 +178,53 @@ void TCodeBarreForm::ckViewTextClick()
 
 bool TCodeBarreForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == M1 && event->type() == QEvent::FocusOut) {
-        FSavedCursor = M1->cursorPosition();
-        FSavedStart = M1->selectionStart();
-        FSavedLength = int(M1->selectedText().size());
+    if (watched == M1) {
+        TrackSelectionOrigin(event);
+        if (event->type() == QEvent::FocusOut)
+            SaveCaretAndSelection();
     }
     return TnbObjEditorForm::eventFilter(watched, event);
+}
+
+// Seen before M1 handles the event: a focus arriving by Tab finds no selection yet, and M1 then
+// selects the whole line; a click or a key of the user's own makes the selection the user's.
+void TCodeBarreForm::TrackSelectionOrigin(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        switch (static_cast<const QFocusEvent*>(event)->reason()) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason: FSelectedByFocus = !M1->hasSelectedText(); break;
+        case Qt::ActiveWindowFocusReason:
+        case Qt::PopupFocusReason: break; // back from another window: the selection is as it was
+        default: FSelectedByFocus = false; break;
+        }
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: FSelectedByFocus = false; break;
+    case QEvent::KeyPress: {
+        // Tab and Shift+Tab only leave the line; a modifier alone changes nothing yet.
+        const int key = static_cast<const QKeyEvent*>(event)->key();
+        const bool leaves = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+        const bool modifier = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
+                              key == Qt::Key_Meta || key == Qt::Key_AltGr;
+        if (!leaves && !modifier)
+            FSelectedByFocus = false;
+        break;
+    }
+    default: break;
+    }
+}
+
+// The whole line that the focus selected is no choice of the user's: an insertion goes at the
+// caret, the line's end, as after a click there.
+void TCodeBarreForm::SaveCaretAndSelection()
+{
+    FSavedCursor = M1->cursorPosition();
+    const bool userSelection = M1->hasSelectedText() && !FSelectedByFocus;
+    FSavedStart = userSelection ? M1->selectionStart() : -1;
+    FSavedLength = userSelection ? int(M1->selectedText().size()) : 0;
 }
 
 void TCodeBarreForm::PasteIntoM1(const QString& text)
@@ -197,6 +239,9 @@ void TCodeBarreForm::PasteIntoM1(const QString& text)
             M1->setSelection(FSavedStart, FSavedLength);
         else
             M1->setCursorPosition(FSavedCursor);
+    } else if (M1->hasFocus() && FSelectedByFocus) {
+        // Back with the focus from the picker, M1 still holds the line the Tab selected.
+        M1->deselect();
     }
     M1->paste();
 }

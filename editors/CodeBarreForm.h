@@ -52,11 +52,17 @@ private:
     // Replaces the clipboard with text and pastes it into M1 at the caret.
     void PasteIntoM1(const QString& text);
 
+    void TrackSelectionOrigin(const QEvent* event);
+    void SaveCaretAndSelection();
+
     // M1's caret and selection when it last lost the focus: a click on a button takes the focus,
     // and with it the selection that the insertion replaces.
     int FSavedCursor = -1;
     int FSavedStart = -1;
     int FSavedLength = 0;
+    // True while M1's selection is the whole line Qt selects when the focus arrives by Tab,
+    // Shift+Tab or a shortcut, untouched by the user since.
+    bool FSelectedByFocus = false;
 };
 
 // Makes the dialog the barcode object's editor class in the add-in table; starts after NB_CBar.

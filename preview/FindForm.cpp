@@ -90,6 +90,10 @@ TFindForm::TFindForm()
     // dialog is loaded with.
     connect(FindText->lineEdit(), &QLineEdit::textEdited, this, [this] { FindTextChange(); });
     connect(FindText, &QComboBox::activated, this, [this] { FindTextChange(); });
+    // An empty text is nothing to look for: OK (and Enter, which clicks it) waits for a text.
+    OKBtn->setEnabled(false);
+    connect(FindText, &QComboBox::editTextChanged, this,
+            [this](const QString& text) { OKBtn->setEnabled(!text.isEmpty()); });
     // Keys reach the combo box, which would hand Enter to its line edit; one Enter confirms.
     FindText->installEventFilter(this);
     FitCaptions();

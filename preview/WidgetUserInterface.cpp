@@ -2,6 +2,7 @@
 
 #include "platform/core/LineFeeds.h"
 #include "preview/DialogLocale.h"
+#include "preview/ReportPrintDialog.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -156,7 +157,7 @@ bool TWidgetUserInterface::PrintDialog(TPrintDialogData& data)
     QPageLayout layout = printer.pageLayout();
     layout.setUnits(QPageLayout::Millimeter);
     printer.setPageLayout(layout);
-    QPrintDialog dialog(&printer);
+    TReportPrintDialog dialog(&printer);
     TItalianDialog italian(dialog);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setMinMax(data.MinPage, data.MaxPage);

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "support/QtPrinters.h"
 
 #include "barcode/Barcode.h"
 #include "barcode/CodeBarreView.h"
@@ -194,6 +195,76 @@ TEST_F(TCodeBarreFormTest, InsertButtonsPasteAtTheCaretThroughTheClipboard)
         row.Press(form);
         EXPECT_EQ(form.M1->text(), row.Line);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), row.Clipboard);
+    }
+}
+
+TEST_F(TCodeBarreFormTest, TheWholeLineSelectedByTabIsNoSelectionToReplace)
+{
+    // Each row: what the user does in the dialog, by keys and clicks on the focused widget,
+    // before "Variabile" (Alt+V) picks "Cognome"; then the expression line.
+    const QString line = QStringLiteral("[ClientDataSet.\"BarCode\"][ClientDataSet.\"Nome\"]");
+    auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), k, m);
+    };
+    // A click on M1 at the character with that index (its left half).
+    auto clickAt = [](QLineEdit* edit, int index, bool twice) {
+        int x = 0;
+        while (x < edit->width() && edit->cursorPositionAt(QPoint(x, edit->height() / 2)) <= index)
+            ++x;
+        const QPoint at(x - 1, edit->height() / 2);
+        if (twice)
+            QTest::mouseDClick(edit, Qt::LeftButton, Qt::NoModifier, at);
+        else
+            QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, at);
+    };
+    struct Row {
+        const char* Name;
+        std::function<void(TCodeBarreForm&)> Act;
+        QString After;
+    };
+    const Row rows[] = {
+        {.Name = "Tab away, Shift+Tab back, Tab on: inserted at the end",
+         .Act = [&](TCodeBarreForm&) { key(Qt::Key_Tab), key(Qt::Key_Backtab, Qt::ShiftModifier), key(Qt::Key_Tab); },
+         .After = line + "[Cognome]"},
+        {.Name = "Shift+Tab back and Alt+V from the line: inserted at the end",
+         .Act = [&](TCodeBarreForm&) { key(Qt::Key_Tab), key(Qt::Key_Backtab, Qt::ShiftModifier); },
+         .After = line + "[Cognome]"},
+        {.Name = "a click at the end: inserted there", .Act = [](TCodeBarreForm&) {}, .After = line + "[Cognome]"},
+        {.Name = "the whole line chosen with Shift+Home after Tab: replaced",
+         .Act = [&](TCodeBarreForm&) {
+             key(Qt::Key_Tab), key(Qt::Key_Backtab, Qt::ShiftModifier), key(Qt::Key_End);
+             key(Qt::Key_Home, Qt::ShiftModifier), key(Qt::Key_Tab);
+         },
+         .After = "[Cognome]"},
+        {.Name = "a word chosen with a double click: replaced",
+         .Act = [&](TCodeBarreForm& f) { clickAt(f.M1, int(line.indexOf("Nome")) + 1, true); },
+         .After = "[ClientDataSet.\"BarCode\"][ClientDataSet.\"[Cognome]\"]"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        View.Memo.Clear();
+        View.Memo.Add(line);
+        QString shown;
+        Edit(View, [&](TCodeBarreForm& f) {
+            QApplication::setActiveWindow(&f);
+            clickAt(f.M1, int(line.size()), false);
+            ASSERT_EQ(QApplication::focusWidget(), f.M1);
+            row.Act(f);
+            bool picked = false;
+            WhenShown<TVarForm>([&picked](TVarForm& p) {
+                picked = true;
+                const QListWidgetItem* cognome = p.Variables->findItems("Cognome", Qt::MatchExactly).value(0);
+                ASSERT_TRUE(cognome);
+                QTest::mouseClick(p.Variables->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  p.Variables->visualItemRect(cognome).center());
+            });
+            // The shortcut presses the button a moment later, as the button shows itself pressed.
+            key(Qt::Key_V, Qt::AltModifier);
+            EXPECT_TRUE(QTest::qWaitFor([&picked] { return picked; }, 5000)) << "Alt+V opens the picker";
+            shown = f.M1->text();
+        });
+        EXPECT_EQ(shown, row.After);
+        EXPECT_EQ(View.Memo.ToQStringList(), QStringList{row.After});
     }
 }
 

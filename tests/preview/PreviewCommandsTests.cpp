@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -94,6 +95,31 @@ bool TypesShown(const QWidget* dialog)
     for (const QString& row : FileRows(view))
         typed += row.section(u'|', 2, 2).isEmpty() ? 0 : 1;
     return typed == 2;
+}
+
+// The push button of a dialog with that caption, shortcut mark included; null when there is none.
+QPushButton* ButtonNamed(const QWidget* dialog, const QString& text)
+{
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+// Clicks the button from the event loop: a button that opens a dialog of its own returns only
+// when that dialog closes.
+void ClickLater(QAbstractButton* button)
+{
+    ASSERT_TRUE(button);
+    QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+}
+
+// Types a number into a spin box as the user does: the old one selected, the new one typed.
+void TypeNumber(QAbstractSpinBox* box, const QString& number)
+{
+    box->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, number);
 }
 
 // What the search dialog showed when it opened.
@@ -427,6 +453,170 @@ TEST_F(TPreviewCommandsTest, ReverseOrderTickedInThePrintDialogPrintsTheLastPage
     InstallPrinter(nullptr);
 }
 
+TEST_F(TPreviewCommandsTest, ThePropertiesOfferNoPageSettingAndSayTheReportDecidesThem)
+{
+    const QString file = EmfTest::OutputPath("proprieta.pdf");
+    QFile::remove(file);
+    InstallPrinter(std::make_unique<TQtPrinter>(file));
+    Report->ShowProgress = false;
+    for (int i = 1; i <= 2; ++i)
+        AddPage(*Report, [i](TCanvas& c) { Text(c, 100, 100, QStringLiteral("pagina%1").arg(i)); });
+    TStandardPreview& p = Show();
+    TWidgetUserInterface ui;
+    TUserInterface* recording = SetUserInterface(&ui);
+    // Proprietà opened twice from the print dialog; each time the user tries landscape and a
+    // top margin of 40 mm, then OK; then Stampa.
+    const char* const settings[] = {"pageSizeCombo", "pageWidth", "portrait", "landscape", "topMargin",
+                                    "leftMargin",    "rightMargin", "bottomMargin", "unitCombo", "pagesPerSheetCombo"};
+    struct Seen {
+        QStringList Offered; // the settings a user can change
+        QStringList Notes;   // the texts that say why they cannot
+        bool Landscape = false;
+        double TopMarginBefore = -1, TopMarginAfter = -2;
+    };
+    std::vector<Seen> seen;
+    int step = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        // Back from an inner dialog, as a window manager gives the focus back.
+        if (QApplication::activeWindow() != modal) {
+            QApplication::setActiveWindow(modal);
+            return;
+        }
+        auto* print = qobject_cast<QPrintDialog*>(modal);
+        if (print && (step == 0 || step == 2)) {
+            ClickLater(print->findChild<QPushButton*>(QStringLiteral("properties")));
+            ++step;
+        } else if (!print && (step == 1 || step == 3)) {
+            Seen now;
+            for (const char* name : settings) {
+                auto* w = modal->findChild<QWidget*>(QString::fromLatin1(name));
+                if (!w)
+                    ADD_FAILURE() << "no " << name;
+                else if (w->isEnabled())
+                    now.Offered << QString::fromLatin1(name);
+            }
+            for (QLabel* label : modal->findChildren<QLabel*>())
+                if (label->isVisible() && label->text().contains(QStringLiteral("report")))
+                    now.Notes << label->text();
+            auto* landscape = modal->findChild<QRadioButton*>(QStringLiteral("landscape"));
+            auto* top = modal->findChild<QDoubleSpinBox*>(QStringLiteral("topMargin"));
+            if (landscape && top) {
+                now.TopMarginBefore = top->value();
+                QTest::mouseClick(landscape, Qt::LeftButton, Qt::NoModifier, QPoint(8, landscape->height() / 2));
+                QTest::mouseClick(top, Qt::LeftButton);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(QApplication::focusWidget(), "40");
+                now.Landscape = landscape->isChecked();
+                now.TopMarginAfter = top->value();
+            }
+            seen.push_back(now);
+            ClickLater(modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+            ++step;
+        } else if (print && step == 4) {
+            ClickLater(ButtonNamed(print, QStringLiteral("Stam&pa")));
+            ++step;
+        }
+    });
+    timer.start(20);
+    QTest::keyClick(&p, Qt::Key_F2);
+    SetUserInterface(recording);
+    ASSERT_EQ(step, 5);
+    ASSERT_EQ(seen.size(), 2u);
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.Offered, QStringList()) << "the report decides them";
+        EXPECT_EQ(s.Notes, QStringList{"Carta, orientamento e margini sono quelli di ogni pagina del report: qui non "
+                                       "si cambiano."});
+        EXPECT_FALSE(s.Landscape);
+        EXPECT_EQ(s.TopMarginAfter, s.TopMarginBefore);
+    }
+    // Printed as the report's pages are: A4 portrait.
+    const std::vector<TPdfSheet> sheets = ReadPdfSheets(file);
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_NEAR(sheets[0].Size.width(), 595.3, 1);
+    EXPECT_NEAR(sheets[0].Size.height(), 841.9, 1);
+    PrinterSettings().LoadPrinterList(nullptr);
+    InstallPrinter(nullptr);
+}
+
+TEST_F(TPreviewCommandsTest, AReversedRangeIsRefusedBeforeAnythingPrintsAndTheCorrectedOnePrints)
+{
+    const QString file = EmfTest::OutputPath("da_7_a_3.pdf");
+    QFile::remove(file);
+    InstallPrinter(std::make_unique<TQtPrinter>(file));
+    Report->ShowProgress = false;
+    for (int i = 1; i <= 8; ++i)
+        AddPage(*Report, [i](TCanvas& c) { Text(c, 100, 100, QStringLiteral("pagina%1").arg(i)); });
+    TStandardPreview& p = Show();
+    TWidgetUserInterface ui;
+    TUserInterface* recording = SetUserInterface(&ui);
+    // "Pagine da 7 a 3", Stampa; the message read and closed; "da 3 a 7", Stampa.
+    QString message, caption;
+    bool printedBeforeMessage = true;
+    int step = 0;
+    auto typeRange = [](QWidget* print, const char* from, const char* to) {
+        auto* first = print->findChild<QSpinBox*>(QStringLiteral("from"));
+        auto* last = print->findChild<QSpinBox*>(QStringLiteral("to"));
+        ASSERT_TRUE(first && last);
+        TypeNumber(first, QString::fromLatin1(from));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), last) << "Tab goes from \"da\" to \"a\"";
+        QTest::keyClick(last, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(last, QString::fromLatin1(to));
+    };
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        // Back from an inner dialog, as a window manager gives the focus back.
+        if (QApplication::activeWindow() != modal) {
+            QApplication::setActiveWindow(modal);
+            return;
+        }
+        auto* print = qobject_cast<QPrintDialog*>(modal);
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (print && step == 0) {
+            QTest::mouseClick(ButtonNamed(print, QStringLiteral("&Opzioni >>")), Qt::LeftButton);
+            auto* range = print->findChild<QRadioButton*>(QStringLiteral("printRange"));
+            if (!range || !range->isVisible())
+                return;
+            QTest::mouseClick(range, Qt::LeftButton, Qt::NoModifier, QPoint(8, range->height() / 2));
+            typeRange(print, "7", "3");
+            ClickLater(ButtonNamed(print, QStringLiteral("Stam&pa")));
+            step = 1;
+        } else if (box && step == 1) {
+            message = box->text();
+            caption = box->windowTitle();
+            printedBeforeMessage = QFile::exists(file);
+            ClickLater(box->button(QMessageBox::Ok));
+            step = 2;
+        } else if (print && step == 2) {
+            typeRange(print, "3", "7");
+            ClickLater(ButtonNamed(print, QStringLiteral("Stam&pa")));
+            step = 3;
+        }
+    });
+    timer.start(20);
+    QTest::keyClick(&p, Qt::Key_F2);
+    SetUserInterface(recording);
+    EXPECT_EQ(step, 3);
+    EXPECT_EQ(caption, "Attenzione");
+    EXPECT_EQ(message, "Intervallo di pagine non valido: la pagina iniziale (7) viene dopo quella finale (3).");
+    EXPECT_FALSE(printedBeforeMessage);
+    const std::vector<TPdfSheet> sheets = ReadPdfSheets(file);
+    ASSERT_EQ(sheets.size(), 5u);
+    for (size_t k = 0; k < sheets.size(); ++k) {
+        ASSERT_FALSE(sheets[k].Words.empty());
+        EXPECT_EQ(sheets[k].Words[0].Text, QStringLiteral("pagina%1").arg(3 + k)) << "sheet " << k + 1;
+    }
+    PrinterSettings().LoadPrinterList(nullptr);
+    InstallPrinter(nullptr);
+}
+
 TEST_F(TPreviewCommandsTest, AFailedPrintIsShownAndAnEmptyReportOffersNoPage)
 {
     auto printer = std::make_unique<TRecordingPrinter>();
@@ -616,6 +806,52 @@ TEST_F(TPreviewCommandsTest, TheSearchRunsWithTheTextAsTyped)
         }
         EXPECT_EQ(SavedFindState().Text, row.Typed) << "the next dialog shows what was typed";
         EXPECT_EQ(SavedFindState().History, row.HistoryAfter);
+    }
+}
+
+TEST_F(TPreviewCommandsTest, AnEmptyTextIsNoSearch)
+{
+    AddTextPage({"Totale"});
+    TStandardPreview& p = Show();
+    // Each row: the text the dialog opens with, which the user empties.
+    struct Row {
+        const char* Name;
+        QString Remembered;
+    };
+    const Row rows[] = {
+        {"the first search of a run", ""},
+        {"a remembered text deleted", "Totale"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        InitFindState();
+        SavedFindState().Text = row.Remembered;
+        Recorded().Messages.clear();
+        p.SearchText = QStringLiteral("nessuna ricerca");
+        bool okWhileEmpty = true, openAfterEnterAndOk = false, okWithText = false, okEmptiedAgain = true;
+        RunFind([&](TFindForm& form) {
+            QWidget* box = QApplication::focusWidget();
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_Delete);
+            okWhileEmpty = form.OKBtn->isEnabled();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::mouseClick(form.OKBtn, Qt::LeftButton);
+            openAfterEnterAndOk = form.isVisible() && form.result() == 0;
+            if (!openAfterEnterAndOk)
+                return;
+            QTest::keyClicks(QApplication::focusWidget(), "T");
+            okWithText = form.OKBtn->isEnabled();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+            okEmptiedAgain = form.OKBtn->isEnabled();
+            QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
+        });
+        EXPECT_FALSE(okWhileEmpty);
+        EXPECT_TRUE(openAfterEnterAndOk) << "Enter and OK do nothing while the text is empty";
+        EXPECT_TRUE(okWithText);
+        EXPECT_FALSE(okEmptiedAgain);
+        EXPECT_TRUE(Recorded().Messages.empty()) << Recorded().Messages.at(0).Text.toStdString();
+        EXPECT_EQ(p.SearchText, "nessuna ricerca");
+        EXPECT_EQ(SavedFindState().Text, row.Remembered) << "cancelled";
     }
 }
 
