@@ -260,6 +260,11 @@ void TnbView::CheckGeometry() const
                             .arg(FrameWidth));
 }
 
+void TnbView::CheckRecord() const
+{
+    CheckGeometry();
+}
+
 void TnbView::SaveToStream(TStream& stream)
 {
     stream.WriteI32(X);
