@@ -355,3 +355,50 @@ TEST_F(THostGuideTest, OneUserInterfaceServesEveryThread)
     ASSERT_EQ(windows.Ui.Messages.size(), 1u);
     EXPECT_EQ(windows.Ui.Messages[0].Text, "dalla finestra");
 }
+
+TEST_F(THostGuideTest, AnExceptionFromAHandlerIsDiscardedRecordedOrThrownAsTheGuidesTableSays)
+{
+    AddBand(btMasterData, 100, 20, QStringLiteral("dsClienti"));
+    AddMemo(40, 100, 300, 18, QStringLiteral("[SNome] [Sconto]"), QStringLiteral("Nome"));
+    Report->Values->NameList.SetString(Report->Values->AddEntry(), QStringLiteral("Sconto"));
+    struct Row {
+        const char* Name;
+        std::function<void(TnbReport&)> Set;
+        bool Result;         // what PrepareReport returns, when it returns
+        const char* Thrown;  // the exception PrepareReport throws, if any
+        const char* Recorded; // the build's error, if any
+    };
+    const Exception failure(QStringLiteral("guasto"));
+    const Row rows[] = {
+        {"OnBeginDoc: discarded, the build goes on", [&](TnbReport& r) { r.OnBeginDoc = [&] { throw failure; }; },
+         true, nullptr, nullptr},
+        {"OnGetValue: the build's error", [&](TnbReport& r) { r.OnGetValue = [&](const QString&, Variant&) { throw failure; }; },
+         false, nullptr,
+         "Si è verificato un errore durante la fase di preparazione\nErrore. guasto\nOggetto: Nome\nBanda: Dati "
+         "principali\nPagina: 1"},
+        {"OnEndPage: thrown by PrepareReport", [&](TnbReport& r) { r.OnEndPage = [&](int32_t) { throw failure; }; },
+         false, "guasto", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Report->OnBeginDoc = nullptr;
+        Report->OnGetValue = nullptr;
+        Report->OnEndPage = nullptr;
+        row.Set(*Report);
+        QString thrown;
+        bool result = false;
+        try {
+            result = Report->PrepareReport();
+        } catch (const Exception& e) {
+            thrown = e.Message();
+        }
+        EXPECT_EQ(thrown, QString::fromUtf8(row.Thrown ? row.Thrown : ""));
+        if (!row.Thrown) {
+            EXPECT_EQ(result, row.Result);
+        }
+        EXPECT_EQ(Engine().PreparationFailed, row.Recorded != nullptr);
+        if (row.Recorded) {
+            EXPECT_EQ(Engine().PreparationError, QString::fromUtf8(row.Recorded));
+        }
+    }
+}
