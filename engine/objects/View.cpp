@@ -240,6 +240,8 @@ void TnbView::LoadFromStream(TStream& stream)
         Y = ScaleOldCoordinate(Y);
         DX = ScaleOldCoordinate(DX);
         DY = ScaleOldCoordinate(DY);
+        // Scaled, a coordinate near the limit passes it: the object must still save and read back.
+        CheckGeometry();
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/objects/BandView.h"
 #include "engine/output/EMFPages.h"
+#include "engine/output/PrinterSettings.h"
 #include "engine/data/ComponentPath.h"
 #include "engine/data/Dataset.h"
 #include "engine/EngineState.h"
@@ -249,6 +250,31 @@ void WriteDatasetList(const TnbReport& report, TStream& stream)
     }
 }
 
+// The margins and columns the reader checks once it has applied the page's paper, checked on a
+// page of the same paper: the document's pages and the settings' current paper stay as they are.
+void CheckPageLayout(const TnbPage& page)
+{
+    TPrinterSettings& settings = PrinterSettings();
+    const int32_t code = settings.PaperSize, width = settings.PaperWidth, height = settings.PaperHeight;
+    const uint8_t orientation = settings.Orientation;
+    QString error;
+    {
+        TnbPage probe(page.PaperSize, page.PaperWidth, page.PaperHeight, page.Orientation, nullptr);
+        probe.Margins = page.Margins;
+        probe.ColumnCount = page.ColumnCount;
+        error = probe.MarginsError();
+        if (error.isEmpty())
+            error = probe.ColumnsError();
+    }
+    try {
+        settings.SetPaper(code, width, height, orientation);
+    } catch (const Exception&) {
+        // The settings held that paper already; it cannot be refused now.
+    }
+    if (!error.isEmpty())
+        throw Exception(error);
+}
+
 // What the reader would refuse, refused before anything is written, so that a saved template
 // always reads back.
 void CheckReadable(const TnbPages& pages)
@@ -256,6 +282,7 @@ void CheckReadable(const TnbPages& pages)
     try {
         for (const TnbPage* page : pages.Items) {
             page->CheckHeader();
+            CheckPageLayout(*page);
             for (const TnbView* view : page->Objects)
                 view->CheckRecord();
         }

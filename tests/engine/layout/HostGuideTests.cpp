@@ -359,7 +359,7 @@ TEST_F(THostGuideTest, OneUserInterfaceServesEveryThread)
 TEST_F(THostGuideTest, AnExceptionFromAHandlerIsDiscardedRecordedOrThrownAsTheGuidesTableSays)
 {
     AddBand(btMasterData, 100, 20, QStringLiteral("dsClienti"));
-    AddMemo(40, 100, 300, 18, QStringLiteral("[SNome] [Sconto]"), QStringLiteral("Nome"));
+    AddMemo(40, 100, 300, 18, QStringLiteral("[SNome] [Sconto] [Netto(1)]"), QStringLiteral("Nome"));
     Report->Values->NameList.SetString(Report->Values->AddEntry(), QStringLiteral("Sconto"));
     struct Row {
         const char* Name;
@@ -376,6 +376,15 @@ TEST_F(THostGuideTest, AnExceptionFromAHandlerIsDiscardedRecordedOrThrownAsTheGu
          false, nullptr,
          "Si è verificato un errore durante la fase di preparazione\nErrore. guasto\nOggetto: Nome\nBanda: Dati "
          "principali\nPagina: 1"},
+        {"OnUserFunction: the build's error",
+         [&](TnbReport& r) {
+             r.OnUserFunction = [&](const QString&, const Variant&, const Variant&, const Variant&, Variant&) {
+                 throw failure;
+             };
+         },
+         false, nullptr,
+         "Si è verificato un errore durante la fase di preparazione\nErrore. guasto\nOggetto: Nome\nBanda: Dati "
+         "principali\nPagina: 1"},
         {"OnEndPage: thrown by PrepareReport", [&](TnbReport& r) { r.OnEndPage = [&](int32_t) { throw failure; }; },
          false, "guasto", nullptr},
     };
@@ -383,6 +392,9 @@ TEST_F(THostGuideTest, AnExceptionFromAHandlerIsDiscardedRecordedOrThrownAsTheGu
         SCOPED_TRACE(row.Name);
         Report->OnBeginDoc = nullptr;
         Report->OnGetValue = nullptr;
+        Report->OnUserFunction = [](const QString&, const Variant&, const Variant&, const Variant&, Variant& value) {
+            value = Variant(int32_t(1));
+        };
         Report->OnEndPage = nullptr;
         row.Set(*Report);
         QString thrown;

@@ -345,7 +345,12 @@ TEST_F(TTemplateFileTest, WhatTheWriterSavesReadsBackOrTheWriterRefusesItNamingW
         /* 8 */ {"a page scale of -100", [](TnbReport& r, TnbBandView&, TnbMemoView&) { r.Pages->Pages(0)->ScaleX = -100; },
                  "Impossibile salvare il report: Intestazione di pagina non valida (carta 2100 x 2970, colonne 0, scala -100 x "
                  "100)."},
-        /* 9 */ {"a subreport showing its own page",
+        /* 9 */ {"margins that leave nothing to print on",
+                 [](TnbReport& r, TnbBandView&, TnbMemoView&) { r.Pages->Pages(0)->Margins = {38, 600, 38, 600}; },
+                 "Impossibile salvare il report: Margini senza area di stampa (38, 600, 38, 600)."},
+        /* 10 */ {"a page of one hundred columns", [](TnbReport& r, TnbBandView&, TnbMemoView&) { r.Pages->Pages(0)->ColumnCount = 100; },
+                  nullptr},
+        /* 11 */ {"a subreport showing its own page",
                  [](TnbReport& r, TnbBandView&, TnbMemoView&) {
                      auto* sub = new TnbSubReportView(&r);
                      sub->PageIndex = 0;
@@ -385,5 +390,38 @@ TEST_F(TTemplateFileTest, WhatTheWriterSavesReadsBackOrTheWriterRefusesItNamingW
         EXPECT_TRUE(LoadTemplate(copy, stream.Data()));
         EXPECT_TRUE(Ui.Ui.Messages.empty());
         EXPECT_EQ(SavedTemplate(copy).toHex(), stream.Data().toHex());
+    }
+}
+
+TEST_F(TTemplateFileTest, AnOldTemplatesObjectScaledBeyondTheLimitsIsRefusedAsTheWriterWouldRefuseIt)
+{
+    // Versions before 24 grow every coordinate by 1123/1088: 999,000 becomes 1,031,137, more than
+    // a template may hold. Read as it stood, such an object could never be saved.
+    struct Row {
+        const char* Name;
+        int32_t X;
+        bool Loads;
+    };
+    const Row rows[] = {{"near the limit, scaled within it", 968'000, true}, {"scaled past the limit", 999'000, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TTemplateBuilder::TObject memo;
+        memo.X = row.X;
+        memo.DX = 10;
+        memo.DY = 10;
+        TTemplateBuilder t(23, false);
+        t.DatasetCount(0).Preamble().Page({});
+        t.Object(otBand, 0, memo);
+        t.Variables({}, {});
+        TnbReport report(&Host);
+        Ui.Ui.Messages.clear();
+        EXPECT_EQ(LoadTemplate(report, t.Bytes), row.Loads);
+        if (row.Loads) {
+            EXPECT_EQ(report.Pages->Pages(0)->Objects.at(0)->X, 999'140);
+            EXPECT_FALSE(SavedTemplate(report).isEmpty());
+        } else {
+            ASSERT_EQ(Ui.Ui.Messages.size(), 1u);
+            EXPECT_EQ(Ui.Ui.Messages[0].Text, TemplateDamagedMessage());
+        }
     }
 }
