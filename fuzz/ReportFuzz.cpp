@@ -1298,22 +1298,27 @@ void CheckReport(const TReportSpec& spec)
     {
         ResetEngineState();
         TSession s = BuildInCode(spec);
+        refused = RefusedPage(*s.Report);
+        // The writer refuses what its reader would: a page without room to print, a subreport
+        // that points back.
+        QString notSaved;
         try {
             saved = SavedTemplate(*s.Report);
         } catch (const Exception& x) {
-            Fault(QStringLiteral("the template does not save: ") + x.Message(), spec, one);
+            notSaved = x.Message();
         }
-        refused = RefusedPage(*s.Report);
+        if (!notSaved.isEmpty() && !spec.PointsBack && refused.isEmpty())
+            Fault(QStringLiteral("the template does not save: ") + notSaved, spec, one);
+        if (notSaved.isEmpty() && !refused.isEmpty())
+            Fault(QStringLiteral("the writer saves a page its reader refuses: ") + refused, spec, one);
         two = Prepare(*s.Report, true);
         // The template read back on the same host.
         ResetEngineState();
         TnbReport* back = new TnbReport(s.Host.get());
         TMemoryStream stream(saved);
-        loaded = back->LoadFromStream(stream);
-        if (!loaded && !spec.PointsBack && refused.isEmpty())
+        loaded = notSaved.isEmpty() && back->LoadFromStream(stream);
+        if (!loaded && notSaved.isEmpty() && !spec.PointsBack)
             Fault(QStringLiteral("the saved template does not load"), spec, two);
-        if (loaded && !refused.isEmpty())
-            Fault(QStringLiteral("the saved template loads a page the reader refuses: ") + refused, spec, two);
         if (loaded) {
             QByteArray again;
             try {

@@ -116,6 +116,7 @@ QByteArray BuildTemplate()
 
 void WriteFile(const QString& fileName, const QByteArray& bytes)
 {
+    CheckWritableTarget(fileName);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw Exception(QStringLiteral("Impossibile scrivere %1: %2").arg(fileName, file.errorString()));

@@ -887,6 +887,12 @@ uint8_t StyleFromStored(uint16_t stored)
     return uint8_t(((stored & 1) ? fsItalic : 0) | ((stored & 2) ? fsBold : 0) | ((stored & 4) ? fsUnderline : 0));
 }
 
+void CheckFontSize(const QString& name, int32_t size)
+{
+    if (size < kMinFontSize || size > kMaxFontSize)
+        throw Exception(QStringLiteral("L'oggetto \"%1\" ha una dimensione del carattere non valida (%2).").arg(name).arg(size));
+}
+
 } // namespace
 
 void TnbMemoView::LoadFromStream(TStream& stream)
@@ -899,8 +905,7 @@ void TnbMemoView::LoadFromStream(TStream& stream)
     const QString fontName = scratch[0];
     scratch.Clear();
     const int32_t size = stream.ReadI32();
-    if (size < kMinFontSize || size > kMaxFontSize)
-        throw Exception(QStringLiteral("L'oggetto \"%1\" ha una dimensione del carattere non valida (%2).").arg(Name).arg(size));
+    CheckFontSize(Name, size);
     Font.Name = fontName;
     Font.SetSize(size);
     Font.Style = StyleFromStored(stream.ReadU16());
@@ -915,6 +920,12 @@ void TnbMemoView::LoadFromStream(TStream& stream)
     scratch.Clear();
     if (Engine().TemplateVersion == 21)
         Flags |= flWordWrap;
+}
+
+void TnbMemoView::CheckRecord() const
+{
+    TnbView::CheckRecord();
+    CheckFontSize(Name, Font.Size());
 }
 
 void TnbMemoView::SaveToStream(TStream& stream)

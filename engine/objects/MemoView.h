@@ -74,6 +74,7 @@ public:
     void Draw(TCanvas& canvas) override;
     void LoadFromStream(TStream& stream) override;
     void SaveToStream(TStream& stream) override;
+    void CheckRecord() const override;
     void LoadBlobField(TField& field) override;
     void AddPopupItems(TnbPopupMenu& menu) override;
     void ExpandText() override;

@@ -240,6 +240,8 @@ void TnbView::LoadFromStream(TStream& stream)
         Y = ScaleOldCoordinate(Y);
         DX = ScaleOldCoordinate(DX);
         DY = ScaleOldCoordinate(DY);
+        // Scaled, a coordinate near the limit passes it: the object must still save and read back.
+        CheckGeometry();
     }
 }
 
@@ -258,6 +260,11 @@ void TnbView::CheckGeometry() const
         throw Exception(QStringLiteral("L'oggetto \"%1\" ha uno spessore della cornice non valido (%2).")
                             .arg(Name)
                             .arg(FrameWidth));
+}
+
+void TnbView::CheckRecord() const
+{
+    CheckGeometry();
 }
 
 void TnbView::SaveToStream(TStream& stream)

@@ -80,6 +80,9 @@ public:
     // record with impossible geometry is refused with an Exception.
     virtual void LoadFromStream(TStream& stream);
     virtual void SaveToStream(TStream& stream);
+    // Refuses, with an Exception naming the object, what the reader would refuse in the
+    // object's record, so that the writer never saves a template that does not read back.
+    virtual void CheckRecord() const;
     virtual void LoadBlobField(TField& field);
     virtual void AddPopupItems(TnbPopupMenu& menu);
     // A checkable designer command that sets or clears one option bit on every selected object
@@ -118,6 +121,7 @@ public:
 
 private:
     void AssignUniqueName(const QString& className);
+    // The position, size and frame width the reader takes.
     void CheckGeometry() const;
 };
 

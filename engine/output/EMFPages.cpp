@@ -227,13 +227,34 @@ QString PreparedReportFileName(const QString& fileName)
 
 void SavePreparedReport(const TnbEMFPages& pages, const QString& fileName)
 {
+    // Before the extension is added: a cancelled save dialog must not write a hidden ".nbp".
+    CheckFileNameGiven(fileName);
     TFileStream file(PreparedReportFileName(fileName), TFileStream::fmCreate);
     pages.SaveToStream(file);
     file.Commit();
 }
 
+bool HoldsPreparedReport(TStream& stream)
+{
+    try {
+        stream.SetPosition(0);
+        TStringList ignored;
+        ReadStringList(stream, ignored, TBlockForm::Counted);
+        const int32_t count = stream.ReadI32();
+        if (count <= 0)
+            return count == 0 && stream.Remaining() == 0;
+        stream.ReadBytes(4 + 12); // the page's end offset and its paper
+        const uint32_t type = stream.ReadU32();
+        stream.ReadBytes(36); // the header's size and its two rectangles
+        return type == Emf::EMR_HEADER && stream.ReadU32() == Emf::ENHMETA_SIGNATURE;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
 void LoadPreparedReport(TnbEMFPages& pages, const QString& fileName)
 {
+    CheckFileNameGiven(fileName);
     const QString path = PreparedReportFileName(fileName);
     TFileStream file(path, TFileStream::fmOpenRead);
     try {

@@ -85,3 +85,7 @@ QString PreparedReportFileName(const QString& fileName);
 // complete; loading replaces the pages only when the whole file was read.
 void SavePreparedReport(const TnbEMFPages& pages, const QString& fileName);
 void LoadPreparedReport(TnbEMFPages& pages, const QString& fileName);
+// Whether the stream, from its start, begins as a prepared report: the string-list block, the
+// page count, and no page or a first page whose metafile starts with its header. Reads only
+// those bytes; a stream too short for them holds none.
+bool HoldsPreparedReport(TStream& stream);

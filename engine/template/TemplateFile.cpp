@@ -4,6 +4,8 @@
 #include "engine/template/TemplateFile.h"
 
 #include "engine/objects/BandView.h"
+#include "engine/output/EMFPages.h"
+#include "engine/output/PrinterSettings.h"
 #include "engine/data/ComponentPath.h"
 #include "engine/data/Dataset.h"
 #include "engine/EngineState.h"
@@ -204,9 +206,15 @@ void CheckOldDataBands(const TnbReport& report)
     }
 }
 
-bool ReportDamagedTemplate(TnbReport& report)
+// A file of prepared pages given as a template is named, as a template given as prepared pages
+// is: the generic message would leave the user looking for a damaged template.
+bool ReportDamagedTemplate(TnbReport& report, TStream& stream, const QString& fileName)
 {
-    MessageBox(TemplateDamagedMessage(), QStringLiteral("Errore"), MB_ICONERROR);
+    const QString message = !fileName.isEmpty() && HoldsPreparedReport(stream)
+        ? QStringLiteral("Il file \"%1\" non è il modello di un report: contiene le pagine di un report preparato.")
+              .arg(fileName)
+        : TemplateDamagedMessage();
+    MessageBox(message, QStringLiteral("Errore"), MB_ICONERROR);
     report.ClearDatasets();
     report.Pages->Clear();
     report.Pages->Add();
@@ -242,8 +250,51 @@ void WriteDatasetList(const TnbReport& report, TStream& stream)
     }
 }
 
+// The margins and columns the reader checks once it has applied the page's paper, checked on a
+// page of the same paper: the document's pages and the settings' current paper stay as they are.
+void CheckPageLayout(const TnbPage& page)
+{
+    TPrinterSettings& settings = PrinterSettings();
+    const int32_t code = settings.PaperSize, width = settings.PaperWidth, height = settings.PaperHeight;
+    const uint8_t orientation = settings.Orientation;
+    QString error;
+    {
+        TnbPage probe(page.PaperSize, page.PaperWidth, page.PaperHeight, page.Orientation, nullptr);
+        probe.Margins = page.Margins;
+        probe.ColumnCount = page.ColumnCount;
+        error = probe.MarginsError();
+        if (error.isEmpty())
+            error = probe.ColumnsError();
+    }
+    try {
+        settings.SetPaper(code, width, height, orientation);
+    } catch (const Exception&) {
+        // The settings held that paper already; it cannot be refused now.
+    }
+    if (!error.isEmpty())
+        throw Exception(error);
+}
+
+// What the reader would refuse, refused before anything is written, so that a saved template
+// always reads back.
+void CheckReadable(const TnbPages& pages)
+{
+    try {
+        for (const TnbPage* page : pages.Items) {
+            page->CheckHeader();
+            CheckPageLayout(*page);
+            for (const TnbView* view : page->Objects)
+                view->CheckRecord();
+        }
+        CheckSubReportLinks(pages);
+    } catch (const Exception& error) {
+        throw Exception(QStringLiteral("Impossibile salvare il report: ") + error.Message());
+    }
+}
+
 void CheckWritable(const TnbPages& pages)
 {
+    CheckReadable(pages);
     for (int p = 0; p < pages.Count(); ++p) {
         for (const TnbView* view : pages.Items[size_t(p)]->Objects) {
             if (p >= kMaxObjectPages)
@@ -465,15 +516,19 @@ void TnbPages::SaveToStream(TStream& stream)
 
 // ---- the report's entry points ----------------------------------------------------------------
 
-bool TnbReport::LoadFromStream(TStream& stream)
+namespace {
+
+// The template reader; fileName, when the stream is a file, names it in the message of a file
+// that holds prepared pages.
+bool LoadTemplate(TnbReport& report, TStream& stream, const QString& fileName)
 {
     TnbEngineState& e = Engine();
-    e.ActiveReport = this;
+    e.ActiveReport = &report;
     uint8_t version = 0;
     try {
         version = stream.ReadU8();
     } catch (const EReadError&) {
-        return ReportDamagedTemplate(*this);
+        return ReportDamagedTemplate(report, stream, fileName);
     }
     if (version < kOldestTemplateVersion) {
         // The oldest form has no version byte: what was read belongs to the body.
@@ -481,32 +536,39 @@ bool TnbReport::LoadFromStream(TStream& stream)
         stream.SetPosition(0);
     }
     e.TemplateVersion = version;
-    Pages->Clear();
+    report.Pages->Clear();
 
     if (version > 22) {
         try {
-            ReadDatasetList(*this, stream, version);
+            ReadDatasetList(report, stream, version);
         } catch (const EReadError&) {
-            return ReportDamagedTemplate(*this);
+            return ReportDamagedTemplate(report, stream, fileName);
         }
     }
 
     // The body is read into a list of its own and takes the report's place only when whole.
-    TnbPages body(this);
+    TnbPages body(&report);
     try {
         body.LoadFromStream(stream);
         CheckSubReportLinks(body);
     } catch (...) {
-        return ReportDamagedTemplate(*this);
+        return ReportDamagedTemplate(report, stream, fileName);
     }
-    Pages->Items.swap(body.Items);
-    ViewNames.Invalidate();
+    report.Pages->Items.swap(body.Items);
+    report.ViewNames.Invalidate();
 
     if (version <= 22) {
-        NameUnnamedObjects(*Pages);
-        CheckOldDataBands(*this);
+        NameUnnamedObjects(*report.Pages);
+        CheckOldDataBands(report);
     }
     return true;
+}
+
+} // namespace
+
+bool TnbReport::LoadFromStream(TStream& stream)
+{
+    return LoadTemplate(*this, stream, QString());
 }
 
 void TnbReport::SaveToStream(TStream& stream)
@@ -529,6 +591,7 @@ void TnbReport::SaveToStream(TStream& stream)
 
 bool TnbReport::LoadFromFile(const QString& fileName)
 {
+    CheckFileNameGiven(fileName);
     QString name = fileName;
     if (!name.contains(u'.'))
         name += QStringLiteral(".nbf");
@@ -563,7 +626,7 @@ bool TnbReport::LoadFromFile(const QString& fileName)
     bool loaded;
     {
         TFileStream file(path, TFileStream::fmOpenRead);
-        loaded = LoadFromStream(file);
+        loaded = LoadTemplate(*this, file, path);
     }
     FileName = QFileInfo(path).fileName();
     if (TnbDesigner* designer = Globals().ActiveDesigner)

@@ -1,5 +1,6 @@
 #include "platform/core/Streams.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -106,13 +107,31 @@ void TBufferStream::SetPosition(qint64 position)
     FPosition = position;
 }
 
+void CheckFileNameGiven(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        throw Exception(QStringLiteral("Nessun file indicato: il nome del file è vuoto."));
+}
+
+void CheckWritableTarget(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.exists() || info.isDir())
+        return;
+    constexpr QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (!info.isWritable() || !(info.permissions() & anyWrite))
+        throw Exception(QStringLiteral("Impossibile creare il file \"%1\": il file è di sola lettura.").arg(fileName));
+}
+
 TFileStream::TFileStream(const QString& fileName, Mode mode) : FFileName(fileName)
 {
+    CheckFileNameGiven(fileName);
     if (mode == fmOpenRead) {
         FReadFile = std::make_unique<QFile>(fileName);
         if (!FReadFile->open(QIODevice::ReadOnly))
             throw Exception(QStringLiteral("Impossibile aprire il file \"%1\"").arg(fileName));
     } else {
+        CheckWritableTarget(fileName);
         FSaveFile = std::make_unique<QSaveFile>(fileName);
         if (!FSaveFile->open(QIODevice::WriteOnly))
             throw Exception(QStringLiteral("Impossibile creare il file \"%1\"").arg(fileName));

@@ -108,8 +108,18 @@ private:
     qint64 FPosition = 0;
 };
 
+// Refuses an empty file name, the answer of a cancelled file dialog, before any file is touched:
+// opened as it stands it would name a hidden file in the working folder.
+void CheckFileNameGiven(const QString& fileName);
+
+// Refuses, naming it, a file that exists and is read-only: one this user may not write, or one
+// without any write permission, which root could write but which its owner marked read-only.
+// Every writer asks first, since a temporary file renamed over the target would replace it.
+void CheckWritableTarget(const QString& fileName);
+
 // A file opened for reading, or written through a temporary file that replaces the target only
-// when Commit succeeds, so a failed save never destroys the old file.
+// when Commit succeeds, so a failed save never destroys the old file. Both refuse an empty name,
+// and writing refuses a read-only target.
 class TFileStream : public TStream {
 public:
     enum Mode { fmOpenRead, fmCreate };

@@ -1,6 +1,7 @@
 #include "platform/gui/QtPrinter.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/Streams.h"
 
 #include <QDir>
 #include <QFile>
@@ -220,6 +221,8 @@ void TQtPrinter::BeginDoc()
     if (!FPdfFileName.isEmpty()) {
         document->Target = NextDocumentFileName();
         FLastDocument = document->Target;
+        // The finished file is renamed over the target, which would replace a read-only one.
+        CheckWritableTarget(document->Target);
         // Beside the target, so that the finished file replaces it in one step.
         const QFileInfo target(document->Target);
         document->File.setFileTemplate(target.absolutePath() + QStringLiteral("/.") + target.fileName()

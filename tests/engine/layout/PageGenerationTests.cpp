@@ -9,6 +9,7 @@
 
 #include "engine/objects/PictureView.h"
 #include "engine/Preparation.h"
+#include "platform/core/Exception.h"
 
 #include "platform/metafile/EmfTestSupport.h"
 
@@ -432,8 +433,13 @@ TEST_F(TLayoutTest, MarginsThatLeaveNoRoomStopTheBuildAsTheReaderRefusesThem)
         EXPECT_EQ(Engine().PreparationError,
                   "Si è verificato un errore durante la fase di preparazione\n" + row.Error + "\nPagina: 1");
         EXPECT_EQ(PageCount(), 0);
-        TnbReport back(Form.get());
-        EXPECT_FALSE(LoadTemplate(back, SavedTemplate(*Report))) << "the reader refuses the same page";
+        // The reader would refuse the same page, so the writer refuses to save it.
+        try {
+            SavedTemplate(*Report);
+            ADD_FAILURE() << "a page the reader refuses was saved";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "Impossibile salvare il report: " + row.Error);
+        }
     }
 }
 

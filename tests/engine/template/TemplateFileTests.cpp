@@ -24,6 +24,8 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <functional>
+
 namespace {
 
 class TTemplateFileTest : public ::testing::Test {
@@ -304,4 +306,122 @@ TEST_F(TTemplateFileTest, TheWriterRefusesWhatTheFormatCannotHoldAndWritesNothin
     TMemoryStream second;
     EXPECT_THROW(lines.SaveToStream(second), Exception);
     EXPECT_EQ(second.Size(), 0);
+}
+
+TEST_F(TTemplateFileTest, WhatTheWriterSavesReadsBackOrTheWriterRefusesItNamingWhy)
+{
+    // Each row sets one value on a band and a text object a host built by code; what the reader
+    // would refuse as a damaged template is refused by the writer, before a byte is written.
+    struct Row {
+        const char* Name;
+        std::function<void(TnbReport&, TnbBandView&, TnbMemoView&)> Set;
+        const char* Error; // none: saved and read back to the same bytes
+    };
+    const Row rows[] = {
+        /* 1 */ {"a band of height -20", [](TnbReport&, TnbBandView& b, TnbMemoView&) { b.DY = -20; },
+                 "Impossibile salvare il report: L'oggetto \"Band1\" ha posizione o dimensioni non valide (0, 100, 718, -20)."},
+        /* 2 */ {"a text of width -300 and height -18",
+                 [](TnbReport&, TnbBandView&, TnbMemoView& m) {
+                     m.DX = -300;
+                     m.DY = -18;
+                 },
+                 "Impossibile salvare il report: L'oggetto \"Memo1\" ha posizione o dimensioni non valide (40, 100, -300, -18)."},
+        /* 3 */ {"a text of width and height 0",
+                 [](TnbReport&, TnbBandView&, TnbMemoView& m) {
+                     m.DX = 0;
+                     m.DY = 0;
+                 },
+                 nullptr},
+        /* 4 */ {"a text left of and above the page", [](TnbReport&, TnbBandView&, TnbMemoView& m) { m.X = -40, m.Y = -10; },
+                 nullptr},
+        /* 5 */ {"a text beyond the coordinates a page can hold",
+                 [](TnbReport&, TnbBandView&, TnbMemoView& m) { m.X = kMaxViewCoordinate + 1; },
+                 "Impossibile salvare il report: L'oggetto \"Memo1\" ha posizione o dimensioni non valide (1000001, 100, 300, "
+                 "18)."},
+        /* 6 */ {"a frame width of -1", [](TnbReport&, TnbBandView&, TnbMemoView& m) { m.FrameWidth = -1; },
+                 "Impossibile salvare il report: L'oggetto \"Memo1\" ha uno spessore della cornice non valido (-1)."},
+        /* 7 */ {"a font of size 0", [](TnbReport&, TnbBandView&, TnbMemoView& m) { m.Font.SetSize(0); },
+                 "Impossibile salvare il report: L'oggetto \"Memo1\" ha una dimensione del carattere non valida (0)."},
+        /* 8 */ {"a page scale of -100", [](TnbReport& r, TnbBandView&, TnbMemoView&) { r.Pages->Pages(0)->ScaleX = -100; },
+                 "Impossibile salvare il report: Intestazione di pagina non valida (carta 2100 x 2970, colonne 0, scala -100 x "
+                 "100)."},
+        /* 9 */ {"margins that leave nothing to print on",
+                 [](TnbReport& r, TnbBandView&, TnbMemoView&) { r.Pages->Pages(0)->Margins = {38, 600, 38, 600}; },
+                 "Impossibile salvare il report: Margini senza area di stampa (38, 600, 38, 600)."},
+        /* 10 */ {"a page of one hundred columns", [](TnbReport& r, TnbBandView&, TnbMemoView&) { r.Pages->Pages(0)->ColumnCount = 100; },
+                  nullptr},
+        /* 11 */ {"a subreport showing its own page",
+                 [](TnbReport& r, TnbBandView&, TnbMemoView&) {
+                     auto* sub = new TnbSubReportView(&r);
+                     sub->PageIndex = 0;
+                     r.Pages->Pages(0)->Objects.push_back(sub);
+                 },
+                 "Impossibile salvare il report: Sottoreport con indice di pagina non valido: 0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TnbReport report;
+        auto* band = new TnbBandView(&report);
+        band->FrameLines = btMasterData;
+        band->Y = 100;
+        band->DX = 718;
+        band->DY = 20;
+        auto* memo = new TnbMemoView(&report);
+        memo->X = 40;
+        memo->Y = 100;
+        memo->DX = 300;
+        memo->DY = 18;
+        report.Pages->Pages(0)->Objects = {band, memo};
+        row.Set(report, *band, *memo);
+        TMemoryStream stream;
+        QString error;
+        try {
+            report.SaveToStream(stream);
+        } catch (const Exception& e) {
+            error = e.Message();
+        }
+        if (row.Error) {
+            EXPECT_EQ(error, QString::fromUtf8(row.Error));
+            EXPECT_EQ(stream.Size(), 0);
+            continue;
+        }
+        ASSERT_EQ(error, QString());
+        TnbReport copy;
+        EXPECT_TRUE(LoadTemplate(copy, stream.Data()));
+        EXPECT_TRUE(Ui.Ui.Messages.empty());
+        EXPECT_EQ(SavedTemplate(copy).toHex(), stream.Data().toHex());
+    }
+}
+
+TEST_F(TTemplateFileTest, AnOldTemplatesObjectScaledBeyondTheLimitsIsRefusedAsTheWriterWouldRefuseIt)
+{
+    // Versions before 24 grow every coordinate by 1123/1088: 999,000 becomes 1,031,137, more than
+    // a template may hold. Read as it stood, such an object could never be saved.
+    struct Row {
+        const char* Name;
+        int32_t X;
+        bool Loads;
+    };
+    const Row rows[] = {{"near the limit, scaled within it", 968'000, true}, {"scaled past the limit", 999'000, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TTemplateBuilder::TObject memo;
+        memo.X = row.X;
+        memo.DX = 10;
+        memo.DY = 10;
+        TTemplateBuilder t(23, false);
+        t.DatasetCount(0).Preamble().Page({});
+        t.Object(otBand, 0, memo);
+        t.Variables({}, {});
+        TnbReport report(&Host);
+        Ui.Ui.Messages.clear();
+        EXPECT_EQ(LoadTemplate(report, t.Bytes), row.Loads);
+        if (row.Loads) {
+            EXPECT_EQ(report.Pages->Pages(0)->Objects.at(0)->X, 999'140);
+            EXPECT_FALSE(SavedTemplate(report).isEmpty());
+        } else {
+            ASSERT_EQ(Ui.Ui.Messages.size(), 1u);
+            EXPECT_EQ(Ui.Ui.Messages[0].Text, TemplateDamagedMessage());
+        }
+    }
 }

@@ -1,5 +1,8 @@
 #include "engine/EngineState.h"
 #include "engine/Globals.h"
+#include "engine/output/EMFPages.h"
+#include "engine/template/Page.h"
+#include "engine/template/Pages.h"
 #include "engine/template/TemplateFile.h"
 #include "platform/core/Application.h"
 #include "platform/gui/Dialogs.h"
@@ -179,6 +182,35 @@ TEST_F(TTemplateLoadFileTest, ADamagedFileReportsAndTheCallerSeesTheFailure)
     ASSERT_EQ(Ui.Ui.Messages.size(), 1u);
     EXPECT_EQ(Ui.Ui.Messages[0].Text, TemplateDamagedMessage());
     EXPECT_EQ(Report->Pages->Count(), 1);
+}
+
+TEST_F(TTemplateLoadFileTest, AFileOfPreparedPagesIsNamedAsOneAndNotAsADamagedTemplate)
+{
+    // The mirror of a template given to LoadPreparedReport, whose error names the file too.
+    struct Row {
+        const char* Name;
+        int Pages;
+    };
+    const Row rows[] = {{"a prepared report of two pages", 2}, {"a prepared report without pages", 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TnbEMFPages pages(nullptr);
+        for (int i = 0; i < row.Pages; ++i) {
+            TnbPage design(9, 0, 0, 0, nullptr);
+            pages.Add(&design);
+            pages.CloseCanvas(i);
+        }
+        const QString path = Root + "/preparato.nbp";
+        SavePreparedReport(pages, path);
+        Ui.Ui.Messages.clear();
+        Report->Pages->Add();
+        EXPECT_FALSE(Report->LoadFromFile(path));
+        ASSERT_EQ(Ui.Ui.Messages.size(), 1u);
+        EXPECT_EQ(Ui.Ui.Messages[0].Text,
+                  "Il file \"" + path + "\" non è il modello di un report: contiene le pagine di un report preparato.");
+        EXPECT_EQ(Ui.Ui.Messages[0].Caption, "Errore");
+        EXPECT_EQ(Report->Pages->Count(), 1) << "the report is left with one empty page, as by a damaged template";
+    }
 }
 
 TEST_F(TTemplateLoadFileTest, AutoLoadRecordsTheFileAndItsTime)
