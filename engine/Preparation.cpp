@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <numeric>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -91,11 +92,18 @@ void SetPreparationError(const QString& detail)
 bool TnbReport::PrepareReport()
 {
     const TEngineUse use;
+    // The build's own call for its final pass is the one call it makes while it runs.
+    if (!std::exchange(FRunningFinalPass, false))
+        CheckNotWorking(QStringLiteral("PrepareReport"));
     TnbEngineState& e = Engine();
-    std::unique_ptr<TMemoryStream> snapshot;
     if (!e.TemplateSnapshot) {
         RequireGuiApplication();
         ReloadIfChanged();
+    }
+    // Before anything below touches the report: the host may free it from here on.
+    const TReportWork work(*this, TReportWork::wkBuild);
+    std::unique_ptr<TMemoryStream> snapshot;
+    if (!e.TemplateSnapshot) {
         snapshot = std::make_unique<TMemoryStream>();
         e.TemplateSnapshot = snapshot.get();
         e.PreparationFailed = false;
@@ -184,6 +192,9 @@ bool TnbReport::PrepareReport()
     // loop as a Cancel would, but without the window, or in a first pass, nothing else would.
     if (outermost && e.PreparationFailed)
         result = false;
+    // Freed by the host meanwhile: the build stopped as a cancelled one.
+    if (FLetGo)
+        result = false;
     return result;
 }
 
@@ -203,6 +214,7 @@ void TnbReport::RunPreparation(TProgressForm* sender)
         TnbReport& report;
         ~TRestoreTwoPass() { report.TwoPass = -1; }
     } restore{*this};
+    FRunningFinalPass = true;
     PrepareReport();
 }
 
@@ -401,6 +413,12 @@ void TnbReport::ShowReport()
         MessageBox(error.Message(), QStringLiteral("Errore"), MB_ICONERROR);
         return;
     }
+    // A call back from the report's own build or print (a handler's) is refused to that handler.
+    CheckNotWorking(QStringLiteral("ShowReport"));
+    // The host may free the report from here on (a timer, its window closing, a handler): the
+    // build or the preview then stops, and nothing of the report is touched again.
+    const TReportWork work(*this, TReportWork::wkShow);
+    const TFreeWatch watch(this);
     struct TClearFailed {
         ~TClearFailed() { Engine().PreparationFailed = false; }
     } clearFailed;
@@ -412,9 +430,12 @@ void TnbReport::ShowReport()
     } catch (const EAbort&) {
         return;
     } catch (const Exception& error) {
-        MessageBox(error.Message(), QStringLiteral("Errore"), MB_ICONERROR);
+        if (!watch.Freed)
+            MessageBox(error.Message(), QStringLiteral("Errore"), MB_ICONERROR);
         return;
     }
+    if (watch.Freed)
+        return;
     TnbEngineState& e = Engine();
     if (e.PreparationFailed) {
         MessageBox(e.PreparationError, QStringLiteral("Errore"), MB_ICONERROR);
@@ -423,9 +444,6 @@ void TnbReport::ShowReport()
         MessageBox(NoPreviewMessage(), QStringLiteral("Errore"), MB_ICONERROR);
         return;
     } else {
-        // The host may free the report while its modal preview shows (a timer, its window
-        // closing): then nothing of it is touched once the preview has closed.
-        TFreeWatch watch(this);
         ShowPreparedReport();
         if (watch.Freed)
             return;

@@ -467,6 +467,7 @@ void TnbPages::SaveToStream(TStream& stream)
 
 bool TnbReport::LoadFromStream(TStream& stream)
 {
+    CheckNotWorking(QStringLiteral("LoadFromStream"));
     TnbEngineState& e = Engine();
     e.ActiveReport = this;
     uint8_t version = 0;
@@ -529,6 +530,7 @@ void TnbReport::SaveToStream(TStream& stream)
 
 bool TnbReport::LoadFromFile(const QString& fileName)
 {
+    CheckNotWorking(QStringLiteral("LoadFromFile"));
     QString name = fileName;
     if (!name.contains(u'.'))
         name += QStringLiteral(".nbf");
