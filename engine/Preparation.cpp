@@ -162,16 +162,19 @@ bool TnbReport::PrepareReport()
     if (TwoPass != 0) {
         e.SuppressDrawing = true;
         IsFinalPass = false;
+        e.FirstPassCancelled = false;
         if (direct) {
             RunPreparation(nullptr);
         } else {
             setUpWindow(QStringLiteral("Esecuzione 1° passo:"));
             // The final pass runs in this window and leaves its result there: a Cancel that
-            // stopped it keeps only the pages built until then, as in a single pass. A Cancel
-            // in the first pass only cut the counting, and the final pass ran whole.
+            // stopped it keeps only the pages built until then, as in a single pass.
             if (window->RunModal(this) == mrCancel)
                 result = false;
         }
+        // A cancelled count ended the build: no page was built.
+        if (e.FirstPassCancelled)
+            result = false;
     } else {
         if (outermost)
             e.TotalPages = 0;
@@ -209,6 +212,14 @@ void TnbReport::RunPreparation(TProgressForm* sender)
     }
     e.FirstPassCancelled = Terminated;
     e.TotalPages = PreparedCount(*this);
+    if (Terminated) {
+        // A count that was cut gives no total to number the pages by: a Cancel ends the build in
+        // either pass, and the counting pass's undrawn pages go.
+        EMFPages->Clear();
+        if (sender)
+            sender->SetModalResult(mrCancel);
+        return;
+    }
     TwoPass = 0;
     struct TRestoreTwoPass {
         TnbReport& report;

@@ -277,3 +277,30 @@ TEST_F(TReportWorkTest, CallsOnAReportWhileItBuildsOrPrints)
         EXPECT_TRUE(Globals().PreviewList.empty());
     }
 }
+
+TEST_F(TReportWorkTest, ACancelAtTheFirstEventOfATwoPassBuildEndsIt)
+{
+    // "Pagina [PAGE#] di [TOTALPAGES]" makes two passes; Annulla is pressed as the build starts,
+    // in the counting pass. No page of a wrong total is built.
+    TDocument doc;
+    doc.Band(btPageHeader, 20);
+    doc.Text(20, QStringLiteral("Pagina [PAGE#] di [TOTALPAGES]"));
+    doc.Report->TwoPass = -1;
+    QTimer::singleShot(0, [&] { QTest::mouseClick(Progress->Button1, Qt::LeftButton); });
+    EXPECT_FALSE(doc.Report->PrepareReport());
+    EXPECT_EQ(doc.Report->EMFPages->Count(), 0);
+    EXPECT_FALSE(Engine().PreparationFailed);
+    EXPECT_FALSE(doc.Report->Terminated);
+    EXPECT_FALSE(Progress->isVisible());
+    // The same build, not cancelled, numbers its pages against their total.
+    EXPECT_TRUE(doc.Report->PrepareReport());
+    ASSERT_EQ(doc.Report->EMFPages->Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QStringList texts;
+        for (const TEmfRecord& r : TEmfRecords(doc.Report->EMFPages->Pages(i).MetafileData()))
+            if (r.Type == Emf::EMR_EXTTEXTOUTW)
+                texts << TEmfRecords::TextRun(r).Text();
+        EXPECT_TRUE(texts.contains(QStringLiteral("Pagina %1 di 3").arg(i + 1))) << texts.join(u'|').toStdString();
+    }
+    delete doc.Owner;
+}
