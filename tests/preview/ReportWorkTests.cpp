@@ -173,6 +173,7 @@ TEST_F(TReportWorkTest, CallsOnAReportWhileItBuildsOrPrints)
         {"OnGetValue calls Clear", Prepare, ReenterClear, true, false, Refusal("Clear")},
         {"OnGetValue calls ShowReport", Prepare, ReenterShow, true, false, Refusal("ShowReport")},
         {"OnGetValue deletes the report", Prepare, FreeReport, true, true, {}},
+        {"OnGetValue frees the owner", Prepare, FreeOwner, true, true, {}},
     };
     const QString pdf = QStringLiteral(NB_TEST_OUTPUT_DIR "/lavoro.pdf");
     const QString nbf = QStringLiteral(NB_TEST_OUTPUT_DIR "/lavoro.nbf");
