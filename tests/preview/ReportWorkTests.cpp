@@ -305,3 +305,46 @@ TEST_F(TReportWorkTest, ACancelAtTheFirstEventOfATwoPassBuildEndsIt)
     }
     delete doc.Owner;
 }
+
+TEST_F(TReportWorkTest, ACallBackIntoAReportThatPrintsIsRefusedNamingThePrint)
+{
+    // OnBeforePrint runs inside the print job, before its first page: a call there that would
+    // change or replace the pages being printed reaches the caller of PrintPreparedReport as the
+    // refusal, and nothing is printed.
+    struct Row {
+        const char* Call;
+        std::function<void(TnbReport&)> Make;
+    };
+    const QString nbp = QStringLiteral(NB_TEST_OUTPUT_DIR "/lavoro.nbp");
+    const Row rows[] = {
+        {"Clear", [](TnbReport& r) { r.Clear(); }},
+        {"LoadPreparedReport", [&](TnbReport& r) { r.LoadPreparedReport(nbp); }},
+        {"PrintPreparedReport", [](TnbReport& r) { r.PrintPreparedReport(1, 1, 1, false); }},
+        {"PrepareReport", [](TnbReport& r) { r.PrepareReport(); }},
+    };
+    TDocument doc;
+    ASSERT_TRUE(doc.Report->PrepareReport());
+    doc.Report->SavePreparedReport(nbp);
+    auto printer = std::make_unique<TRecordingPrinter>();
+    TRecordingPrinter* recording = printer.get();
+    InstallPrinter(std::move(printer));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Call);
+        doc.Report->OnBeforePrint = [&](bool&) { row.Make(*doc.Report); };
+        QString error;
+        try {
+            doc.Report->PrintPreparedReport(1, 3, 1, true);
+        } catch (const Exception& e) {
+            error = e.Message();
+        }
+        EXPECT_EQ(error, QStringLiteral("Il report è in stampa: %1 si può chiamare solo quando la stampa è finita.")
+                             .arg(QString::fromLatin1(row.Call)));
+        EXPECT_TRUE(recording->PrintedPages.empty());
+        EXPECT_EQ(doc.Report->EMFPages->Count(), 3);
+        EXPECT_FALSE(Progress->isVisible());
+    }
+    doc.Report->OnBeforePrint = nullptr;
+    doc.Report->PrintPreparedReport(1, 3, 1, true);
+    EXPECT_EQ(recording->PrintedPages.size(), 3u);
+    delete doc.Owner;
+}
