@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <numeric>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -91,11 +92,18 @@ void SetPreparationError(const QString& detail)
 bool TnbReport::PrepareReport()
 {
     const TEngineUse use;
+    // The build's own call for its final pass is the one call it makes while it runs.
+    if (!std::exchange(FRunningFinalPass, false))
+        CheckNotWorking(QStringLiteral("PrepareReport"));
     TnbEngineState& e = Engine();
-    std::unique_ptr<TMemoryStream> snapshot;
     if (!e.TemplateSnapshot) {
         RequireGuiApplication();
         ReloadIfChanged();
+    }
+    // Before anything below touches the report: the host may free it from here on.
+    const TReportWork work(*this, TReportWork::wkBuild);
+    std::unique_ptr<TMemoryStream> snapshot;
+    if (!e.TemplateSnapshot) {
         snapshot = std::make_unique<TMemoryStream>();
         e.TemplateSnapshot = snapshot.get();
         e.PreparationFailed = false;
@@ -154,16 +162,19 @@ bool TnbReport::PrepareReport()
     if (TwoPass != 0) {
         e.SuppressDrawing = true;
         IsFinalPass = false;
+        e.FirstPassCancelled = false;
         if (direct) {
             RunPreparation(nullptr);
         } else {
             setUpWindow(QStringLiteral("Esecuzione 1° passo:"));
             // The final pass runs in this window and leaves its result there: a Cancel that
-            // stopped it keeps only the pages built until then, as in a single pass. A Cancel
-            // in the first pass only cut the counting, and the final pass ran whole.
+            // stopped it keeps only the pages built until then, as in a single pass.
             if (window->RunModal(this) == mrCancel)
                 result = false;
         }
+        // A cancelled count ended the build: no page was built.
+        if (e.FirstPassCancelled)
+            result = false;
     } else {
         if (outermost)
             e.TotalPages = 0;
@@ -184,6 +195,9 @@ bool TnbReport::PrepareReport()
     // loop as a Cancel would, but without the window, or in a first pass, nothing else would.
     if (outermost && e.PreparationFailed)
         result = false;
+    // Freed by the host meanwhile: the build stopped as a cancelled one.
+    if (FLetGo)
+        result = false;
     return result;
 }
 
@@ -198,11 +212,20 @@ void TnbReport::RunPreparation(TProgressForm* sender)
     }
     e.FirstPassCancelled = Terminated;
     e.TotalPages = PreparedCount(*this);
+    if (Terminated) {
+        // A count that was cut gives no total to number the pages by: a Cancel ends the build in
+        // either pass, and the counting pass's undrawn pages go.
+        EMFPages->Clear();
+        if (sender)
+            sender->SetModalResult(mrCancel);
+        return;
+    }
     TwoPass = 0;
     struct TRestoreTwoPass {
         TnbReport& report;
         ~TRestoreTwoPass() { report.TwoPass = -1; }
     } restore{*this};
+    FRunningFinalPass = true;
     PrepareReport();
 }
 
@@ -401,6 +424,12 @@ void TnbReport::ShowReport()
         MessageBox(error.Message(), QStringLiteral("Errore"), MB_ICONERROR);
         return;
     }
+    // A call back from the report's own build or print (a handler's) is refused to that handler.
+    CheckNotWorking(QStringLiteral("ShowReport"));
+    // The host may free the report from here on (a timer, its window closing, a handler): the
+    // build or the preview then stops, and nothing of the report is touched again.
+    const TReportWork work(*this, TReportWork::wkShow);
+    const TFreeWatch watch(this);
     struct TClearFailed {
         ~TClearFailed() { Engine().PreparationFailed = false; }
     } clearFailed;
@@ -412,9 +441,12 @@ void TnbReport::ShowReport()
     } catch (const EAbort&) {
         return;
     } catch (const Exception& error) {
-        MessageBox(error.Message(), QStringLiteral("Errore"), MB_ICONERROR);
+        if (!watch.Freed)
+            MessageBox(error.Message(), QStringLiteral("Errore"), MB_ICONERROR);
         return;
     }
+    if (watch.Freed)
+        return;
     TnbEngineState& e = Engine();
     if (e.PreparationFailed) {
         MessageBox(e.PreparationError, QStringLiteral("Errore"), MB_ICONERROR);
@@ -423,9 +455,6 @@ void TnbReport::ShowReport()
         MessageBox(NoPreviewMessage(), QStringLiteral("Errore"), MB_ICONERROR);
         return;
     } else {
-        // The host may free the report while its modal preview shows (a timer, its window
-        // closing): then nothing of it is touched once the preview has closed.
-        TFreeWatch watch(this);
         ShowPreparedReport();
         if (watch.Freed)
             return;

@@ -12,6 +12,7 @@
 #include "engine/template/Pages.h"
 #include "engine/data/Values.h"
 #include "platform/core/Application.h"
+#include "platform/core/Exception.h"
 #include "platform/core/FormResource.h"
 #include "platform/core/Streams.h"
 #include "platform/locale/Win1252.h"
@@ -38,8 +39,84 @@ void InstallExpressionHandler(TnbReport* report)
 }
 } // namespace
 
+TComponent* TnbReport::KeepOwnedWhileWorking(const std::vector<TComponent*>& owned)
+{
+    TComponent* heir = nullptr;
+    for (TComponent* c : owned) {
+        auto* report = dynamic_cast<TnbReport*>(c);
+        if (!report || report->FWork == 0)
+            continue;
+        // The tables and datasets the work reads go with the report, whatever else the owner owned.
+        if (!heir) {
+            heir = new TComponent;
+            report->FHeir = heir;
+        }
+        report->LetGoWhileWorking(false);
+    }
+    return heir;
+}
+
+void TnbReport::LetGoWhileWorking(bool deleted)
+{
+    FDeleteWhenDone = FDeleteWhenDone || deleted;
+    if (FLetGo)
+        return;
+    FLetGo = true;
+    Terminated = true;
+    // Whoever holds it (a preview, a job's watch) lets it go now, as for a report freed.
+    SendFreeNotifications();
+}
+
+void TnbReport::operator delete(TnbReport* report, std::destroying_delete_t)
+{
+    if (report->FWork > 0) {
+        report->LetGoWhileWorking(true);
+        return;
+    }
+    void* storage = dynamic_cast<void*>(report);
+    report->~TnbReport();
+    ::operator delete(storage);
+}
+
+void TnbReport::CheckNotWorking(const QString& call, bool duringPrint) const
+{
+    if (FBuilding > 0)
+        throw Exception(
+            QStringLiteral("Il report è in preparazione: %1 si può chiamare solo quando la preparazione è finita.")
+                .arg(call));
+    if (duringPrint && FPrinting > 0)
+        throw Exception(
+            QStringLiteral("Il report è in stampa: %1 si può chiamare solo quando la stampa è finita.").arg(call));
+}
+
+TReportWork::TReportWork(TnbReport& report, TKind kind) : FReport(report), FKind(kind)
+{
+    ++FReport.FWork;
+    if (kind == wkBuild)
+        ++FReport.FBuilding;
+    else if (kind == wkPrint)
+        ++FReport.FPrinting;
+}
+
+TReportWork::~TReportWork()
+{
+    TnbReport* report = &FReport;
+    if (FKind == wkBuild)
+        --report->FBuilding;
+    else if (FKind == wkPrint)
+        --report->FPrinting;
+    if (--report->FWork > 0 || !report->FLetGo)
+        return;
+    TComponent* heir = std::exchange(report->FHeir, nullptr);
+    if (report->FDeleteWhenDone)
+        delete report;
+    delete heir;
+}
+
 TnbReport::TnbReport(TComponent* owner) : TComponent(owner)
 {
+    // An owner freed while work runs on a report it owns leaves what it owned to that work.
+    [[maybe_unused]] static const bool handOverInstalled = (SetOwnedHandOver(&KeepOwnedWhileWorking), true);
     PixelsPerInch = Application::ScreenPixelsPerInch();
     Datasets.SetSorted(true);
     Pages = std::make_unique<TnbPages>(this);
@@ -134,6 +211,7 @@ void TnbReport::ReadVariables(TStream& stream)
 
 void TnbReport::Clear()
 {
+    CheckNotWorking(QStringLiteral("Clear"));
     EMFPages->Clear();
     Pages->Clear();
     Pages->Add();
@@ -214,11 +292,14 @@ QString TnbReport::FormatValue(const Variant& value, uint32_t format, const QStr
 
 void TnbReport::SavePreparedReport(const QString& fileName)
 {
+    // A build still draws its last page; a print only reads the pages.
+    CheckNotWorking(QStringLiteral("SavePreparedReport"), false);
     ::SavePreparedReport(*EMFPages, fileName);
 }
 
 void TnbReport::LoadPreparedReport(const QString& fileName)
 {
+    CheckNotWorking(QStringLiteral("LoadPreparedReport"));
     const uint8_t version = Engine().TemplateVersion;
     ::LoadPreparedReport(*EMFPages, fileName);
     Engine().TemplateVersion = version;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 
 class TDataSet;
 class TnbEMFPages;
@@ -51,6 +52,15 @@ class TnbReport : public TComponent {
 public:
     explicit TnbReport(TComponent* owner = nullptr);
     ~TnbReport() override;
+    // The host's events and handlers run inside a build, a print job or ShowReport. A report
+    // deleted there (or whose owner is) would leave that work reading freed memory: the work
+    // stops as a cancelled one instead, and the report is freed once the outermost of those calls
+    // has returned. A delete at any other time frees it at once.
+    static void operator delete(TnbReport* report, std::destroying_delete_t);
+
+    // Refuses a call that would change what this report's build (or print job, when duringPrint)
+    // is using: a handler's call back into the report, named in the error.
+    void CheckNotWorking(const QString& call, bool duringPrint = true) const;
 
     QString ClassName() const override { return QStringLiteral("TnbReport"); }
     std::vector<TPropInfo> PublishedProperties() override;
@@ -170,8 +180,35 @@ public:
     bool IsFinalPass = false;
 
 private:
+    friend class TReportWork;
+    // What the host's delete, or its owner's, leaves to the end of the work.
+    void LetGoWhileWorking(bool deleted);
+    static TComponent* KeepOwnedWhileWorking(const std::vector<TComponent*>& owned);
+    int FWork = 0;      // calls running work on the report (TReportWork)
+    int FBuilding = 0;
+    int FPrinting = 0;
+    bool FRunningFinalPass = false; // the build's own call for its final pass
+    bool FLetGo = false;            // freed by the host while work ran
+    bool FDeleteWhenDone = false;
+    TComponent* FHeir = nullptr;    // took over what the freed owner owned
+
     void Interleave(const int* first, const int* count, int designPages);
     bool ExportPages(TnbExportFilter& filter, const QString& description);
     bool PrepareForExport();
     QString FAutoLoad;
+};
+
+// Held by each call that runs work on a report while the host's events run: a build, a print job,
+// ShowReport with its preview. The last one to end frees a report the host freed meanwhile.
+class TReportWork {
+public:
+    enum TKind : uint8_t { wkShow, wkBuild, wkPrint };
+    TReportWork(TnbReport& report, TKind kind);
+    ~TReportWork();
+    TReportWork(const TReportWork&) = delete;
+    TReportWork& operator=(const TReportWork&) = delete;
+
+private:
+    TnbReport& FReport;
+    TKind FKind;
 };

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QPointer>
 #include <QRadioButton>
 
 namespace {
@@ -72,6 +73,15 @@ void SendJobToChosenTarget(const TPrintDialogData& data)
 }
 } // namespace
 
+bool TStandardPreview::ReportLeftByEvents()
+{
+    // The host's events run here: one may close this window (which frees a non-modal window's
+    // report and releases the window) or free a modal window's report.
+    const QPointer<TStandardPreview> alive(this);
+    Application::ProcessMessages();
+    return !alive || !Report;
+}
+
 void TStandardPreview::OpenReport()
 {
     ApplyZoomText();
@@ -79,9 +89,8 @@ void TStandardPreview::OpenReport()
     const QString fileName = UserInterface().OpenFileName(QStringLiteral("Apre un report."),
                                                           QStringLiteral("Report files (*.nbp)|*.nbp"),
                                                           QStringLiteral("nbp"));
-    if (fileName.isEmpty() || !Report)
+    if (fileName.isEmpty() || !Report || ReportLeftByEvents())
         return;
-    Application::ProcessMessages();
     Report->LoadPreparedReport(fileName);
     PrevZoom = 0;
     FormShow();
@@ -100,7 +109,8 @@ void TStandardPreview::SaveReport()
     if (typed.isEmpty() || !Report)
         return;
     const QString fileName = SavedFileName(typed, filterIndex);
-    Application::ProcessMessages();
+    if (ReportLeftByEvents())
+        return;
     if (filterIndex == 1) {
         Report->SavePreparedReport(fileName);
     } else if (filterIndex == 2) {
@@ -130,7 +140,8 @@ void TStandardPreview::PrintReport()
     OfferPrintTarget(data);
     if (!UserInterface().PrintDialog(data))
         return;
-    Application::ProcessMessages();
+    if (ReportLeftByEvents())
+        return;
     SendJobToChosenTarget(data);
     // The engine prints the copies itself; the printer makes one of each page.
     const int copies = data.Copies;

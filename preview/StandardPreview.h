@@ -192,6 +192,9 @@ protected:
 
 private:
     friend class TPaintPanel;
+    // Lets pending events run before a command's work; true when they closed this window or
+    // freed its report, and the command must touch neither.
+    bool ReportLeftByEvents();
     // The window's set-up, step by step.
     struct TSpeedButtonRow;
     void FormCreate();

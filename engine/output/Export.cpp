@@ -116,6 +116,7 @@ void SendPage(TnbExportFilter& filter, const TnbOutputPage& page, TnbTextRuns& r
 // a cancelled setup, a cancel, a failed preparation or an error leaves the old file as it was.
 void TnbReport::ExportTo(TnbExportFilterClass filterClass, const QString& fileName)
 {
+    CheckNotWorking(QStringLiteral("ExportTo"));
     if (!filterClass)
         throw Exception(QStringLiteral("Nessun filtro di esportazione indicato."));
     const QString description = DescriptionOf(filterClass);

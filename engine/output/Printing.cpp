@@ -211,6 +211,9 @@ void TnbReport::ShowPreparedReport()
 void TnbReport::PrintPreparedReport(int32_t fromPage, int32_t toPage, int32_t copies, bool collate, bool reverse)
 {
     const TEngineUse use;
+    CheckNotWorking(QStringLiteral("PrintPreparedReport"));
+    // The host may free the report from here on: see the watch below.
+    const TReportWork work(*this, TReportWork::wkPrint);
     RequireGuiApplication();
     CheckPrintRange(fromPage, toPage, EMFPages->Count());
     Terminated = false;

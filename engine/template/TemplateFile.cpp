@@ -568,6 +568,7 @@ bool LoadTemplate(TnbReport& report, TStream& stream, const QString& fileName)
 
 bool TnbReport::LoadFromStream(TStream& stream)
 {
+    CheckNotWorking(QStringLiteral("LoadFromStream"));
     return LoadTemplate(*this, stream, QString());
 }
 
@@ -591,6 +592,7 @@ void TnbReport::SaveToStream(TStream& stream)
 
 bool TnbReport::LoadFromFile(const QString& fileName)
 {
+    CheckNotWorking(QStringLiteral("LoadFromFile"));
     CheckFileNameGiven(fileName);
     QString name = fileName;
     if (!name.contains(u'.'))

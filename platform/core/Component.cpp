@@ -40,13 +40,29 @@ TComponent::TComponent(TComponent* owner)
         owner->InsertComponent(this);
 }
 
+namespace {
+TComponent::TOwnedHandOver& OwnedHandOver()
+{
+    static TComponent::TOwnedHandOver handOver;
+    return handOver;
+}
+} // namespace
+
+void TComponent::SetOwnedHandOver(TOwnedHandOver handOver)
+{
+    OwnedHandOver() = std::move(handOver);
+}
+
 TComponent::~TComponent()
 {
     // Tell everyone who holds a reference, then free what this component owns, last first.
-    const auto notifies = FFreeNotifies;
-    for (TComponent* c : notifies) {
-        c->Notification(this, opRemove);
-        c->RemoveFreeNotification(this);
+    SendFreeNotifications();
+    if (!FComponents.empty() && OwnedHandOver()) {
+        if (TComponent* heir = OwnedHandOver()(FComponents)) {
+            for (TComponent* c : FComponents)
+                heir->InsertComponent(c);
+            FComponents.clear();
+        }
     }
     while (!FComponents.empty()) {
         TComponent* c = FComponents.back();
@@ -98,6 +114,15 @@ void TComponent::RemoveFreeNotification(TComponent* other)
 }
 
 void TComponent::Notification(TComponent*, TOperation) {}
+
+void TComponent::SendFreeNotifications()
+{
+    const auto notifies = FFreeNotifies;
+    for (TComponent* c : notifies) {
+        c->Notification(this, opRemove);
+        c->RemoveFreeNotification(this);
+    }
+}
 
 void TComponent::InsertComponent(TComponent* component)
 {

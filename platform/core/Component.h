@@ -36,9 +36,17 @@ public:
     // Called when a form resource has been read whole.
     virtual void Loaded() { FLoading = false; }
 
+    // Asked as a component is freed, before what it owns goes: work still running on one of
+    // those components (a job that the host's events interrupted) may name a new owner that takes
+    // them all over, and frees them once that work has ended.
+    using TOwnedHandOver = std::function<TComponent*(const std::vector<TComponent*>& owned)>;
+    static void SetOwnedHandOver(TOwnedHandOver handOver);
+
 protected:
     enum TOperation { opInsert, opRemove };
     virtual void Notification(TComponent* component, TOperation operation);
+    // Tells everyone who holds a reference that this component goes, and forgets them.
+    void SendFreeNotifications();
 
 private:
     void InsertComponent(TComponent* component);

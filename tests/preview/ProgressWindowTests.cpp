@@ -76,10 +76,11 @@ TEST_F(TProgressWindowTest, CancelStopsTheBuildAndTheWindowWaitsForTheWork)
 
 TEST_F(TProgressWindowTest, ACancelEndsTheBuildAsThePassItStopsSays)
 {
-    // A cancel in the counting pass only cuts the counting: the final pass runs whole and the
-    // build succeeds. A cancel that stops the pass whose pages are kept ends a cancelled build:
-    // false, with the pages built until then, as in a single pass. A host's zero-delay timer
-    // may cancel before the window has begun its work: that is a cancel of the pass to come.
+    // A cancel in the counting pass ends the build: false, and no page, since the count that
+    // would number them was cut. A cancel that stops the pass whose pages are kept ends a
+    // cancelled build: false, with the pages built until then, as in a single pass. A host's
+    // zero-delay timer may cancel before the window has begun its work: that is a cancel of the
+    // pass to come.
     enum TWhen { BeforeTheWork, FirstPass, FinalPass };
     enum TWay { Button, WindowCancel };
     struct Row {
@@ -92,12 +93,12 @@ TEST_F(TProgressWindowTest, ACancelEndsTheBuildAsThePassItStopsSays)
         int Pages;
     };
     const Row rows[] = {
-        {"two passes, the button before the work", true, BeforeTheWork, Button, false, true, 5},
-        {"two passes, the window's cancel before the work", true, BeforeTheWork, WindowCancel, false, true, 5},
-        {"two passes, the button in the first pass", true, FirstPass, Button, false, true, 5},
+        {"two passes, the button before the work", true, BeforeTheWork, Button, false, false, 0},
+        {"two passes, the window's cancel before the work", true, BeforeTheWork, WindowCancel, false, false, 0},
+        {"two passes, the button in the first pass", true, FirstPass, Button, false, false, 0},
         {"two passes, the button in the final pass after page 2", true, FinalPass, Button, false, false, 3},
         {"one pass, the window's cancel before the work", false, BeforeTheWork, WindowCancel, false, false, 0},
-        {"ShowReport, two passes, the button before the work", true, BeforeTheWork, Button, true, true, 5},
+        {"ShowReport, two passes, the button before the work", true, BeforeTheWork, Button, true, false, 0},
         {"ShowReport, two passes, the button in the final pass", true, FinalPass, Button, true, false, 3},
     };
     TScopedRecordingUserInterface ui;
