@@ -353,7 +353,8 @@ TEST_F(TConcurrentBuildTest, RequestsPrintedInThreadsThatComeAndGoPrintAsALoneOn
     // As in a server that has measured no text before its first request.
     TextMeasure::ClearCache();
     std::vector<TPdfRequest> requests;
-    for (const char* name : {"richiesta-thread-1", "richiesta-thread-2", "richiesta-pool-1", "richiesta-pool-2"})
+    for (const char* name : {"richiesta-thread-1", "richiesta-thread-2", "richiesta-pool-1", "richiesta-pool-2",
+                             "richiesta-gui"})
         requests.push_back({Report, OutputFile(QString::fromLatin1(name))});
 
     // Each in a thread of its own, the first ended before the second starts.
@@ -375,6 +376,8 @@ TEST_F(TConcurrentBuildTest, RequestsPrintedInThreadsThatComeAndGoPrintAsALoneOn
         ASSERT_TRUE(QTest::qWaitFor([&] { return thread && thread.load()->isFinished(); }, 60000))
             << "the pool's thread did not expire";
     }
+    // And the GUI thread again, with the fonts the workers measured.
+    requests[4]();
 
     for (const TPdfRequest& request : requests) {
         SCOPED_TRACE(request.File.toStdString());
