@@ -4,6 +4,7 @@
 #include "engine/Report.h"
 #include "platform/core/Application.h"
 #include "platform/core/Component.h"
+#include "platform/core/Exception.h"
 #include "platform/metafile/EmfPlayer.h"
 #include "platform/metafile/EmfReader.h"
 #include "platform/locale/Numbers.h"
@@ -74,6 +75,16 @@ void DrawBits(TEmfPlayer& player, const TEmfRecord& r)
     player.Device().DrawImage(dest, image, source);
 }
 
+// A record as the preview draws it on any device but its page panel: every record unchanged, a
+// bit-block transfer's bitmap straight from its bits.
+void PlayOnDevice(TEmfPlayer& player, const TEmfRecord& r)
+{
+    if ((r.Type == EMR_BITBLT || r.Type == EMR_STRETCHBLT) && r.U32(96) != 0)
+        DrawBits(player, r);
+    else
+        player.PlayRecord(r);
+}
+
 // The twelve characters that end a word for the whole-word search.
 bool IsWordBoundary(QChar c)
 {
@@ -102,20 +113,34 @@ void TStandardPreview::DrawPage(QPainter* dc, int pageIndex, const QRect& rect)
     player.Enumerate([&](TEmfPlayer& p, const TEmfRecord& r) { return EnumPageRecord(dc, p, r, context); });
 }
 
+void TPreviewPageDrawer::ShowReport(TnbReport*)
+{
+    throw Exception(QStringLiteral("L'anteprima si può mostrare solo nel thread principale del programma: "
+                                   "in un altro thread un report si può preparare e stampare."));
+}
+
+void TPreviewPageDrawer::DrawPage(QPainter* dc, int pageIndex, const QRect& rect)
+{
+    if (!Report || !dc)
+        return;
+    const TnbOutputPage& page = Report->EMFPages->Pages(pageIndex);
+    const TEmfRecords records(page.MetafileData(), TEmfRecords::TrustedTag{});
+    TEmfPlayer player(records, dc, QRectF(rect));
+    player.Enumerate([](TEmfPlayer& p, const TEmfRecord& r) {
+        PlayOnDevice(p, r);
+        return true;
+    });
+}
+
 bool TStandardPreview::EnumPageRecord(QPainter*, TEmfPlayer& player, const TEmfRecord& r, TPageDrawContext& context)
 {
     if (Searching)
         return SearchRecord(r, player, context);
     context.RecordOrdinal = r.Type == EMR_HEADER ? context.PageIndex * 10000 : context.RecordOrdinal + 1;
-    if (r.Type == EMR_BITBLT || r.Type == EMR_STRETCHBLT) {
-        if (r.U32(96) != 0)
-            DrawBits(player, r);
-        else
-            player.PlayRecord(r); // a raster operation without a bitmap, such as a pattern fill
-        return true;
-    }
-    if (!IsDrawingRecord(r.Type) || context.ForeignDC) {
-        player.PlayRecord(r);
+    // A bit-block transfer is never culled; one without a bitmap is a raster operation, such as
+    // a pattern fill.
+    if (r.Type == EMR_BITBLT || r.Type == EMR_STRETCHBLT || !IsDrawingRecord(r.Type) || context.ForeignDC) {
+        PlayOnDevice(player, r);
         return true;
     }
     if (!RecordVisible(r, player, context))

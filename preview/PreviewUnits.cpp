@@ -10,6 +10,7 @@
 #include "preview/WidgetUserInterface.h"
 
 #include <QApplication>
+#include <QThread>
 
 namespace {
 TWidgetUserInterface gWidgetUi;
@@ -31,7 +32,13 @@ TUnit UnitNB_Prev()
                 InstallQtTranslations();
                 RegisterProgressWindows();
                 LoadPreviewCursors();
-                SetPreviewClass([](TComponent* owner) -> TnbPreviewWindow* { return new TStandardPreview(owner); });
+                SetPreviewClass([](TComponent* owner) -> TnbPreviewWindow* {
+                    // Widgets belong to the GUI thread: a print in another thread draws its
+                    // pages as the preview draws them on a printer, with no window.
+                    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+                        return new TPreviewPageDrawer(owner);
+                    return new TStandardPreview(owner);
+                });
             },
             [] {
                 DestroyPreviewCursors();

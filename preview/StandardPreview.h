@@ -223,3 +223,18 @@ private:
     static constexpr int kWheelNotch = 120;
     int FWheelRest = 0;
 };
+
+// The standard preview's page drawing without its window, for a print in a thread other than
+// the GUI thread, where no widget may be made: every page is drawn on the printer as the
+// standard preview draws it there. It shows nothing.
+class TPreviewPageDrawer : public TnbPreviewWindow {
+public:
+    using TnbPreviewWindow::TnbPreviewWindow;
+
+    QString ClassName() const override { return QStringLiteral("TPreviewPageDrawer"); }
+
+    void SetCaption(const QString&) override {}
+    // Refused: a window is shown only in the GUI thread.
+    void ShowReport(TnbReport* report) override;
+    void DrawPage(QPainter* dc, int pageIndex, const QRect& rect) override;
+};

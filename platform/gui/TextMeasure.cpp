@@ -2,7 +2,9 @@
 
 #include <QGlyphRun>
 #include <QTextLayout>
+#include <QThreadStorage>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -30,17 +32,82 @@ int RoundAdvance(qreal advance)
     return int(std::nearbyint(advance));
 }
 
+std::atomic<uint64_t> gFontSerials{0};
+
+// Numbers each thread of the system once, the first time it asks for a face: unlike a thread
+// object (a pool restarts the same one) or a thread id, a number is never given again.
+uint64_t ThreadSerial()
+{
+    static std::atomic<uint64_t> serials{0};
+    thread_local const uint64_t serial = ++serials;
+    return serial;
+}
+
+} // namespace
+
+struct TMeasuredFont::TThreadFace {
+    QRawFont Raw;
+    QHash<char32_t, TFallbackGlyph> Fallbacks;
+};
+
+namespace {
+
+// The faces a thread has made, by font serial.
+struct TThreadFaces {
+    std::unordered_map<uint64_t, std::unique_ptr<TMeasuredFont::TThreadFace>> Faces;
+};
+
+std::atomic<QThreadStorage<TThreadFaces*>*> gFaceStore{nullptr};
+
+// Qt frees a finished thread's stores from the last made to the first, so this one, made after
+// the first face (and with it Qt's font cache and FreeType stores), lets a thread's faces go
+// while the FreeType faces under them still stand.
+QThreadStorage<TThreadFaces*>& ThreadFaceStore()
+{
+    static auto* const store = gFaceStore = new QThreadStorage<TThreadFaces*>;
+    return *store;
+}
+
+TThreadFaces& ThreadFaces()
+{
+    QThreadStorage<TThreadFaces*>& store = ThreadFaceStore();
+    if (!store.hasLocalData())
+        store.setLocalData(new TThreadFaces);
+    return *store.localData();
+}
+
 } // namespace
 
 TMeasuredFont::TMeasuredFont(const QString& name, int height, bool bold, bool italic)
 {
+    FSerial = ++gFontSerials;
     FPixelSize = TextMeasure::PixelSizeFor(name, height);
     FFont = MakeQtFont(name, FPixelSize, bold, italic);
-    FRaw = QRawFont::fromFont(FFont);
+    const QRawFont& raw = RawFont();
     // The cell reaches up to the face's whole-pixel ascent, rounded up so that no accent is cut,
     // and down to its rounded descent.
-    FAscent = int(std::ceil(FRaw.ascent() - 1e-6));
-    FDescent = int(std::nearbyint(FRaw.descent()));
+    FAscent = int(std::ceil(raw.ascent() - 1e-6));
+    FDescent = int(std::nearbyint(raw.descent()));
+}
+
+TMeasuredFont::TThreadFace& TMeasuredFont::Face() const
+{
+    const uint64_t thread = ThreadSerial();
+    if (thread == FFaceThread)
+        return *FFace;
+    // The face first: making it sets up Qt's stores of the thread before ours (see above).
+    QRawFont raw = QRawFont::fromFont(FFont);
+    std::unique_ptr<TThreadFace>& face = ThreadFaces().Faces[FSerial];
+    if (!face)
+        face = std::make_unique<TThreadFace>(TThreadFace{std::move(raw), {}});
+    FFace = face.get();
+    FFaceThread = thread;
+    return *FFace;
+}
+
+const QRawFont& TMeasuredFont::RawFont() const
+{
+    return Face().Raw;
 }
 
 void TMeasuredFont::FillPage(unsigned page) const
@@ -54,9 +121,10 @@ void TMeasuredFont::FillPage(unsigned page) const
     }
     quint32 glyphs[256];
     int count = 256;
-    if (FRaw.isValid() && FRaw.glyphIndexesForChars(chars, 256, glyphs, &count) && count == 256) {
+    const QRawFont& raw = RawFont();
+    if (raw.isValid() && raw.glyphIndexesForChars(chars, 256, glyphs, &count) && count == 256) {
         QPointF advances[256];
-        FRaw.advancesForGlyphIndexes(glyphs, advances, 256, QRawFont::UseDesignMetrics);
+        raw.advancesForGlyphIndexes(glyphs, advances, 256, QRawFont::UseDesignMetrics);
         for (unsigned i = 0; i < 256; ++i)
             table[i] = int16_t(RoundAdvance(advances[i].x()));
     } else {
@@ -84,9 +152,10 @@ int TMeasuredFont::WideAdvance(char32_t c) const
         return *it;
     const quint32 glyph = Glyph(c);
     int advance = FPixelSize / 2;
-    if (FRaw.isValid()) {
+    const QRawFont& raw = RawFont();
+    if (raw.isValid()) {
         QPointF a;
-        FRaw.advancesForGlyphIndexes(&glyph, &a, 1, QRawFont::UseDesignMetrics);
+        raw.advancesForGlyphIndexes(&glyph, &a, 1, QRawFont::UseDesignMetrics);
         advance = RoundAdvance(a.x());
     }
     FWide.insert(c, advance);
@@ -95,7 +164,8 @@ int TMeasuredFont::WideAdvance(char32_t c) const
 
 quint32 TMeasuredFont::Glyph(char32_t ch) const
 {
-    if (!FRaw.isValid())
+    const QRawFont& raw = RawFont();
+    if (!raw.isValid())
         return 0;
     QChar units[2];
     int n = 1;
@@ -108,15 +178,16 @@ quint32 TMeasuredFont::Glyph(char32_t ch) const
     }
     quint32 glyphs[2] = {0, 0};
     int count = 2;
-    if (!FRaw.glyphIndexesForChars(units, n, glyphs, &count) || count < 1)
+    if (!raw.glyphIndexesForChars(units, n, glyphs, &count) || count < 1)
         return 0;
     return glyphs[0];
 }
 
 const TMeasuredFont::TFallbackGlyph& TMeasuredFont::FallbackGlyph(char32_t ch) const
 {
-    const auto it = FFallbacks.constFind(ch);
-    if (it != FFallbacks.constEnd())
+    QHash<char32_t, TFallbackGlyph>& fallbacks = Face().Fallbacks;
+    const auto it = fallbacks.constFind(ch);
+    if (it != fallbacks.constEnd())
         return *it;
     TFallbackGlyph found;
     // The mapped face alone serves measuring; here the other faces may stand in for it.
@@ -135,7 +206,7 @@ const TMeasuredFont::TFallbackGlyph& TMeasuredFont::FallbackGlyph(char32_t ch) c
             break;
         }
     }
-    return *FFallbacks.insert(ch, found);
+    return *fallbacks.insert(ch, found);
 }
 
 int TMeasuredFont::Advance(QStringView text, qsizetype i) const
@@ -297,6 +368,10 @@ void ClearCache()
 {
     RecentFonts().fill(Recent{});
     Cache().clear();
+    // No store yet: no face was made, and the store must not come before Qt's.
+    QThreadStorage<TThreadFaces*>* store = gFaceStore;
+    if (store && store->hasLocalData())
+        store->localData()->Faces.clear();
 }
 
 } // namespace TextMeasure

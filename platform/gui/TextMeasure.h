@@ -21,7 +21,10 @@ public:
     TMeasuredFont(const QString& name, int height, bool bold, bool italic);
 
     const QFont& QtFont() const { return FFont; }
-    const QRawFont& RawFont() const { return FRaw; }
+    // The mapped face in the calling thread. Qt's faces belong to the thread that made them and
+    // die with it (a finished thread takes its FreeType faces along), so every thread that
+    // measures or draws works on a face of its own, while the numbers measured are the process's.
+    const QRawFont& RawFont() const;
     int PixelSize() const { return FPixelSize; }
     // Whole-pixel cell metrics: Height = Ascent + Descent.
     int Ascent() const { return FAscent; }
@@ -44,6 +47,7 @@ public:
         QRawFont Font;
         quint32 Glyph = 0;
     };
+    // Kept with the calling thread's faces.
     const TFallbackGlyph& FallbackGlyph(char32_t ch) const;
     // The pixel size of the fallback faces: the font's own up to kMaxFallbackPixelSize, beyond
     // it that size, and larger text is drawn from them scaled. The face Qt stands in with for a
@@ -53,30 +57,39 @@ public:
     int FallbackPixelSize() const { return std::min(FPixelSize, kMaxFallbackPixelSize); }
     static constexpr int kMaxFallbackPixelSize = 1024;
 
+    // The faces of one font in one thread.
+    struct TThreadFace;
+
 private:
+    TThreadFace& Face() const;
     int BmpAdvance(char16_t c) const;
     int WideAdvance(char32_t c) const;
     void FillPage(unsigned page) const;
 
     QFont FFont;
-    QRawFont FRaw;
+    // Names this font among the faces of every thread; never reused, as font objects are freed
+    // and made again (ClearCache).
+    uint64_t FSerial = 0;
+    // The face last asked for and the thread it belongs to, spared the thread's lookup while the
+    // same thread asks again.
+    mutable uint64_t FFaceThread = 0;
+    mutable TThreadFace* FFace = nullptr;
     int FPixelSize = 0;
     int FAscent = 0;
     int FDescent = 0;
     // Advances of the basic plane, filled a page of 256 characters at a time on first use.
     mutable std::array<std::unique_ptr<int16_t[]>, 256> FPages;
     mutable QHash<char32_t, int> FWide;
-    mutable QHash<char32_t, TFallbackGlyph> FFallbacks;
 };
 
 namespace TextMeasure {
 // The measured form of a logical font, made once per face, height and weight/italic and kept
-// for the process (GUI thread only).
+// for the process; one thread at a time may measure and draw with it.
 const TMeasuredFont& Font(const TFontDesc& font);
 const TMeasuredFont& Font(const QString& name, int height, bool bold, bool italic);
 // The pixel size (em height) of a logical font height: negative heights give the character
 // height, positive ones the cell height.
 int PixelSizeFor(const QString& name, int height);
-// Drops every cached font (tests).
+// Drops every cached font, and the calling thread's faces (tests).
 void ClearCache();
 } // namespace TextMeasure

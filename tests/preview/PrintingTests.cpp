@@ -15,7 +15,9 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <mutex>
 #include <set>
+#include <thread>
 
 using namespace PreviewTest;
 
@@ -530,4 +532,94 @@ TEST_F(TPdfPrintingTest, EveryPaperOfTheTablePrintsOnTheTablesSize)
                 ExpectCorners(sheets[0], 100);
         }
     }
+}
+
+namespace {
+// What Qt says while a test listens: its warnings and worse, from any thread.
+std::mutex gQtWarningsMutex;
+QStringList gQtWarnings;
+void KeepQtWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    const std::lock_guard lock(gQtWarningsMutex);
+    gQtWarnings << text;
+}
+
+QStringList SheetTexts(const QString& file)
+{
+    QStringList sheets;
+    for (const TPdfSheet& sheet : ReadPdfSheets(file)) {
+        QStringList words;
+        for (const TPdfWord& word : sheet.Words)
+            words << word.Text;
+        sheets << words.join(u' ');
+    }
+    return sheets;
+}
+} // namespace
+
+TEST_F(TPdfPrintingTest, APrintInAWorkerThreadMakesNoWindowAndPrintsWhatTheGuiThreadPrints)
+{
+    // The preview's unit is started, as a desktop program starts it; a picture and a fill go
+    // with the text.
+    AddCornerPage(9);
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    AddPage(*Report, [&](TCanvas& c) {
+        Box(c, QRect(100, 100, 40, 40), clBlack);
+        c.StretchDraw(QRect(300, 100, 64, 64), picture);
+        Text(c, 100, 300, QStringLiteral("seconda"));
+    });
+    // Each print goes to the recording printer, whose sheets are images, and into a PDF file.
+    struct TPrinted {
+        std::vector<QImage> Sheets;
+        QStringList Texts;
+        QString Failure;
+    };
+    const auto print = [&](const QString& name) {
+        TPrinted printed;
+        try {
+            auto recording = std::make_unique<TRecordingPrinter>();
+            TRecordingPrinter* printer = recording.get();
+            InstallPrinter(std::move(recording));
+            Report->PrintPreparedReport(1, 2, 1, false);
+            printed.Sheets = printer->PrintedPages;
+            const QString file = PrintToPdf(name);
+            Report->PrintPreparedReport(1, 2, 1, false);
+            printed.Texts = SheetTexts(file);
+        } catch (const Exception& error) {
+            printed.Failure = error.Message();
+        }
+        return printed;
+    };
+    const TPrinted inGui = print(QStringLiteral("thread-gui"));
+    ASSERT_EQ(inGui.Failure, QString());
+    ASSERT_EQ(inGui.Texts, QStringList({QStringLiteral("NO NE centro SO SE"), QStringLiteral("seconda")}));
+
+    TPrinted inWorker;
+    gQtWarnings.clear();
+    const QtMessageHandler old = qInstallMessageHandler(KeepQtWarning);
+    QString shown;
+    std::thread worker([&] {
+        inWorker = print(QStringLiteral("thread-worker"));
+        // A window, though, is shown only by the GUI thread.
+        try {
+            Report->ShowPreparedReport();
+        } catch (const Exception& error) {
+            shown = error.Message();
+        }
+    });
+    worker.join();
+    qInstallMessageHandler(old);
+    EXPECT_EQ(shown, QStringLiteral("L'anteprima si può mostrare solo nel thread principale del programma: in un "
+                                    "altro thread un report si può preparare e stampare."));
+    EXPECT_TRUE(Globals().PreviewList.empty());
+
+    EXPECT_EQ(gQtWarnings, QStringList());
+    EXPECT_EQ(inWorker.Failure, QString());
+    EXPECT_EQ(inWorker.Texts, inGui.Texts);
+    ASSERT_EQ(inWorker.Sheets.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(inWorker.Sheets[i] == inGui.Sheets[i]) << "sheet " << i + 1 << " differs";
 }

@@ -9,9 +9,19 @@
 #include "platform/core/Exception.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Printer.h"
+#include "platform/gui/QtPrinter.h"
+#include "platform/gui/TextMeasure.h"
+#include "engine/output/PrinterSettings.h"
 
+#include "support/PdfSheets.h"
 #include "support/TemplateFixtures.h"
 
+#include <QDir>
+#include <QThread>
+#include <QTest>
+#include <QThreadPool>
+
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -285,4 +295,95 @@ TEST_F(TConcurrentBuildTest, ALoneBuildInAWorkerThreadGivesTheMainThreadsPages)
     EXPECT_EQ(failure, QString());
     EXPECT_FALSE(Engine().PreparationFailed) << Engine().PreparationError.toStdString();
     EXPECT_EQ(AllTexts(), inMain);
+}
+
+namespace {
+// A server's request: the report built and printed into a PDF file of its own, in whatever
+// thread runs it. The failure, if any, goes back to the test in Failure.
+struct TPdfRequest {
+    TnbReport* Report;
+    QString File;
+    QString Failure;
+
+    void operator()()
+    {
+        try {
+            Printer()->SetOutputFileName(File);
+            if (!Report->PrepareReport())
+                Failure = QStringLiteral("preparazione: ") + Engine().PreparationError;
+            else
+                Report->PrintPreparedReport(1, Report->EMFPages->Count(), 1, false);
+        } catch (const Exception& error) {
+            Failure = error.Message();
+        }
+    }
+};
+
+// Each sheet's words, as an independent reader sees them.
+QStringList SheetTexts(const QString& file)
+{
+    QStringList sheets;
+    for (const TPdfSheet& sheet : ReadPdfSheets(file)) {
+        QStringList words;
+        for (const TPdfWord& word : sheet.Words)
+            words << word.Text;
+        sheets << words.join(u' ');
+    }
+    return sheets;
+}
+
+QString OutputFile(const QString& name)
+{
+    QDir().mkpath(QStringLiteral(NB_TEST_OUTPUT_DIR));
+    const QString file = QStringLiteral(NB_TEST_OUTPUT_DIR "/") + name + QStringLiteral(".pdf");
+    QFile::remove(file);
+    return file;
+}
+} // namespace
+
+TEST_F(TConcurrentBuildTest, RequestsPrintedInThreadsThatComeAndGoPrintAsALoneOne)
+{
+    InstallPrinter(std::make_unique<TQtPrinter>(OutputFile(QStringLiteral("richiesta-sola"))));
+    TPdfRequest lone{Report, OutputFile(QStringLiteral("richiesta-sola"))};
+    lone();
+    ASSERT_EQ(lone.Failure, QString());
+    const QStringList expected = SheetTexts(lone.File);
+    ASSERT_EQ(expected, QStringList({QStringLiteral("Bianchi Penne Rossi Carta")}));
+
+    // As in a server that has measured no text before its first request.
+    TextMeasure::ClearCache();
+    std::vector<TPdfRequest> requests;
+    for (const char* name : {"richiesta-thread-1", "richiesta-thread-2", "richiesta-pool-1", "richiesta-pool-2",
+                             "richiesta-gui"})
+        requests.push_back({Report, OutputFile(QString::fromLatin1(name))});
+
+    // Each in a thread of its own, the first ended before the second starts.
+    for (int i = 0; i < 2; ++i) {
+        std::thread worker(std::ref(requests[i]));
+        worker.join();
+    }
+    // Through a pool whose only thread expires, idle, between the two: the second runs in a new
+    // thread of the system on the same thread object.
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    pool.setExpiryTimeout(1);
+    for (int i = 2; i < 4; ++i) {
+        std::atomic<QThread*> thread = nullptr;
+        pool.start([&, i] {
+            thread = QThread::currentThread();
+            requests[i]();
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return thread && thread.load()->isFinished(); }, 60000))
+            << "the pool's thread did not expire";
+    }
+    // And the GUI thread again, with the fonts the workers measured.
+    requests[4]();
+
+    for (const TPdfRequest& request : requests) {
+        SCOPED_TRACE(request.File.toStdString());
+        EXPECT_EQ(request.Failure, QString());
+        EXPECT_EQ(SheetTexts(request.File), expected);
+    }
+    PrinterSettings().LoadPrinterList(nullptr);
+    InstallPrinter(nullptr);
 }
