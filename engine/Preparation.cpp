@@ -148,7 +148,7 @@ bool TnbReport::PrepareReport()
     e.DesignPageNo = 0;
     EMFPages->Clear();
 
-    TProgressForm* window = Globals().ProgressForm.get();
+    TProgressForm* window = ProgressWindow();
     const bool direct = OnProgress || !ShowProgress || !window;
     const QString caption = Title.isEmpty() ? QStringLiteral("Report in preparazione")
                                             : QStringLiteral("Report in preparazione - ") + Title;
@@ -405,7 +405,7 @@ void TnbReport::ReportProgress(int32_t n)
     if (!ShowProgress)
         return;
     TnbEngineState& e = Engine();
-    if (TProgressForm* window = Globals().ProgressForm.get()) {
+    if (TProgressForm* window = ProgressWindow()) {
         QString text = window->CaptionPrefix + QStringLiteral("  ") + QString::number(n);
         if (e.RunningReport && e.RunningReport->TwoPass != 0 && e.RunningReport->IsFinalPass)
             text += QStringLiteral(" di ") + QString::number(e.TotalPages);

@@ -235,7 +235,7 @@ void TnbReport::PrintPreparedReport(int32_t fromPage, int32_t toPage, int32_t co
                 report.Terminated = false;
         }
     } reset{*this, gone};
-    TProgressForm* window = Globals().ProgressForm.get();
+    TProgressForm* window = ProgressWindow();
     if (OnProgress || !ShowProgress || !window) {
         Application::ProcessMessages();
         if (!gone.Freed)

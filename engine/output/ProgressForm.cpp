@@ -1,6 +1,8 @@
 #include "engine/output/ProgressForm.h"
 
+#include "engine/Globals.h"
 #include "engine/Report.h"
+#include "platform/core/Application.h"
 
 namespace {
 TProgressFormFactory gFormFactory;
@@ -61,5 +63,13 @@ std::unique_ptr<TProgressForm> CreateProgressForm()
 
 std::unique_ptr<TProgressFilterForm> CreateProgressFilterForm()
 {
+    // A worker's export shows no window; the plain form runs the work as the window would.
+    if (!Application::InMainThread())
+        return std::make_unique<TProgressFilterForm>();
     return gFilterFactory ? gFilterFactory() : std::make_unique<TProgressFilterForm>();
+}
+
+TProgressForm* ProgressWindow()
+{
+    return Application::InMainThread() ? Globals().ProgressForm.get() : nullptr;
 }

@@ -77,3 +77,6 @@ using TProgressFilterFormFactory = std::function<std::unique_ptr<TProgressFilter
 void SetProgressFormFactories(TProgressFormFactory form, TProgressFilterFormFactory filterForm);
 std::unique_ptr<TProgressForm> CreateProgressForm();
 std::unique_ptr<TProgressFilterForm> CreateProgressFilterForm();
+// The process's progress window for a build or a print. A window belongs to the GUI thread: in any
+// other thread there is none, and the work runs as without ShowProgress.
+TProgressForm* ProgressWindow();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +24,12 @@ void Application::ProcessMessagesEvery(int intervalMs)
     ran = true;
     last = now;
     ProcessMessages();
+}
+
+bool Application::InMainThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
 }
 
 void Application::PostCall(QObject* receiver, std::function<void()> call)

@@ -16,6 +16,10 @@ void ProcessMessages();
 // always lets the messages run.
 void ProcessMessagesEvery(int intervalMs);
 
+// True in the thread that runs the application object's events (the GUI thread), and where there
+// is no application object: windows belong to that thread alone.
+bool InMainThread();
+
 // Posts a call to run later from the event loop, as a window posts itself a message.
 void PostCall(QObject* receiver, std::function<void()> call);
 

@@ -6,12 +6,15 @@
 #include "preview/ProgressWindow.h"
 #include "preview/StandardPreview.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Printer.h"
 #include "engine/EngineState.h"
 #include "support/FakePage.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <QFontMetrics>
@@ -260,4 +263,51 @@ TEST_F(TProgressWindowTest, TheWholeCaptionHasRoomBesideATitleBarsIconAndButtons
             EXPECT_EQ(control->y(), (*twin)->y());
         }
     }
+}
+
+namespace {
+std::mutex gWorkerWarningsMutex;
+QStringList gWorkerWarnings;
+void KeepWorkerWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    const std::lock_guard lock(gWorkerWarningsMutex);
+    gWorkerWarnings << text;
+}
+} // namespace
+
+TEST_F(TProgressWindowTest, ABuildAndAPrintInAWorkerThreadLeaveTheGuiThreadsWindowAlone)
+{
+    // ShowProgress stays on, as a host that forgot it leaves it: the window belongs to the GUI
+    // thread, so a worker's build and print run without it and count no window's labels.
+    TFakePage* page = AddPage(3);
+    Report->TwoPass = -1;
+    bool shownDuringBuild = false;
+    page->OnOutputPage = [&](int) { shownDuringBuild = shownDuringBuild || Window->isVisible(); };
+    auto recording = std::make_unique<TRecordingPrinter>();
+    TRecordingPrinter* printer = recording.get();
+    InstallPrinter(std::move(recording));
+    const QString label = Window->Label1->text();
+    gWorkerWarnings.clear();
+    const QtMessageHandler old = qInstallMessageHandler(KeepWorkerWarning);
+    bool prepared = false;
+    QString failure;
+    std::thread worker([&] {
+        try {
+            prepared = Report->PrepareReport();
+            Report->PrintPreparedReport(1, 3, 1, false);
+        } catch (const Exception& error) {
+            failure = error.Message();
+        }
+    });
+    worker.join();
+    qInstallMessageHandler(old);
+    EXPECT_EQ(failure, QString());
+    EXPECT_TRUE(prepared);
+    EXPECT_EQ(Report->EMFPages->Count(), 3);
+    EXPECT_EQ(printer->PrintedPages.size(), 3u);
+    EXPECT_FALSE(shownDuringBuild);
+    EXPECT_EQ(Window->Label1->text(), label) << "the worker wrote to the GUI thread's window";
+    EXPECT_EQ(gWorkerWarnings, QStringList());
 }
