@@ -463,8 +463,9 @@ bool TnbBand::FitOrBreak(int32_t y, int32_t height, bool onlyTest)
     TnbPage& page = *Page;
     if (int64_t(y) + page.ColumnFooterReserve() + height <= page.BottomLimitY)
         return false;
-    // A subreport page's playback moves to the next column or page itself.
-    if (onlyTest || page.IsSubReportPage)
+    // A subreport page's playback moves to the next column or page itself, and a trial of a
+    // header's rows begins none.
+    if (onlyTest || page.IsSubReportPage || Engine().TryingHeaderRows)
         return true;
     // What does not fit a column holding nothing but furniture at the top of its page fits no
     // later one either: it prints here, cut at the column's end.
