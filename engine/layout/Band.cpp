@@ -473,8 +473,9 @@ bool TnbBand::FitOrBreak(int32_t y, int32_t height, bool onlyTest)
         return true;
     page.PaintKeptFillerRows();
     // The later columns of a page begin where this empty one does, below a title or an earlier
-    // design page: only a new page has more room.
-    if (page.ColumnIndex < page.ColumnCount - 1 && page.ColumnHasContent) {
+    // design page: only a new page has more room. Nor does a column below them whose header
+    // would not fit there: the page the header begins has.
+    if (page.ColumnIndex < page.ColumnCount - 1 && page.ColumnHasContent && page.NextColumnHoldsItsHeader()) {
         if (!page.ColumnFooterPrinted) {
             TnbTotalsBeforePendingRecord totals(page.FooterTotalsList());
             page.OutputBand(page.Bands[btColumnFooter]);

@@ -26,6 +26,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -512,6 +513,26 @@ void TnbPage::PrintColumnHeader()
         return;
     }
     OutputBand(header);
+}
+
+bool TnbPage::NextColumnHoldsItsHeader()
+{
+    TnbBand* header = Bands[btColumnHeader];
+    if (!ColumnsBelowContent || !HasObjects(header))
+        return true;
+    // The header is tried where the next column would print it: at the top the columns share,
+    // with the room of that column's footer kept below it.
+    const int32_t cursor = std::exchange(CursorY, ColumnTopY);
+    const int32_t index = ColumnIndex++;
+    const int32_t x = std::exchange(ColumnX, ColumnX + ColumnWidth + ColumnGap);
+    const bool footerPrinted = std::exchange(ColumnFooterPrinted, false);
+    auto back = qScopeGuard([&] {
+        CursorY = cursor;
+        ColumnIndex = index;
+        ColumnX = x;
+        ColumnFooterPrinted = footerPrinted;
+    });
+    return HeaderFitsBelowContent(header);
 }
 
 void TnbPage::StartDataRun()

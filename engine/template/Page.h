@@ -168,6 +168,9 @@ public:
     void StartColumn();
     // The column header at the top of a column: of a new column or page, or below the title.
     void PrintColumnHeader();
+    // Whether the column after this one has room for its header where it begins: below a title
+    // or the design page this one is appended to, a header may no longer fit.
+    bool NextColumnHoldsItsHeader();
     // A band asked for a new output page after it: it starts when something is about to print on it.
     void RequestNewPage();
     // The headers of the first page no longer fit below what stands above them: what follows

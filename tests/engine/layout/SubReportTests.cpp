@@ -1562,6 +1562,32 @@ TEST_F(TSubReportTest, AHeaderWhoseSubreportDoesNotFitBelowWhatPrecedesItBeginsT
                  t.AddListPage("h", 12, 20);
              },
          .Pages = {{"Titolo@52,39"}, header2 + records2}},
+        // The column header lists the rows of the record it heads: r1's one below the title,
+        // r5's twelve at its break to the second column, which begins at 940 below the title
+        // too and has no room for them. r5 goes on to the page they begin.
+        {.Name = "column header whose rows no longer fit the second column below a title",
+         .Build =
+             [](TSubReportTest& t) {
+                 t.Page->ColumnCount = 2;
+                 t.AddBand(btReportTitle, 300, 902);
+                 t.AddMemo(50, 300, 100, 18, "Titolo");
+                 t.AddBand(btColumnHeader, 10, 20);
+                 t.AddSubReport(t.Page, 0, 20, 1);
+                 t.MakeDataSet("dsRighe", t.MakeTable("Righe", {"V"}, {{1}, {2}, {3}, {4}, {5}}));
+                 t.AddBand(btMasterData, 200, 20, "dsRighe");
+                 t.AddMemo(50, 200, 100, 18, "r[V]");
+                 std::vector<QVariantList> rows{{1, "h1"}};
+                 for (int i = 1; i <= 12; ++i)
+                     rows.push_back({5, QStringLiteral("k%1").arg(i)});
+                 TnbDBDataSet* shown = t.MakeDataSet("dsh", t.MakeTable("Th", {"M", "SNome"}, rows));
+                 shown->Filter = QStringLiteral("M = Righe.V");
+                 shown->Filtered = true;
+                 TnbPage* list = t.Report->Pages->Add();
+                 t.AddBand(list, btMasterData, 100, 20, "dsh");
+                 t.AddMemo(list, 50, 100, 100, 18, "[SNome]");
+             },
+         .Pages = {{"Titolo@52,39", "h1@52,951", "r1@52,971", "r2@52,991", "r3@52,1011", "r4@52,1031"},
+                   Column("k", 1, 12, 52, 49, 20) + QStringList{"r5@52,289"}}},
         // 60 rows take 1210: the header fits no page, and is refused on the page it begins,
         // whose room it fills, not below the list.
         {.Name = "page header whose rows fit no page, below a list of 39 records",
