@@ -1611,6 +1611,35 @@ TEST_F(TSubReportTest, AHeaderWhoseSubreportDoesNotFitBelowWhatPrecedesItBeginsT
     }
 }
 
+TEST_F(TSubReportTest, AHeaderTriedBelowATitleNumbersItsRowsAsPrintedOnlyWhereItBegins)
+{
+    // The header's rows are tried below the title and do not fit: they print first on page 2,
+    // numbered from 1 there, and carry on on page 3 as on any later page.
+    for (const bool twoPass : {false, true}) {
+        SCOPED_TRACE(twoPass ? "two passes" : "one pass");
+        TearDown();
+        SetUp();
+        Report->TwoPass = twoPass ? -1 : 0;
+        // The title ends at 1028: the header band (30) fits below it, not with its rows (50).
+        AddBand(btReportTitle, 300, 990);
+        AddMemo(50, 300, 100, 18, "Titolo");
+        AddBand(btPageHeader, 10, 30);
+        AddSubReport(Page, 0, 20, 1);
+        MakeDataSet("dsb", MakeTable("Tb", {"SNome"}, Rows("b", 2)));
+        AddBand(btMasterData, 200, 600, "dsb");
+        AddMemo(50, 200, 100, 18, "[SNome]");
+        TnbPage* list = Report->Pages->Add();
+        MakeDataSet("dsh", MakeTable("Th", {"SNome"}, Rows("h", 2)));
+        AddBand(list, btMasterData, 100, 20, "dsh");
+        AddMemo(list, 50, 100, 300, 18, "[SNome] L=[LINE#] T=[LINETHROUGH#] C=[CURRENT#]");
+        Prepare();
+        EXPECT_EQ(Layout(), (std::vector<QStringList>{
+                                {"Titolo@52,39"},
+                                {"h1 L=1 T=1 C=1@52,49", "h2 L=2 T=2 C=2@52,69", "b1@52,89"},
+                                {"h1 L=1 T=3 C=3@52,49", "h2 L=2 T=4 C=4@52,69", "b2@52,89"}}));
+    }
+}
+
 TEST_F(TSubReportTest, APageHeaderWhoseSubreportCompletesItsListWithEmptyRowsStopsTheBuildAboveOtherBands)
 {
     // Filler rows of 20 from 98 fill the header down to 1058: every band below it would be cut
