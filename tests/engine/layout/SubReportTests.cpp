@@ -1503,12 +1503,13 @@ TEST_F(TSubReportTest, ASubreportLeftOfABandThatSplitsBeginsANewPageOnlyWhenItPr
 TEST_F(TSubReportTest, APageHeaderWhoseSubreportLeavesNoRoomStopsTheBuildWithAnErrorNamingIt)
 {
     // 52 rows of 20 from 38 would take 1040 of the 1027 pixels down to 1065: the next page would
-    // begin with the same header, and every record would be cut to nothing.
+    // begin with the same header, and every record would be cut to nothing. The error gives the
+    // height the rows take.
     PageHeaderHoldingASubreport(*this, 52);
     Report->PrepareReport();
     EXPECT_EQ(Engine().PreparationError,
               "Si è verificato un errore durante la fase di preparazione\nErrore. La banda Instestazione pagina è alta "
-              "più di 1027 pixel e non lascia spazio alle altre bande della pagina\nBanda: Instestazione pagina\n"
+              "1040 pixel e non lascia spazio alle altre bande della pagina\nBanda: Instestazione pagina\n"
               "Pagina: 1");
 }
 
@@ -1588,8 +1589,8 @@ TEST_F(TSubReportTest, AHeaderWhoseSubreportDoesNotFitBelowWhatPrecedesItBeginsT
              },
          .Pages = {{"Titolo@52,39", "h1@52,951", "r1@52,971", "r2@52,991", "r3@52,1011", "r4@52,1031"},
                    Column("k", 1, 12, 52, 49, 20) + QStringList{"r5@52,289"}}},
-        // 60 rows take 1210: the header fits no page, and is refused on the page it begins,
-        // whose room it fills, not below the list.
+        // 60 rows take 1210 with the 10 above them: the header fits no page, and is refused on
+        // the page it begins, whose room it fills, not below the list, with that height.
         {.Name = "page header whose rows fit no page, below a list of 39 records",
          .Build =
              [](TSubReportTest& t) {
@@ -1597,8 +1598,17 @@ TEST_F(TSubReportTest, AHeaderWhoseSubreportDoesNotFitBelowWhatPrecedesItBeginsT
              },
          .Pages = {Column("a", 1, 39, 52, 39, 20), QStringList{"H 2@202,39"} + Column("h", 1, 50, 52, 49, 20)},
          .Error = "Si è verificato un errore durante la fase di preparazione\nErrore. La banda Instestazione pagina è "
-                  "alta più di 1027 pixel e non lascia spazio alle altre bande della pagina\nBanda: Instestazione "
+                  "alta 1210 pixel e non lascia spazio alle altre bande della pagina\nBanda: Instestazione "
                   "pagina\nPagina: 2"},
+        {.Name = "column header whose rows fit no page, below a list of 39 records",
+         .Build =
+             [](TSubReportTest& t) {
+                 SectionAppendedToAListUnderAHeaderHoldingASubreport(t, 39, btColumnHeader, false, 60);
+             },
+         .Pages = {Column("a", 1, 39, 52, 39, 20), QStringList{"H 2@202,39"} + Column("h", 1, 50, 52, 49, 20)},
+         .Error = "Si è verificato un errore durante la fase di preparazione\nErrore. La banda Intestazione colonna è "
+                  "alta 1210 pixel e non lascia spazio alle altre bande della pagina\nBanda: Intestazione "
+                  "colonna\nPagina: 2"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
