@@ -1037,6 +1037,9 @@ void TnbPage::LeaveRoomBelowFillerRows(int32_t height)
 
 void TnbPage::PrintFillerRows(TnbBand* band, int32_t room)
 {
+    // On a page without end they would never end: a header's rows measured there have none.
+    if (Engine().MeasuringHeaderRows)
+        return;
     room += ColumnFooterReserve();
     if (ShownInHeader && BottomLimitY - CursorY - room >= band->Height)
         RefuseFillerRowsInHeader(*band);

@@ -164,7 +164,7 @@ bool TnbBand::SubReportsFitAtCursor()
     });
     if (!holdsSubReports || MaySplit)
         return true;
-    return TrySubReportRows(false) >= 0;
+    return TrySubReportRows(Page->CursorY, false) >= 0;
 }
 
 int64_t TnbBand::HeightWithSubReportRows(int32_t top)
@@ -175,11 +175,10 @@ int64_t TnbBand::HeightWithSubReportRows(int32_t top)
             page->FreeRecording();
             page->ParkedBand = nullptr;
         }
-    Page->CursorY = top;
-    return TrySubReportRows(true);
+    return TrySubReportRows(top, true);
 }
 
-int64_t TnbBand::TrySubReportRows(bool withoutEnd)
+int64_t TnbBand::TrySubReportRows(int32_t top, bool withoutEnd)
 {
     // Nothing is painted, no cross-table row adds a page, and the header's overflow is only
     // noted: the trial ends where the rows would need the next page.
@@ -188,19 +187,22 @@ int64_t TnbBand::TrySubReportRows(bool withoutEnd)
     TTrialPlaybackState state(page);
     const bool trying = e.TryingHeaderRows;
     const bool overflow = e.HeaderRowsOverflow;
+    const bool measuring = e.MeasuringHeaderRows;
     const int32_t bottomLimit = page.BottomLimitY;
     auto done = qScopeGuard([&] {
         e.TryingHeaderRows = trying;
         e.HeaderRowsOverflow = overflow;
+        e.MeasuringHeaderRows = measuring;
         page.BottomLimitY = bottomLimit;
     });
     e.TryingHeaderRows = true;
     e.HeaderRowsOverflow = false;
+    e.MeasuringHeaderRows = withoutEnd;
     e.SuppressDrawing = true;
     // A page without end: far below any page, with room for coordinates beyond it.
     if (withoutEnd)
         page.BottomLimitY = INT32_MAX / 2;
-    const int32_t top = page.CursorY;
+    page.CursorY = top;
     PlaceAndDraw();
     return e.HeaderRowsOverflow ? -1 : int64_t(page.CursorY) - top;
 }
