@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace {
@@ -94,9 +95,13 @@ public:
             saved.Band->LineThroughNo = saved.LineThroughNo;
         }
         TnbEngineState& e = Engine();
-        e.ActivePage = FEngine.ActivePage;
-        e.ActiveBand = FEngine.ActiveBand;
-        e.ActiveView = FEngine.ActiveView;
+        // An error that ends the trial ends the build: it names the band and object it was
+        // raised for, not those current before the trial.
+        if (std::uncaught_exceptions() == FUncaught) {
+            e.ActivePage = FEngine.ActivePage;
+            e.ActiveBand = FEngine.ActiveBand;
+            e.ActiveView = FEngine.ActiveView;
+        }
         e.SuppressDrawing = FEngine.SuppressDrawing;
         e.DataLevel = FEngine.DataLevel;
         e.CrossColumn = FEngine.CrossColumn;
@@ -143,6 +148,7 @@ private:
     };
     TnbPage& FPage;
     TEngineFields FEngine;
+    int FUncaught = std::uncaught_exceptions();
     int32_t FCursorY = FPage.CursorY;
     bool FColumnHasContent = FPage.ColumnHasContent;
     int32_t FColumnIndex = FPage.ColumnIndex;

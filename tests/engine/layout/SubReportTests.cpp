@@ -1670,6 +1670,17 @@ TEST_F(TSubReportTest, APageHeaderWhoseSubreportCompletesItsListWithEmptyRowsSto
          .Build = [](TSubReportTest& t) { PageHeaderHoldingASubreport(t, 3, boFillWithEmptyRows); },
          .Pages = {Column("h", 1, 3, 52, 39, 20)},
          .Error = error},
+        // Tried below the title before it prints: refused there, naming the header and no
+        // object, the title's text drawn last included.
+        {.Name = "below a title, over records",
+         .Build =
+             [](TSubReportTest& t) {
+                 t.AddBand(btReportTitle, 300, 40);
+                 t.AddMemo(50, 300, 100, 18, "Titolo");
+                 PageHeaderHoldingASubreport(t, 3, boFillWithEmptyRows);
+             },
+         .Pages = {{"Titolo@52,39"}},
+         .Error = error},
         {.Name = "below a title whose subreport runs onto the next page",
          .Build =
              [](TSubReportTest& t) {
