@@ -446,6 +446,8 @@ bool TnbPage::HeaderFitsBelowContent(TnbBand* header)
 {
     if (header->FitOrBreak(CursorY, header->BreakTestHeight(), true))
         return false;
+    // Its subreports are refused before a trial moves a running list's record, as before a print.
+    RefuseSubReportOverRunningList(header);
     return header->SubReportsFitAtCursor();
 }
 
