@@ -175,7 +175,7 @@ bool TnbBand::SubReportsFitAtCursor()
 
 int64_t TnbBand::HeightWithSubReportRows(int32_t top)
 {
-    // Whatever recordings the print that stopped left, the page's rows start afresh.
+    // The print that stopped is refused next: whatever recordings it left, the rows start afresh.
     if (const TnbReport* report = Engine().ActiveReport)
         for (TnbPage* page : report->Pages->Items) {
             page->FreeRecording();
