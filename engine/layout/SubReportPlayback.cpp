@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace {
@@ -60,9 +61,172 @@ bool RecordingPrints(const TnbPage& page)
     });
 }
 
+// What a trial playback moves besides the pages it would print on: the engine's current page,
+// band and object, the band page's cursor and columns, the counters every recording of a page
+// carries on, and the recordings themselves. Put back when the trial ends, so that the print
+// that follows numbers its rows as if the trial had never run.
+class TTrialPlaybackState {
+public:
+    explicit TTrialPlaybackState(TnbPage& page) : FPage(page), FEngine(Engine())
+    {
+        const TnbReport* report = Engine().ActiveReport;
+        if (!report)
+            return;
+        for (TnbPage* shown : report->Pages->Items) {
+            FPages.push_back({shown, shown->CurrentNo, shown->ColumnNo, shown->Recording.empty()});
+            for (TnbBand* head : shown->Bands)
+                for (TnbBand* band = head; band; band = band->Next)
+                    FBands.push_back({band, band->LineNo, band->LineThroughNo});
+        }
+    }
+    ~TTrialPlaybackState()
+    {
+        for (const TPageCounters& saved : FPages) {
+            saved.Page->CurrentNo = saved.CurrentNo;
+            saved.Page->ColumnNo = saved.ColumnNo;
+            // A page left parked when the trial stopped keeps no recording for the next print.
+            if (saved.NotRecording && !saved.Page->Recording.empty()) {
+                saved.Page->FreeRecording();
+                saved.Page->ParkedBand = nullptr;
+            }
+        }
+        for (const TBandCounters& saved : FBands) {
+            saved.Band->LineNo = saved.LineNo;
+            saved.Band->LineThroughNo = saved.LineThroughNo;
+        }
+        TnbEngineState& e = Engine();
+        // An error that ends the trial ends the build: it names the band and object it was
+        // raised for, not those current before the trial.
+        if (std::uncaught_exceptions() == FUncaught) {
+            e.ActivePage = FEngine.ActivePage;
+            e.ActiveBand = FEngine.ActiveBand;
+            e.ActiveView = FEngine.ActiveView;
+        }
+        e.SuppressDrawing = FEngine.SuppressDrawing;
+        e.DataLevel = FEngine.DataLevel;
+        e.CrossColumn = FEngine.CrossColumn;
+        e.LastMemoValue = FEngine.LastMemoValue;
+        e.LastMemoField = FEngine.LastMemoField;
+        FPage.CursorY = FCursorY;
+        FPage.ColumnHasContent = FColumnHasContent;
+        FPage.ColumnIndex = FColumnIndex;
+        FPage.ColumnX = FColumnX;
+        FPage.ColumnTopY = FColumnTopY;
+        FPage.ParkedBand = FParkedBand;
+    }
+    TTrialPlaybackState(const TTrialPlaybackState&) = delete;
+    TTrialPlaybackState& operator=(const TTrialPlaybackState&) = delete;
+
+private:
+    struct TPageCounters {
+        TnbPage* Page;
+        int32_t CurrentNo;
+        int32_t ColumnNo;
+        bool NotRecording;
+    };
+    struct TBandCounters {
+        TnbBand* Band;
+        int32_t LineNo;
+        int32_t LineThroughNo;
+    };
+    // The engine's state as it was; only the fields put back are read.
+    struct TEngineFields {
+        explicit TEngineFields(const TnbEngineState& e)
+            : ActivePage(e.ActivePage), ActiveBand(e.ActiveBand), ActiveView(e.ActiveView),
+              SuppressDrawing(e.SuppressDrawing), DataLevel(e.DataLevel), CrossColumn(e.CrossColumn),
+              LastMemoValue(e.LastMemoValue), LastMemoField(e.LastMemoField)
+        {
+        }
+        TnbPage* ActivePage;
+        TnbBand* ActiveBand;
+        TnbView* ActiveView;
+        bool SuppressDrawing;
+        int32_t DataLevel;
+        int32_t CrossColumn;
+        Variant LastMemoValue;
+        const TField* LastMemoField;
+    };
+    TnbPage& FPage;
+    TEngineFields FEngine;
+    int FUncaught = std::uncaught_exceptions();
+    int32_t FCursorY = FPage.CursorY;
+    bool FColumnHasContent = FPage.ColumnHasContent;
+    int32_t FColumnIndex = FPage.ColumnIndex;
+    int32_t FColumnX = FPage.ColumnX;
+    int32_t FColumnTopY = FPage.ColumnTopY;
+    TnbBand* FParkedBand = FPage.ParkedBand;
+    std::vector<TPageCounters> FPages;
+    std::vector<TBandCounters> FBands;
+};
+
+// The rest of a subreport's rows is dropped with its page: the pages its parked bands were
+// playing keep no recording either, so that the next print records them afresh.
+void DropParkedPlayback(TnbPage& page)
+{
+    TnbBand* parked = std::exchange(page.ParkedBand, nullptr);
+    if (!parked)
+        return;
+    for (size_t i = size_t(std::max(0, parked->FirstSubReport)); i < parked->Objects.size(); ++i)
+        if (TnbPage* shown = ShownPage(*parked, parked->Objects[i])) {
+            DropParkedPlayback(*shown);
+            shown->FreeRecording();
+        }
+    parked->EndParking();
+}
+
 } // namespace
 
 // ---- Recording and playback ----
+
+bool TnbBand::SubReportsFitAtCursor()
+{
+    const bool holdsSubReports = std::any_of(Objects.begin(), Objects.end(), [this](const TnbView* view) {
+        return view->ObjectType == otSubReport && view->ParentBand == this;
+    });
+    if (!holdsSubReports || MaySplit)
+        return true;
+    return TrySubReportRows(Page->CursorY, false) >= 0;
+}
+
+int64_t TnbBand::HeightWithSubReportRows(int32_t top)
+{
+    // The print that stopped is refused next: whatever recordings it left, the rows start afresh.
+    if (const TnbReport* report = Engine().ActiveReport)
+        for (TnbPage* page : report->Pages->Items) {
+            page->FreeRecording();
+            page->ParkedBand = nullptr;
+        }
+    return TrySubReportRows(top, true);
+}
+
+int64_t TnbBand::TrySubReportRows(int32_t top, bool withoutEnd)
+{
+    // Nothing is painted, no cross-table row adds a page, and the header's overflow is only
+    // noted: the trial ends where the rows would need the next page.
+    TnbEngineState& e = Engine();
+    TnbPage& page = *Page;
+    TTrialPlaybackState state(page);
+    const bool trying = e.TryingHeaderRows;
+    const bool overflow = e.HeaderRowsOverflow;
+    const bool measuring = e.MeasuringHeaderRows;
+    const int32_t bottomLimit = page.BottomLimitY;
+    auto done = qScopeGuard([&] {
+        e.TryingHeaderRows = trying;
+        e.HeaderRowsOverflow = overflow;
+        e.MeasuringHeaderRows = measuring;
+        page.BottomLimitY = bottomLimit;
+    });
+    e.TryingHeaderRows = true;
+    e.HeaderRowsOverflow = false;
+    e.MeasuringHeaderRows = withoutEnd;
+    e.SuppressDrawing = true;
+    // A page without end: far below any page, with room for coordinates beyond it.
+    if (withoutEnd)
+        page.BottomLimitY = INT32_MAX / 2;
+    page.CursorY = top;
+    PlaceAndDraw();
+    return e.HeaderRowsOverflow ? -1 : int64_t(page.CursorY) - top;
+}
 
 void TnbBand::RunSubReports(size_t first)
 {
@@ -262,10 +426,18 @@ void TnbBand::PlaySubReports()
             nextColumn = true;
             fresh = topsFresh;
         } else if (BandType == btPageFooter || SubReportsStandApart()) {
-            Done = 1; // a page footer's subreports end with its page, and so do the background's
+            // A page footer's subreports end with its page, and so do the background's.
+            Done = 1;
+            for (TnbPage* sp : shown)
+                if (sp)
+                    DropParkedPlayback(*sp);
         } else if (BandType == btPageHeader || BandType == btColumnHeader) {
-            // The next page would begin with this header, and its subreports again.
-            page.RefuseHeaderOverflow(this);
+            // The next page would begin with this header, and its subreports again. Tried below
+            // what precedes it, the header begins the next page instead.
+            if (!Engine().TryingHeaderRows)
+                page.RefuseHeaderOverflow(this);
+            Engine().HeaderRowsOverflow = true;
+            Done = 1;
         } else {
             // The column footer of the page left behind prints below what the subreports printed.
             page.CursorY = std::max(page.CursorY, pageBottom);
@@ -353,7 +525,8 @@ bool TnbPage::DrawRecordedBand(const TnbRecordedAction& action)
 void TnbBand::DrawCrossRow()
 {
     TnbEngineState& e = Engine();
-    if (e.CrossRowActive)
+    // A row takes no height of its own: a trial of a header's subreports has no use for it.
+    if (e.CrossRowActive || e.TryingHeaderRows)
         return;
     e.CrossRowActive = true;
     TnbPage& page = *Page;
