@@ -175,8 +175,8 @@ TEST_F(TReportWorkTest, CallsOnAReportWhileItBuildsOrPrints)
         {"OnGetValue deletes the report", Prepare, FreeReport, true, true, {}},
         {"OnGetValue frees the owner", Prepare, FreeOwner, true, true, {}},
     };
-    const QString pdf = QStringLiteral(NB_TEST_OUTPUT_DIR "/lavoro.pdf");
-    const QString nbf = QStringLiteral(NB_TEST_OUTPUT_DIR "/lavoro.nbf");
+    const QString pdf = QStringLiteral(NB_TEST_OUTPUT_DIR "/report-al-lavoro.pdf");
+    const QString nbf = QStringLiteral(NB_TEST_OUTPUT_DIR "/report-al-lavoro.nbf");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
         QFile::remove(pdf);
@@ -315,7 +315,7 @@ TEST_F(TReportWorkTest, ACallBackIntoAReportThatPrintsIsRefusedNamingThePrint)
         const char* Call;
         std::function<void(TnbReport&)> Make;
     };
-    const QString nbp = QStringLiteral(NB_TEST_OUTPUT_DIR "/lavoro.nbp");
+    const QString nbp = QStringLiteral(NB_TEST_OUTPUT_DIR "/report-al-lavoro.nbp");
     const Row rows[] = {
         {"Clear", [](TnbReport& r) { r.Clear(); }},
         {"LoadPreparedReport", [&](TnbReport& r) { r.LoadPreparedReport(nbp); }},
