@@ -1417,11 +1417,11 @@ QString CheckRecordsUnderHeaders(const TReportSpec& spec, const TPrint& print, c
 }
 
 // A generated page set to append begins on the output page where the generated page before it
-// in the report's list ended, whatever subreport pages stand between, or on the page after the
-// last one the page before it printed on, when what it prints first does not fit there; one not
-// set begins a page after every page the page before it printed on. A page ends where its last
-// band but the furniture printed (its headers and footers, with their subreports, and what
-// stands apart from the flowing bands): the continuation pages of a cross table follow it.
+// in the report's list ended, whatever subreport pages stand between, or on a new page after
+// every page printed so far, when what it prints first does not fit there; one not set begins on
+// such a new page. A page ends where its last band but the furniture printed (its headers and
+// footers, with their subreports, and what stands apart from the flowing bands): the
+// continuation pages of a cross table follow it.
 QString CheckSections(const TReportSpec& spec, const TPrint& print, const std::vector<bool>& shown,
                       const std::vector<bool>& perPage, const std::vector<bool>& apart)
 {
@@ -1455,17 +1455,19 @@ QString CheckSections(const TReportSpec& spec, const TPrint& print, const std::v
     std::vector<int> order(n);
     for (size_t i = 0; i < n; ++i)
         order[size_t(spec.PlaceOf(int(i)))] = int(i);
-    int before = -1;
+    int before = -1, after = -1; // the last page printed on so far
     for (int i : order) {
         if (shown[size_t(i)])
             continue;
         const TPageSpec& p = spec.Pages[size_t(i)];
         const int begin = first[size_t(i)];
+        if (before >= 0)
+            after = std::max(after, last[size_t(before)]);
         if (before >= 0 && last[size_t(before)] >= 0 && begin >= 0) {
-            const int end = std::max(ended[size_t(before)], 0), after = last[size_t(before)];
+            const int end = std::max(ended[size_t(before)], 0);
             if (p.Append ? begin < end || begin > after + 1 : begin <= after)
-                return QStringLiteral("design page %1%2 begins on page %3, design page %4 before it ends on page %5 "
-                                      "and prints on pages up to %6")
+                return QStringLiteral("design page %1%2 begins on page %3, design page %4 before it ends on page %5, "
+                                      "and the pages before it print on pages up to %6")
                     .arg(i)
                     .arg(p.Append ? QStringLiteral(", set to append,") : QString())
                     .arg(begin + 1)
