@@ -86,6 +86,11 @@ struct TnbEngineState {
     TnbBand* LastAggregateBand = nullptr; // the band whose store the last aggregate lookup used
     int32_t CrossColumn = 0;
     bool CrossRowActive = false;
+    // Set while a header's subreports play without painting to learn whether they fit where the
+    // header stands: no page or column is begun and no cross-table row printed, and where the
+    // rows would need the next page the header's overflow is noted, not refused.
+    bool TryingHeaderRows = false;
+    bool HeaderRowsOverflow = false;
 
     // The most output pages one design page may add in one pass: a last guard against a
     // template that would build pages without end.

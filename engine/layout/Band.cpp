@@ -463,8 +463,9 @@ bool TnbBand::FitOrBreak(int32_t y, int32_t height, bool onlyTest)
     TnbPage& page = *Page;
     if (int64_t(y) + page.ColumnFooterReserve() + height <= page.BottomLimitY)
         return false;
-    // A subreport page's playback moves to the next column or page itself.
-    if (onlyTest || page.IsSubReportPage)
+    // A subreport page's playback moves to the next column or page itself, and a trial of a
+    // header's rows begins none.
+    if (onlyTest || page.IsSubReportPage || Engine().TryingHeaderRows)
         return true;
     // What does not fit a column holding nothing but furniture at the top of its page fits no
     // later one either: it prints here, cut at the column's end.
@@ -472,8 +473,9 @@ bool TnbBand::FitOrBreak(int32_t y, int32_t height, bool onlyTest)
         return true;
     page.PaintKeptFillerRows();
     // The later columns of a page begin where this empty one does, below a title or an earlier
-    // design page: only a new page has more room.
-    if (page.ColumnIndex < page.ColumnCount - 1 && page.ColumnHasContent) {
+    // design page: only a new page has more room. Nor does a column below them whose header
+    // would not fit there: the page the header begins has.
+    if (page.ColumnIndex < page.ColumnCount - 1 && page.ColumnHasContent && page.NextColumnHoldsItsHeader()) {
         if (!page.ColumnFooterPrinted) {
             TnbTotalsBeforePendingRecord totals(page.FooterTotalsList());
             page.OutputBand(page.Bands[btColumnFooter]);

@@ -91,6 +91,9 @@ public:
     // The page or column header the pages of the band's subreports print in, directly or nested.
     TnbBand* HeaderOfSubReports();
     void PlaySubReports();
+    // Whether the band's subreports, played at the cursor, end above the room's end: played
+    // without painting, and everything they move put back as it was.
+    bool SubReportsFitAtCursor();
     // The band's subreports, parked for a new column or page, are finished: a footer's data
     // band steps on past the record the footer showed.
     void EndParking();

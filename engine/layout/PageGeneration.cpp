@@ -26,6 +26,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -391,6 +392,7 @@ void TnbPage::OpenOutput(TnbEMFPages& pages)
     ColumnIndex = 0;
     ColumnX = LeftX();
     FNewPageRequested = false;
+    FHeadersMovedOn = false;
     FPassColumns = 0;
     StartColumn();
     ColumnsBelowContent = false;
@@ -423,23 +425,34 @@ void TnbPage::PrintTitleAndHeaders()
     }
     // The first page's header follows the title on the title's page. A title that ran on to
     // further pages gave each of them its header as it began them, and its first page has no
-    // room left; a header that no longer fits below the title would only begin a page that
-    // begins with it anyway. (Where nothing but furniture stands, it prints, cut.)
+    // room left. (Where nothing but furniture stands, it prints, cut.)
     TnbBand* header = Bands[btPageHeader];
-    auto movesOn = [&] {
-        return Engine().OutputPageIndex != titlePage ||
-               (ColumnHasContent && header->FitOrBreak(CursorY, header->BreakTestHeight(), true));
-    };
-    const bool pageHeader = HasObjects(header) && PageHeaderOnFirst != 0 && !movesOn();
+    const bool pageHeader =
+        HasObjects(header) && PageHeaderOnFirst != 0 && Engine().OutputPageIndex == titlePage;
     // The columns begin below the title, or below the design page this one is appended to.
     ColumnsBelowContent = ColumnHasContent;
+    if (pageHeader && ColumnHasContent && !HeaderFitsBelowContent(header)) {
+        // A header that no longer fits below the title would only begin a page that begins with
+        // it anyway; what it heads goes there with it, the column header too.
+        RequestPageForHeaders();
+        ColumnTopY = CursorY;
+        PrintHeaders(false, false);
+        return;
+    }
     PrintHeaders(pageHeader);
 }
 
-void TnbPage::PrintHeaders(bool pageHeader)
+bool TnbPage::HeaderFitsBelowContent(TnbBand* header)
+{
+    if (header->FitOrBreak(CursorY, header->BreakTestHeight(), true))
+        return false;
+    return header->SubReportsFitAtCursor();
+}
+
+void TnbPage::PrintHeaders(bool pageHeader, bool columnHeader)
 {
     const int32_t pageHeaderHeight = PrintedHeight(Bands[btPageHeader], pageHeader);
-    const int32_t columnHeaderHeight = PrintedHeight(Bands[btColumnHeader], true);
+    const int32_t columnHeaderHeight = PrintedHeight(Bands[btColumnHeader], columnHeader);
     // Headers that grew with the records (a stretched text, a subreport) may take the room the
     // furniture of fixed height left: the build stops as it does for those, rather than print
     // pages of furniture alone or the records cut to nothing.
@@ -486,16 +499,40 @@ int32_t TnbPage::PrintedHeight(TnbBand* band, bool print)
 void TnbPage::PrintColumnHeader()
 {
     // A title that runs on to new columns or pages is followed by its columns' header where it
-    // ends, not at their tops. A header that no longer fits below what stands above its column
-    // would only begin a column or page that begins with it anyway.
+    // ends, not at their tops.
     TnbBand* header = Bands[btColumnHeader];
-    const bool movesOn = HasObjects(header) && !ColumnIsFresh() &&
-                         header->FitOrBreak(CursorY, header->BreakTestHeight(), true);
-    if (FTitlePrinting || movesOn) {
+    if (FTitlePrinting) {
         ColumnTopY = CursorY;
         return;
     }
+    // A header that no longer fits below what stands above its column would only begin a column
+    // or page that begins with it anyway; what it heads goes on to the page it begins.
+    if (HasObjects(header) && !ColumnIsFresh() && !HeaderFitsBelowContent(header)) {
+        ColumnTopY = CursorY;
+        RequestPageForHeaders();
+        return;
+    }
     OutputBand(header);
+}
+
+bool TnbPage::NextColumnHoldsItsHeader()
+{
+    TnbBand* header = Bands[btColumnHeader];
+    if (!ColumnsBelowContent || !HasObjects(header))
+        return true;
+    // The header is tried where the next column would print it: at the top the columns share,
+    // with the room of that column's footer kept below it.
+    const int32_t cursor = std::exchange(CursorY, ColumnTopY);
+    const int32_t index = ColumnIndex++;
+    const int32_t x = std::exchange(ColumnX, ColumnX + ColumnWidth + ColumnGap);
+    const bool footerPrinted = std::exchange(ColumnFooterPrinted, false);
+    auto back = qScopeGuard([&] {
+        CursorY = cursor;
+        ColumnIndex = index;
+        ColumnX = x;
+        ColumnFooterPrinted = footerPrinted;
+    });
+    return HeaderFitsBelowContent(header);
 }
 
 void TnbPage::StartDataRun()
@@ -536,11 +573,12 @@ void TnbPage::CloseOutput()
     e.AppendCursorY = ColumnIndex > 0 ? BottomY() : CursorY;
     e.AppendBottomLimit = BottomLimitY;
     // A new page asked for after the last band is not started here, where nothing would print on
-    // it; a design page appended to this one starts on a new page instead.
-    if (FNewPageRequested) {
-        FNewPageRequested = false;
+    // it; a design page appended to this one starts on a new page instead. Headers that moved on
+    // ahead of nothing leave the room to it: it has headers of its own.
+    if (FNewPageRequested && !FHeadersMovedOn)
         e.AppendCursorY = e.AppendBottomLimit;
-    }
+    FNewPageRequested = false;
+    FHeadersMovedOn = false;
     ColumnIndex = 0;
     ColumnX = LeftX();
     const int32_t current = e.OutputPageIndex;
@@ -899,6 +937,7 @@ void TnbPage::StartOutputPage()
     TnbEngineState& e = Engine();
     TnbReport* report = BuildReport();
     FNewPageRequested = false;
+    FHeadersMovedOn = false;
     PaintKeptFillerRows();
     report->ReportProgress(e.OutputPageIndex + 1);
     {
@@ -1078,6 +1117,15 @@ void TnbPage::StartColumn()
 void TnbPage::RequestNewPage()
 {
     FNewPageRequested = true;
+    FHeadersMovedOn = false;
+}
+
+void TnbPage::RequestPageForHeaders()
+{
+    if (FNewPageRequested)
+        return;
+    FNewPageRequested = true;
+    FHeadersMovedOn = true;
 }
 
 void TnbPage::StartRequestedPage()
@@ -1085,6 +1133,7 @@ void TnbPage::StartRequestedPage()
     if (!FNewPageRequested)
         return;
     FNewPageRequested = false;
+    FHeadersMovedOn = false;
     // A later column of the page exists only because an earlier one holds something.
     if (ColumnHasContent || ColumnIndex > 0)
         StartOutputPage();

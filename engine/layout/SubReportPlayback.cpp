@@ -60,9 +60,126 @@ bool RecordingPrints(const TnbPage& page)
     });
 }
 
+// What a trial playback moves besides the pages it would print on: the engine's current page,
+// band and object, the band page's cursor and columns, the counters every recording of a page
+// carries on, and the recordings themselves. Put back when the trial ends, so that the print
+// that follows numbers its rows as if the trial had never run.
+class TTrialPlaybackState {
+public:
+    explicit TTrialPlaybackState(TnbPage& page) : FPage(page), FEngine(Engine())
+    {
+        const TnbReport* report = Engine().ActiveReport;
+        if (!report)
+            return;
+        for (TnbPage* shown : report->Pages->Items) {
+            FPages.push_back({shown, shown->CurrentNo, shown->ColumnNo, shown->Recording.empty()});
+            for (TnbBand* head : shown->Bands)
+                for (TnbBand* band = head; band; band = band->Next)
+                    FBands.push_back({band, band->LineNo, band->LineThroughNo});
+        }
+    }
+    ~TTrialPlaybackState()
+    {
+        for (const TPageCounters& saved : FPages) {
+            saved.Page->CurrentNo = saved.CurrentNo;
+            saved.Page->ColumnNo = saved.ColumnNo;
+            // A page left parked when the trial stopped keeps no recording for the next print.
+            if (saved.NotRecording && !saved.Page->Recording.empty()) {
+                saved.Page->FreeRecording();
+                saved.Page->ParkedBand = nullptr;
+            }
+        }
+        for (const TBandCounters& saved : FBands) {
+            saved.Band->LineNo = saved.LineNo;
+            saved.Band->LineThroughNo = saved.LineThroughNo;
+        }
+        TnbEngineState& e = Engine();
+        e.ActivePage = FEngine.ActivePage;
+        e.ActiveBand = FEngine.ActiveBand;
+        e.ActiveView = FEngine.ActiveView;
+        e.SuppressDrawing = FEngine.SuppressDrawing;
+        e.DataLevel = FEngine.DataLevel;
+        e.CrossColumn = FEngine.CrossColumn;
+        e.LastMemoValue = FEngine.LastMemoValue;
+        e.LastMemoField = FEngine.LastMemoField;
+        FPage.CursorY = FCursorY;
+        FPage.ColumnHasContent = FColumnHasContent;
+        FPage.ColumnIndex = FColumnIndex;
+        FPage.ColumnX = FColumnX;
+        FPage.ColumnTopY = FColumnTopY;
+        FPage.ParkedBand = FParkedBand;
+    }
+    TTrialPlaybackState(const TTrialPlaybackState&) = delete;
+    TTrialPlaybackState& operator=(const TTrialPlaybackState&) = delete;
+
+private:
+    struct TPageCounters {
+        TnbPage* Page;
+        int32_t CurrentNo;
+        int32_t ColumnNo;
+        bool NotRecording;
+    };
+    struct TBandCounters {
+        TnbBand* Band;
+        int32_t LineNo;
+        int32_t LineThroughNo;
+    };
+    // The engine's state as it was; only the fields put back are read.
+    struct TEngineFields {
+        explicit TEngineFields(const TnbEngineState& e)
+            : ActivePage(e.ActivePage), ActiveBand(e.ActiveBand), ActiveView(e.ActiveView),
+              SuppressDrawing(e.SuppressDrawing), DataLevel(e.DataLevel), CrossColumn(e.CrossColumn),
+              LastMemoValue(e.LastMemoValue), LastMemoField(e.LastMemoField)
+        {
+        }
+        TnbPage* ActivePage;
+        TnbBand* ActiveBand;
+        TnbView* ActiveView;
+        bool SuppressDrawing;
+        int32_t DataLevel;
+        int32_t CrossColumn;
+        Variant LastMemoValue;
+        const TField* LastMemoField;
+    };
+    TnbPage& FPage;
+    TEngineFields FEngine;
+    int32_t FCursorY = FPage.CursorY;
+    bool FColumnHasContent = FPage.ColumnHasContent;
+    int32_t FColumnIndex = FPage.ColumnIndex;
+    int32_t FColumnX = FPage.ColumnX;
+    int32_t FColumnTopY = FPage.ColumnTopY;
+    TnbBand* FParkedBand = FPage.ParkedBand;
+    std::vector<TPageCounters> FPages;
+    std::vector<TBandCounters> FBands;
+};
+
 } // namespace
 
 // ---- Recording and playback ----
+
+bool TnbBand::SubReportsFitAtCursor()
+{
+    const bool holdsSubReports = std::any_of(Objects.begin(), Objects.end(), [this](const TnbView* view) {
+        return view->ObjectType == otSubReport && view->ParentBand == this;
+    });
+    if (!holdsSubReports || MaySplit)
+        return true;
+    // Nothing is painted, no cross-table row adds a page, and the header's overflow is only
+    // noted: the trial ends where the rows would need the next page.
+    TnbEngineState& e = Engine();
+    TTrialPlaybackState state(*Page);
+    const bool trying = e.TryingHeaderRows;
+    const bool overflow = e.HeaderRowsOverflow;
+    auto done = qScopeGuard([&] {
+        e.TryingHeaderRows = trying;
+        e.HeaderRowsOverflow = overflow;
+    });
+    e.TryingHeaderRows = true;
+    e.HeaderRowsOverflow = false;
+    e.SuppressDrawing = true;
+    PlaceAndDraw();
+    return !e.HeaderRowsOverflow;
+}
 
 void TnbBand::RunSubReports(size_t first)
 {
@@ -264,8 +381,12 @@ void TnbBand::PlaySubReports()
         } else if (BandType == btPageFooter || SubReportsStandApart()) {
             Done = 1; // a page footer's subreports end with its page, and so do the background's
         } else if (BandType == btPageHeader || BandType == btColumnHeader) {
-            // The next page would begin with this header, and its subreports again.
-            page.RefuseHeaderOverflow(this);
+            // The next page would begin with this header, and its subreports again. Tried below
+            // what precedes it, the header begins the next page instead.
+            if (!Engine().TryingHeaderRows)
+                page.RefuseHeaderOverflow(this);
+            Engine().HeaderRowsOverflow = true;
+            Done = 1;
         } else {
             // The column footer of the page left behind prints below what the subreports printed.
             page.CursorY = std::max(page.CursorY, pageBottom);
@@ -353,7 +474,8 @@ bool TnbPage::DrawRecordedBand(const TnbRecordedAction& action)
 void TnbBand::DrawCrossRow()
 {
     TnbEngineState& e = Engine();
-    if (e.CrossRowActive)
+    // A row takes no height of its own: a trial of a header's subreports has no use for it.
+    if (e.CrossRowActive || e.TryingHeaderRows)
         return;
     e.CrossRowActive = true;
     TnbPage& page = *Page;

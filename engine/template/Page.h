@@ -168,8 +168,14 @@ public:
     void StartColumn();
     // The column header at the top of a column: of a new column or page, or below the title.
     void PrintColumnHeader();
+    // Whether the column after this one has room for its header where it begins: below a title
+    // or the design page this one is appended to, a header may no longer fit.
+    bool NextColumnHoldsItsHeader();
     // A band asked for a new output page after it: it starts when something is about to print on it.
     void RequestNewPage();
+    // The headers of the first page no longer fit below what stands above them: what follows
+    // them goes on to the page they begin.
+    void RequestPageForHeaders();
     void StartRequestedPage();
     // Filler rows of an ordinary page are painted once something else prints: until then the
     // footers that follow them may take back the room of the last ones.
@@ -191,7 +197,10 @@ private:
     void PrintTitleAndHeaders();
     // The page header and the column header at the top of a column, refused when they grew to
     // leave no room below them.
-    void PrintHeaders(bool pageHeader);
+    void PrintHeaders(bool pageHeader, bool columnHeader = true);
+    // Whether a header, its subreports' rows with it, fits at the cursor below what a title or
+    // the design page this one is appended to printed there.
+    bool HeaderFitsBelowContent(TnbBand* header);
     int32_t PrintedHeight(TnbBand* band, bool print);
     void StartDataRun();
     void PlaceMasterForCrossRows();
@@ -262,6 +271,7 @@ private:
     bool FBandsBuilt = false;
     int FStartingPage = 0; // a band printed while a new output page starts cannot start another
     bool FNewPageRequested = false;
+    bool FHeadersMovedOn = false; // the page requested is the one the headers begin, and only that
     bool FTitlePrinting = false; // the columns a title runs on to begin below it
     struct TKeptFillerRow {
         TnbBand* Band;

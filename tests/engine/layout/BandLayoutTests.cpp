@@ -227,6 +227,34 @@ void TitleOverTwoColumns(TBandLayoutTest& t, int height)
     Band(t, btReportTitle, 10, height, "Titolo");
 }
 
+// A title "Titolo" ending at titleEnd, then a header of that type 80 high ("PH page" or "CH")
+// over records r1..r5 20 high; a column header on a page of two columns.
+void HeaderOverRecordsBelowATitle(TBandLayoutTest& t, int headerType, int titleEnd)
+{
+    if (headerType == btColumnHeader)
+        TitleOverTwoColumns(t, titleEnd - 38);
+    else
+        Band(t, btReportTitle, 10, titleEnd - 38, "Titolo");
+    Band(t, headerType, 1100, 80, headerType == btPageHeader ? QStringLiteral("PH [PAGE#]") : QStringLiteral("CH"));
+    t.Rows(5);
+    Band(t, btMasterData, 1200, 20, "[SNome]");
+}
+
+// Page A lists records r1..r6 of that height; page B, appended to it, has a page header "PH
+// page" 80 high over records b1..b5 20 high.
+void SectionWithAPageHeaderAppendedToAList(TBandLayoutTest& t, int recordHeight)
+{
+    t.Rows(6);
+    Band(t, btMasterData, 100, recordHeight, "[SNome]");
+    TnbPage* second = t.Report->Pages->Add();
+    second->AppendToPrevious = -1;
+    t.MakeDataSet("dsB", t.MakeTable("B", {"SNome"}, {{"b1"}, {"b2"}, {"b3"}, {"b4"}, {"b5"}}));
+    t.AddBand(second, btPageHeader, 10, 80);
+    t.AddMemo(second, 50, 10, 300, 18, "PH [PAGE#]");
+    t.AddBand(second, btMasterData, 100, 20, "dsB");
+    t.AddMemo(second, 50, 100, 300, 18, "[SNome]");
+}
+
 // Page A, A3 portrait, lists records r1..rN 100 high; page B, A4 landscape (bands down to 736)
 // in that many columns, appended to it, lists b1..b3.
 void ListThenAppendedPage(TBandLayoutTest& t, int records, int columns)
@@ -581,6 +609,23 @@ const LayoutCase kCases[] = {
          Band(t, btMasterData, 1200, 20, "[SNome]");
      },
      "Titolo@38"},
+    // A header taller than a record: the records print below it where it fits under the title,
+    // and where it does not, they go on to the page it begins, not under no header.
+    {"APageHeaderFollowsATitleEndingAt940AboveTheRecordsThatFit",
+     [](TBandLayoutTest& t) { HeaderOverRecordsBelowATitle(t, btPageHeader, 940); },
+     "Titolo@38, PH 1@940, r1@1020, r2@1040 | PH 2@38, r3@118, r4@138, r5@158"},
+    {"APageHeaderFollowsATitleEndingAt980WhereNoRecordFits",
+     [](TBandLayoutTest& t) { HeaderOverRecordsBelowATitle(t, btPageHeader, 980); },
+     "Titolo@38, PH 1@980 | PH 2@38, r1@118, r2@138, r3@158, r4@178, r5@198"},
+    {"RecordsBelowATitleLeavingNoRoomForThePageHeaderGoOnToThePageItBegins",
+     [](TBandLayoutTest& t) { HeaderOverRecordsBelowATitle(t, btPageHeader, 1000); },
+     "Titolo@38 | PH 2@38, r1@118, r2@138, r3@158, r4@178, r5@198"},
+    {"AColumnHeaderFollowsATitleEndingAt940InBothColumns",
+     [](TBandLayoutTest& t) { HeaderOverRecordsBelowATitle(t, btColumnHeader, 940); },
+     "Titolo@38, CH@940, r1@1020, r2@1040, CH@940, r3@1020, r4@1040 | CH@38, r5@118"},
+    {"RecordsBelowATitleLeavingNoRoomForTheColumnHeaderGoOnToThePageItBegins",
+     [](TBandLayoutTest& t) { HeaderOverRecordsBelowATitle(t, btColumnHeader, 1000); },
+     "Titolo@38 | CH@38, r1@118, r2@138, r3@158, r4@178, r5@198"},
     {"EachColumnBelowATitleBeginsWithItsHeader",
      [](TBandLayoutTest& t) {
          TitleOverTwoColumns(t, 100);
@@ -601,6 +646,14 @@ const LayoutCase kCases[] = {
      [](TBandLayoutTest& t) { ListThenAppendedPage(t, 11, 1); },
      "r1@38, r2@138, r3@238, r4@338, r5@438, r6@538, r7@638, r8@738, r9@838, r10@938, r11@1038 | b1@38, b2@58, "
      "b3@78"},
+    // B's page header (80) fits below A's list ending at 938, not below one ending at 998: B's
+    // records go on to the page it begins.
+    {"ASectionAppendedToAListEndingAt938PrintsItsPageHeaderThere",
+     [](TBandLayoutTest& t) { SectionWithAPageHeaderAppendedToAList(t, 150); },
+     "r1@38, r2@188, r3@338, r4@488, r5@638, r6@788, PH 1@938, b1@1018, b2@1038 | PH 2@38, b3@118, b4@138, b5@158"},
+    {"RecordsOfASectionAppendedToAListLeavingNoRoomForItsPageHeaderGoOnToThePageItBegins",
+     [](TBandLayoutTest& t) { SectionWithAPageHeaderAppendedToAList(t, 160); },
+     "r1@38, r2@198, r3@358, r4@518, r5@678, r6@838 | PH 2@38, b1@118, b2@138, b3@158, b4@178, b5@198"},
     {"AnAppendedPageInTwoColumnsAfterAListEndingHighFollowsIt",
      [](TBandLayoutTest& t) { ListThenAppendedPage(t, 3, 2); },
      "r1@38, r2@138, r3@238, b1@338, b2@358, b3@378"},

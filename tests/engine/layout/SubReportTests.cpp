@@ -132,6 +132,41 @@ void PageHeaderHoldingASubreport(TSubReportTest& t, int rows, uint16_t flags = 0
     t.AddMemo(50, 201, 100, 18, "[SNome]");
 }
 
+// Records b1..b3 20 high under a header of that type (a page header, or a column header of a
+// page of two columns) 30 high, on page: its text "H page" at x 200, its subreport 10 below its
+// top showing the next page added (a list of rows of 20: twelve take 250 with the 10 above
+// them).
+void RecordsUnderAHeaderHoldingASubreport(TSubReportTest& t, TnbPage* page, int headerType)
+{
+    if (headerType == btColumnHeader)
+        page->ColumnCount = 2;
+    t.AddBand(page, headerType, 10, 30);
+    t.AddMemo(page, 200, 10, 100, 18, "H [PAGE#]");
+    t.AddSubReport(page, 0, 20, t.Report->Pages->Count());
+    t.MakeDataSet("dsb", t.MakeTable("Tb", {"SNome"}, Rows("b", 3)));
+    t.AddBand(page, btMasterData, 200, 20, "dsb");
+    t.AddMemo(page, 50, 200, 100, 18, "[SNome]");
+}
+
+// Page A lists a1..a<records> 20 high from 38, ending at 38 + 20 * records; page B, appended to
+// it, prints its records under a header holding a subreport, with a page footer "PF" 20 high
+// where asked; the subreport's page comes last.
+void SectionAppendedToAListUnderAHeaderHoldingASubreport(TSubReportTest& t, int records, int headerType,
+                                                          bool pageFooter = false, int rows = 12)
+{
+    t.MakeDataSet("dsa", t.MakeTable("Ta", {"SNome"}, Rows("a", records)));
+    t.AddBand(btMasterData, 100, 20, "dsa");
+    t.AddMemo(50, 100, 100, 18, "[SNome]");
+    TnbPage* section = t.Report->Pages->Add();
+    section->AppendToPrevious = -1;
+    RecordsUnderAHeaderHoldingASubreport(t, section, headerType);
+    if (pageFooter) {
+        t.AddBand(section, btPageFooter, 1000, 20);
+        t.AddMemo(section, 50, 1000, 100, 18, "PF");
+    }
+    t.AddListPage("h", rows, 20);
+}
+
 // A page footer "page/pages" 20 high, right of any cross-table strip: it prints at 1045.
 void NumberedPageFooter(TSubReportTest& t)
 {
@@ -1519,6 +1554,105 @@ TEST_F(TSubReportTest, APageHeaderWhoseSubreportLeavesNoRoomStopsTheBuildWithAnE
               "Si è verificato un errore durante la fase di preparazione\nErrore. La banda Instestazione pagina è alta "
               "più di 1027 pixel e non lascia spazio alle altre bande della pagina\nBanda: Instestazione pagina\n"
               "Pagina: 1");
+}
+
+TEST_F(TSubReportTest, AHeaderWhoseSubreportDoesNotFitBelowWhatPrecedesItBeginsTheNextPageWithItsRows)
+{
+    // The header band (30) fits below A's list up to 49 records, ending at 1018; with its
+    // subreport's rows (250) only up to 38, ending at 798. Past that the header, its rows and
+    // the records under it begin the next page, as the header alone does past 49.
+    struct Row {
+        const char* Name;
+        std::function<void(TSubReportTest&)> Build;
+        std::vector<QStringList> Pages;
+        QString Error;
+    };
+    const QStringList header2 = QStringList{"H 2@202,39"} + Column("h", 1, 12, 52, 49, 20);
+    const QStringList records2 = Column("b", 1, 3, 52, 289, 20);
+    const Row rows[] = {
+        {.Name = "page header below a list of 30 records",
+         .Build = [](TSubReportTest& t) { SectionAppendedToAListUnderAHeaderHoldingASubreport(t, 30, btPageHeader); },
+         .Pages = {Column("a", 1, 30, 52, 39, 20) + QStringList{"H 1@202,639"} + Column("h", 1, 12, 52, 649, 20) +
+                   Column("b", 1, 3, 52, 889, 20)}},
+        {.Name = "page header below a list of 36 records",
+         .Build = [](TSubReportTest& t) { SectionAppendedToAListUnderAHeaderHoldingASubreport(t, 36, btPageHeader); },
+         // b3 at 1048 does not fit: the next page begins with the header and its rows again.
+         .Pages = {Column("a", 1, 36, 52, 39, 20) + QStringList{"H 1@202,759"} + Column("h", 1, 12, 52, 769, 20) +
+                       Column("b", 1, 2, 52, 1009, 20),
+                   header2 + QStringList{"b3@52,289"}}},
+        {.Name = "page header below a list of 39 records",
+         .Build = [](TSubReportTest& t) { SectionAppendedToAListUnderAHeaderHoldingASubreport(t, 39, btPageHeader); },
+         .Pages = {Column("a", 1, 39, 52, 39, 20), header2 + records2}},
+        {.Name = "page header below a list of 49 records",
+         .Build = [](TSubReportTest& t) { SectionAppendedToAListUnderAHeaderHoldingASubreport(t, 49, btPageHeader); },
+         .Pages = {Column("a", 1, 49, 52, 39, 20), header2 + records2}},
+        {.Name = "page header below a list of 50 records, where the header band does not fit",
+         .Build = [](TSubReportTest& t) { SectionAppendedToAListUnderAHeaderHoldingASubreport(t, 50, btPageHeader); },
+         .Pages = {Column("a", 1, 50, 52, 39, 20), header2 + records2}},
+        {.Name = "page header below a list of 39 records, with a page footer",
+         .Build =
+             [](TSubReportTest& t) { SectionAppendedToAListUnderAHeaderHoldingASubreport(t, 39, btPageHeader, true); },
+         .Pages = {Column("a", 1, 39, 52, 39, 20) + QStringList{"PF@52,1046"},
+                   header2 + records2 + QStringList{"PF@52,1046"}}},
+        {.Name = "column header of two columns below a list of 39 records",
+         .Build = [](TSubReportTest& t) { SectionAppendedToAListUnderAHeaderHoldingASubreport(t, 39, btColumnHeader); },
+         .Pages = {Column("a", 1, 39, 52, 39, 20), header2 + records2}},
+        {.Name = "page header below a title of 800",
+         .Build =
+             [](TSubReportTest& t) {
+                 t.AddBand(btReportTitle, 300, 800);
+                 t.AddMemo(50, 300, 100, 18, "Titolo");
+                 RecordsUnderAHeaderHoldingASubreport(t, t.Page, btPageHeader);
+                 t.AddListPage("h", 12, 20);
+             },
+         .Pages = {{"Titolo@52,39"}, header2 + records2}},
+        // The column header lists the rows of the record it heads: r1's one below the title,
+        // r5's twelve at its break to the second column, which begins at 940 below the title
+        // too and has no room for them. r5 goes on to the page they begin.
+        {.Name = "column header whose rows no longer fit the second column below a title",
+         .Build =
+             [](TSubReportTest& t) {
+                 t.Page->ColumnCount = 2;
+                 t.AddBand(btReportTitle, 300, 902);
+                 t.AddMemo(50, 300, 100, 18, "Titolo");
+                 t.AddBand(btColumnHeader, 10, 20);
+                 t.AddSubReport(t.Page, 0, 20, 1);
+                 t.MakeDataSet("dsRighe", t.MakeTable("Righe", {"V"}, {{1}, {2}, {3}, {4}, {5}}));
+                 t.AddBand(btMasterData, 200, 20, "dsRighe");
+                 t.AddMemo(50, 200, 100, 18, "r[V]");
+                 std::vector<QVariantList> rows{{1, "h1"}};
+                 for (int i = 1; i <= 12; ++i)
+                     rows.push_back({5, QStringLiteral("k%1").arg(i)});
+                 TnbDBDataSet* shown = t.MakeDataSet("dsh", t.MakeTable("Th", {"M", "SNome"}, rows));
+                 shown->Filter = QStringLiteral("M = Righe.V");
+                 shown->Filtered = true;
+                 TnbPage* list = t.Report->Pages->Add();
+                 t.AddBand(list, btMasterData, 100, 20, "dsh");
+                 t.AddMemo(list, 50, 100, 100, 18, "[SNome]");
+             },
+         .Pages = {{"Titolo@52,39", "h1@52,951", "r1@52,971", "r2@52,991", "r3@52,1011", "r4@52,1031"},
+                   Column("k", 1, 12, 52, 49, 20) + QStringList{"r5@52,289"}}},
+        // 60 rows take 1210: the header fits no page, and is refused on the page it begins,
+        // whose room it fills, not below the list.
+        {.Name = "page header whose rows fit no page, below a list of 39 records",
+         .Build =
+             [](TSubReportTest& t) {
+                 SectionAppendedToAListUnderAHeaderHoldingASubreport(t, 39, btPageHeader, false, 60);
+             },
+         .Pages = {Column("a", 1, 39, 52, 39, 20), QStringList{"H 2@202,39"} + Column("h", 1, 50, 52, 49, 20)},
+         .Error = "Si è verificato un errore durante la fase di preparazione\nErrore. La banda Instestazione pagina è "
+                  "alta più di 1027 pixel e non lascia spazio alle altre bande della pagina\nBanda: Instestazione "
+                  "pagina\nPagina: 2"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TearDown();
+        SetUp();
+        row.Build(*this);
+        Report->PrepareReport();
+        EXPECT_EQ(Engine().PreparationError, row.Error);
+        EXPECT_EQ(Layout(), row.Pages);
+    }
 }
 
 TEST_F(TSubReportTest, APageHeaderWhoseSubreportCompletesItsListWithEmptyRowsStopsTheBuildAboveOtherBands)
