@@ -80,7 +80,7 @@ constexpr bool kFillerRowsInSubReports = true;
 // A page or column header that no longer fits below a title or a section before ending low is
 // left out of that page while records print there: titles end low, and sections come before
 // pages with headers, only where the headers still fit.
-constexpr bool kLowTitlesAndSectionsUnderHeaders = false;
+constexpr bool kLowTitlesAndSectionsUnderHeaders = true;
 
 // A data band and the text objects in it: a text of one or more lines at TextY, and where Under
 // is set an object UnderY below the text's top.
