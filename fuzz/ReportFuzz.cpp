@@ -1481,8 +1481,9 @@ QString CheckSections(const TReportSpec& spec, const TPrint& print, const std::v
 }
 
 // A build refused because a header is too high for the room it leaves is refused again when
-// that header's design page begins a fresh page, below a title of one line at most: a header
-// that fits there is printed, never refused for where the page before it or its title ended.
+// that header's design page begins a fresh page without its title, where the header prints
+// first: a header that fits there is printed, never refused for where the page before it or its
+// title ended.
 void CheckHeaderRefusal(const TReportSpec& spec, const TPrint& print)
 {
     static const QRegularExpression header(QStringLiteral("\nBanda: (Instestazione pagina|Intestazione colonna)\n"));
@@ -1499,13 +1500,13 @@ void CheckHeaderRefusal(const TReportSpec& spec, const TPrint& print)
     if (refused < 0)
         return;
     TPageSpec& p = fresh.Pages[size_t(refused)];
-    // A header showing the record grows with it: another record heads the fresh page.
-    if (p.HeaderShowsRecord || !p.TitleSubPages.empty())
+    // A header showing the record grows with it: another record heads the fresh page. A page of
+    // nothing but furniture refuses none of it.
+    if (p.HeaderShowsRecord || !p.TitleSubPages.empty() || (p.Levels.empty() && !p.ReportFooter.Height))
         return;
-    // A page of nothing but furniture refuses none of it: the title stays, one line high.
     p.Append = false;
-    if (p.Title.Height)
-        p.Title = {20, false, false, 1};
+    p.Title = {};
+    p.Captions[0] = false;
     p.PageHeaderOnFirst = true;
     TPrint again;
     {
