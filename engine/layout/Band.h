@@ -94,6 +94,9 @@ public:
     // Whether the band's subreports, played at the cursor, end above the room's end: played
     // without painting, and everything they move put back as it was.
     bool SubReportsFitAtCursor();
+    // The height the band takes, its subreports' rows with it, placed at top on a page without
+    // end; for a header refused, after its print stopped.
+    int64_t HeightWithSubReportRows(int32_t top);
     // The band's subreports, parked for a new column or page, are finished: a footer's data
     // band steps on past the record the footer showed.
     void EndParking();
@@ -210,6 +213,10 @@ private:
     bool TestRoom(bool& broke);
     // Starts and plays the band's subreports from object first on.
     void RunSubReports(size_t first);
+    // Places the band at the cursor and plays its subreports there without painting, then puts
+    // back everything they moved: the height it took, or -1 when they would need the next page.
+    // Without end, the page's room has no end.
+    int64_t TrySubReportRows(bool withoutEnd);
     // After the band's subreports: unless they moved to another output page, the cursor also
     // lies below the band's own objects, whose bottom is ownBottom.
     void KeepBelowOwnObjects(int32_t ownBottom);

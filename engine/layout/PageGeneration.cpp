@@ -466,11 +466,17 @@ void TnbPage::PrintHeaders(bool pageHeader, bool columnHeader)
 
 void TnbPage::RefuseHeaderOverflow(TnbBand* header)
 {
-    // Named with all the room left to it: what did not fit is not measured.
+    // Named with the height its rows take on a page without end, beside the furniture that
+    // leaves it less than that.
     const bool isPageHeader = header->BandType == btPageHeader;
+    const int64_t height = std::min<int64_t>(header->HeightWithSubReportRows(header->Y), INT32_MAX);
     std::vector<TFurnitureRoom> before;
-    TFurnitureRoom full = FurnitureFillingThePage(*this, before, isPageHeader ? INT32_MAX : -1,
-                                                  isPageHeader ? -1 : INT32_MAX);
+    TFurnitureRoom full = FurnitureFillingThePage(*this, before, isPageHeader ? height : -1, isPageHeader ? -1 : height);
+    if (full.Band == header && height > 0)
+        RefuseRoomTakenBy(*this, full, before);
+    // Otherwise with all the room left to it.
+    before.clear();
+    full = FurnitureFillingThePage(*this, before, isPageHeader ? INT32_MAX : -1, isPageHeader ? -1 : INT32_MAX);
     if (full.Band == header) {
         full.Height = int64_t(MarginBottomY()) - TopY();
         for (const TFurnitureRoom& taken : before)

@@ -164,21 +164,45 @@ bool TnbBand::SubReportsFitAtCursor()
     });
     if (!holdsSubReports || MaySplit)
         return true;
+    return TrySubReportRows(false) >= 0;
+}
+
+int64_t TnbBand::HeightWithSubReportRows(int32_t top)
+{
+    // Whatever recordings the print that stopped left, the page's rows start afresh.
+    if (const TnbReport* report = Engine().ActiveReport)
+        for (TnbPage* page : report->Pages->Items) {
+            page->FreeRecording();
+            page->ParkedBand = nullptr;
+        }
+    Page->CursorY = top;
+    return TrySubReportRows(true);
+}
+
+int64_t TnbBand::TrySubReportRows(bool withoutEnd)
+{
     // Nothing is painted, no cross-table row adds a page, and the header's overflow is only
     // noted: the trial ends where the rows would need the next page.
     TnbEngineState& e = Engine();
-    TTrialPlaybackState state(*Page);
+    TnbPage& page = *Page;
+    TTrialPlaybackState state(page);
     const bool trying = e.TryingHeaderRows;
     const bool overflow = e.HeaderRowsOverflow;
+    const int32_t bottomLimit = page.BottomLimitY;
     auto done = qScopeGuard([&] {
         e.TryingHeaderRows = trying;
         e.HeaderRowsOverflow = overflow;
+        page.BottomLimitY = bottomLimit;
     });
     e.TryingHeaderRows = true;
     e.HeaderRowsOverflow = false;
     e.SuppressDrawing = true;
+    // A page without end: far below any page, with room for coordinates beyond it.
+    if (withoutEnd)
+        page.BottomLimitY = INT32_MAX / 2;
+    const int32_t top = page.CursorY;
     PlaceAndDraw();
-    return !e.HeaderRowsOverflow;
+    return e.HeaderRowsOverflow ? -1 : int64_t(page.CursorY) - top;
 }
 
 void TnbBand::RunSubReports(size_t first)

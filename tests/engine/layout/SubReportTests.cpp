@@ -1547,12 +1547,13 @@ TEST_F(TSubReportTest, ASubreportLeftOfABandThatSplitsBeginsANewPageOnlyWhenItPr
 TEST_F(TSubReportTest, APageHeaderWhoseSubreportLeavesNoRoomStopsTheBuildWithAnErrorNamingIt)
 {
     // 52 rows of 20 from 38 would take 1040 of the 1027 pixels down to 1065: the next page would
-    // begin with the same header, and every record would be cut to nothing.
+    // begin with the same header, and every record would be cut to nothing. The error gives the
+    // height the rows take.
     PageHeaderHoldingASubreport(*this, 52);
     Report->PrepareReport();
     EXPECT_EQ(Engine().PreparationError,
               "Si è verificato un errore durante la fase di preparazione\nErrore. La banda Instestazione pagina è alta "
-              "più di 1027 pixel e non lascia spazio alle altre bande della pagina\nBanda: Instestazione pagina\n"
+              "1040 pixel e non lascia spazio alle altre bande della pagina\nBanda: Instestazione pagina\n"
               "Pagina: 1");
 }
 
@@ -1632,8 +1633,8 @@ TEST_F(TSubReportTest, AHeaderWhoseSubreportDoesNotFitBelowWhatPrecedesItBeginsT
              },
          .Pages = {{"Titolo@52,39", "h1@52,951", "r1@52,971", "r2@52,991", "r3@52,1011", "r4@52,1031"},
                    Column("k", 1, 12, 52, 49, 20) + QStringList{"r5@52,289"}}},
-        // 60 rows take 1210: the header fits no page, and is refused on the page it begins,
-        // whose room it fills, not below the list.
+        // 60 rows take 1210 with the 10 above them: the header fits no page, and is refused on
+        // the page it begins, whose room it fills, not below the list, with that height.
         {.Name = "page header whose rows fit no page, below a list of 39 records",
          .Build =
              [](TSubReportTest& t) {
@@ -1641,8 +1642,17 @@ TEST_F(TSubReportTest, AHeaderWhoseSubreportDoesNotFitBelowWhatPrecedesItBeginsT
              },
          .Pages = {Column("a", 1, 39, 52, 39, 20), QStringList{"H 2@202,39"} + Column("h", 1, 50, 52, 49, 20)},
          .Error = "Si è verificato un errore durante la fase di preparazione\nErrore. La banda Instestazione pagina è "
-                  "alta più di 1027 pixel e non lascia spazio alle altre bande della pagina\nBanda: Instestazione "
+                  "alta 1210 pixel e non lascia spazio alle altre bande della pagina\nBanda: Instestazione "
                   "pagina\nPagina: 2"},
+        {.Name = "column header whose rows fit no page, below a list of 39 records",
+         .Build =
+             [](TSubReportTest& t) {
+                 SectionAppendedToAListUnderAHeaderHoldingASubreport(t, 39, btColumnHeader, false, 60);
+             },
+         .Pages = {Column("a", 1, 39, 52, 39, 20), QStringList{"H 2@202,39"} + Column("h", 1, 50, 52, 49, 20)},
+         .Error = "Si è verificato un errore durante la fase di preparazione\nErrore. La banda Intestazione colonna è "
+                  "alta 1210 pixel e non lascia spazio alle altre bande della pagina\nBanda: Intestazione "
+                  "colonna\nPagina: 2"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -1652,6 +1662,35 @@ TEST_F(TSubReportTest, AHeaderWhoseSubreportDoesNotFitBelowWhatPrecedesItBeginsT
         Report->PrepareReport();
         EXPECT_EQ(Engine().PreparationError, row.Error);
         EXPECT_EQ(Layout(), row.Pages);
+    }
+}
+
+TEST_F(TSubReportTest, AHeaderTriedBelowATitleNumbersItsRowsAsPrintedOnlyWhereItBegins)
+{
+    // The header's rows are tried below the title and do not fit: they print first on page 2,
+    // numbered from 1 there, and carry on on page 3 as on any later page.
+    for (const bool twoPass : {false, true}) {
+        SCOPED_TRACE(twoPass ? "two passes" : "one pass");
+        TearDown();
+        SetUp();
+        Report->TwoPass = twoPass ? -1 : 0;
+        // The title ends at 1028: the header band (30) fits below it, not with its rows (50).
+        AddBand(btReportTitle, 300, 990);
+        AddMemo(50, 300, 100, 18, "Titolo");
+        AddBand(btPageHeader, 10, 30);
+        AddSubReport(Page, 0, 20, 1);
+        MakeDataSet("dsb", MakeTable("Tb", {"SNome"}, Rows("b", 2)));
+        AddBand(btMasterData, 200, 600, "dsb");
+        AddMemo(50, 200, 100, 18, "[SNome]");
+        TnbPage* list = Report->Pages->Add();
+        MakeDataSet("dsh", MakeTable("Th", {"SNome"}, Rows("h", 2)));
+        AddBand(list, btMasterData, 100, 20, "dsh");
+        AddMemo(list, 50, 100, 300, 18, "[SNome] L=[LINE#] T=[LINETHROUGH#] C=[CURRENT#]");
+        Prepare();
+        EXPECT_EQ(Layout(), (std::vector<QStringList>{
+                                {"Titolo@52,39"},
+                                {"h1 L=1 T=1 C=1@52,49", "h2 L=2 T=2 C=2@52,69", "b1@52,89"},
+                                {"h1 L=1 T=3 C=3@52,49", "h2 L=2 T=4 C=4@52,69", "b2@52,89"}}));
     }
 }
 
