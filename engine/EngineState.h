@@ -91,6 +91,8 @@ struct TnbEngineState {
     // rows would need the next page the header's overflow is noted, not refused.
     bool TryingHeaderRows = false;
     bool HeaderRowsOverflow = false;
+    // The trial measures the rows' height on a page without end.
+    bool MeasuringHeaderRows = false;
 
     // The most output pages one design page may add in one pass: a last guard against a
     // template that would build pages without end.

@@ -213,10 +213,10 @@ private:
     bool TestRoom(bool& broke);
     // Starts and plays the band's subreports from object first on.
     void RunSubReports(size_t first);
-    // Places the band at the cursor and plays its subreports there without painting, then puts
-    // back everything they moved: the height it took, or -1 when they would need the next page.
+    // Places the band at top and plays its subreports there without painting, then puts back
+    // everything they moved: the height it took, or -1 when they would need the next page.
     // Without end, the page's room has no end.
-    int64_t TrySubReportRows(bool withoutEnd);
+    int64_t TrySubReportRows(int32_t top, bool withoutEnd);
     // After the band's subreports: unless they moved to another output page, the cursor also
     // lies below the band's own objects, whose bottom is ownBottom.
     void KeepBelowOwnObjects(int32_t ownBottom);

@@ -446,6 +446,8 @@ bool TnbPage::HeaderFitsBelowContent(TnbBand* header)
 {
     if (header->FitOrBreak(CursorY, header->BreakTestHeight(), true))
         return false;
+    // Its subreports are refused before a trial moves a running list's record, as before a print.
+    RefuseSubReportOverRunningList(header);
     return header->SubReportsFitAtCursor();
 }
 
@@ -1037,6 +1039,9 @@ void TnbPage::LeaveRoomBelowFillerRows(int32_t height)
 
 void TnbPage::PrintFillerRows(TnbBand* band, int32_t room)
 {
+    // On a page without end they would never end: a header's rows measured there have none.
+    if (Engine().MeasuringHeaderRows)
+        return;
     room += ColumnFooterReserve();
     if (ShownInHeader && BottomLimitY - CursorY - room >= band->Height)
         RefuseFillerRowsInHeader(*band);

@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace {
@@ -94,9 +95,13 @@ public:
             saved.Band->LineThroughNo = saved.LineThroughNo;
         }
         TnbEngineState& e = Engine();
-        e.ActivePage = FEngine.ActivePage;
-        e.ActiveBand = FEngine.ActiveBand;
-        e.ActiveView = FEngine.ActiveView;
+        // An error that ends the trial ends the build: it names the band and object it was
+        // raised for, not those current before the trial.
+        if (std::uncaught_exceptions() == FUncaught) {
+            e.ActivePage = FEngine.ActivePage;
+            e.ActiveBand = FEngine.ActiveBand;
+            e.ActiveView = FEngine.ActiveView;
+        }
         e.SuppressDrawing = FEngine.SuppressDrawing;
         e.DataLevel = FEngine.DataLevel;
         e.CrossColumn = FEngine.CrossColumn;
@@ -143,6 +148,7 @@ private:
     };
     TnbPage& FPage;
     TEngineFields FEngine;
+    int FUncaught = std::uncaught_exceptions();
     int32_t FCursorY = FPage.CursorY;
     bool FColumnHasContent = FPage.ColumnHasContent;
     int32_t FColumnIndex = FPage.ColumnIndex;
@@ -164,22 +170,21 @@ bool TnbBand::SubReportsFitAtCursor()
     });
     if (!holdsSubReports || MaySplit)
         return true;
-    return TrySubReportRows(false) >= 0;
+    return TrySubReportRows(Page->CursorY, false) >= 0;
 }
 
 int64_t TnbBand::HeightWithSubReportRows(int32_t top)
 {
-    // Whatever recordings the print that stopped left, the page's rows start afresh.
+    // The print that stopped is refused next: whatever recordings it left, the rows start afresh.
     if (const TnbReport* report = Engine().ActiveReport)
         for (TnbPage* page : report->Pages->Items) {
             page->FreeRecording();
             page->ParkedBand = nullptr;
         }
-    Page->CursorY = top;
-    return TrySubReportRows(true);
+    return TrySubReportRows(top, true);
 }
 
-int64_t TnbBand::TrySubReportRows(bool withoutEnd)
+int64_t TnbBand::TrySubReportRows(int32_t top, bool withoutEnd)
 {
     // Nothing is painted, no cross-table row adds a page, and the header's overflow is only
     // noted: the trial ends where the rows would need the next page.
@@ -188,19 +193,22 @@ int64_t TnbBand::TrySubReportRows(bool withoutEnd)
     TTrialPlaybackState state(page);
     const bool trying = e.TryingHeaderRows;
     const bool overflow = e.HeaderRowsOverflow;
+    const bool measuring = e.MeasuringHeaderRows;
     const int32_t bottomLimit = page.BottomLimitY;
     auto done = qScopeGuard([&] {
         e.TryingHeaderRows = trying;
         e.HeaderRowsOverflow = overflow;
+        e.MeasuringHeaderRows = measuring;
         page.BottomLimitY = bottomLimit;
     });
     e.TryingHeaderRows = true;
     e.HeaderRowsOverflow = false;
+    e.MeasuringHeaderRows = withoutEnd;
     e.SuppressDrawing = true;
     // A page without end: far below any page, with room for coordinates beyond it.
     if (withoutEnd)
         page.BottomLimitY = INT32_MAX / 2;
-    const int32_t top = page.CursorY;
+    page.CursorY = top;
     PlaceAndDraw();
     return e.HeaderRowsOverflow ? -1 : int64_t(page.CursorY) - top;
 }

@@ -1714,6 +1714,17 @@ TEST_F(TSubReportTest, APageHeaderWhoseSubreportCompletesItsListWithEmptyRowsSto
          .Build = [](TSubReportTest& t) { PageHeaderHoldingASubreport(t, 3, boFillWithEmptyRows); },
          .Pages = {Column("h", 1, 3, 52, 39, 20)},
          .Error = error},
+        // Tried below the title before it prints: refused there, naming the header and no
+        // object, the title's text drawn last included.
+        {.Name = "below a title, over records",
+         .Build =
+             [](TSubReportTest& t) {
+                 t.AddBand(btReportTitle, 300, 40);
+                 t.AddMemo(50, 300, 100, 18, "Titolo");
+                 PageHeaderHoldingASubreport(t, 3, boFillWithEmptyRows);
+             },
+         .Pages = {{"Titolo@52,39"}},
+         .Error = error},
         {.Name = "below a title whose subreport runs onto the next page",
          .Build =
              [](TSubReportTest& t) {
@@ -1746,6 +1757,14 @@ TEST_F(TSubReportTest, APageHeaderWhoseSubreportCompletesItsListWithEmptyRowsSto
          // q1 begins 20 below p1's top, at 58.
          .Pages = {QStringList{"p1@52,39"} + Column("q", 1, 3, 52, 59, 20)},
          .Error = QString(error).replace("dsh", "dsq")},
+        // Its rows need more than a page before any filler row: refused for their height, which
+        // filler rows do not add to.
+        {.Name = "with more rows than a page holds, over records",
+         .Build = [](TSubReportTest& t) { PageHeaderHoldingASubreport(t, 60, boFillWithEmptyRows); },
+         .Pages = {Column("h", 1, 51, 52, 39, 20)},
+         .Error = "Si è verificato un errore durante la fase di preparazione\nErrore. La banda Instestazione pagina è "
+                  "alta 1200 pixel e non lascia spazio alle altre bande della pagina\nBanda: Instestazione pagina\n"
+                  "Pagina: 1"},
         {.Name = "alone on its page",
          .Build =
              [](TSubReportTest& t) {
