@@ -159,6 +159,21 @@ private:
     std::vector<TBandCounters> FBands;
 };
 
+// The rest of a subreport's rows is dropped with its page: the pages its parked bands were
+// playing keep no recording either, so that the next print records them afresh.
+void DropParkedPlayback(TnbPage& page)
+{
+    TnbBand* parked = std::exchange(page.ParkedBand, nullptr);
+    if (!parked)
+        return;
+    for (size_t i = size_t(std::max(0, parked->FirstSubReport)); i < parked->Objects.size(); ++i)
+        if (TnbPage* shown = ShownPage(*parked, parked->Objects[i])) {
+            DropParkedPlayback(*shown);
+            shown->FreeRecording();
+        }
+    parked->EndParking();
+}
+
 } // namespace
 
 // ---- Recording and playback ----
@@ -411,7 +426,11 @@ void TnbBand::PlaySubReports()
             nextColumn = true;
             fresh = topsFresh;
         } else if (BandType == btPageFooter || SubReportsStandApart()) {
-            Done = 1; // a page footer's subreports end with its page, and so do the background's
+            // A page footer's subreports end with its page, and so do the background's.
+            Done = 1;
+            for (TnbPage* sp : shown)
+                if (sp)
+                    DropParkedPlayback(*sp);
         } else if (BandType == btPageHeader || BandType == btColumnHeader) {
             // The next page would begin with this header, and its subreports again. Tried below
             // what precedes it, the header begins the next page instead.

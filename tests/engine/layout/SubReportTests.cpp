@@ -1333,6 +1333,25 @@ TEST_F(TSubReportTest, APageFootersSubreportPrintsInItsRoomAndIsCutThere)
     }
 }
 
+TEST_F(TSubReportTest, APageFootersNestedSubreportCutAtThePagesEndPrintsAgainOnTheNextPage)
+{
+    // The footer (1005 to 1065) lists p1, whose subreport lists q1..q10 from 1025: two fit, the
+    // rest is dropped with the page, and the next page's footer plays the same rows afresh, not
+    // refused as a page already printing.
+    MakeDataSet("dsRec", MakeTable("Rec", {"SNome"}, Rows("rec", 3)));
+    AddBand(btMasterData, 200, 400, "dsRec");
+    AddMemo(50, 200, 100, 18, "[SNome]");
+    AddBand(btPageFooter, 1000, 60);
+    AddSubReport(Page, 0, 1000, 1);
+    TnbPage* outer = AddListPage("p", 1, 40);
+    AddSubReport(outer, 0, 120, 2);
+    AddListPage("q", 10, 20);
+    Prepare();
+    const QStringList footer{"p1@52,1006", "q1@52,1026", "q2@52,1046"};
+    EXPECT_EQ(Layout(), (std::vector<QStringList>{QStringList{"rec1@52,39", "rec2@52,439"} + footer,
+                                                  QStringList{"rec3@52,39"} + footer}));
+}
+
 TEST_F(TSubReportTest, ACrossRowOverATableDatasetThatNeverEndsStopsAtThePageLimit)
 {
     // Its columns run on to new output pages, which no record loop counts; with ShowProgress off
