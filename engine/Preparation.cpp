@@ -229,6 +229,22 @@ void TnbReport::RunPreparation(TProgressForm* sender)
     PrepareReport();
 }
 
+namespace {
+
+// Whether the next design page that prints output of its own continues the last output page of
+// design page k. The subreport pages between them are passed over: their output comes from the
+// subreports that show them, so their own option to append means nothing, and where designers
+// place them says nothing about the sections around them.
+bool NextGeneratedAppends(TnbPages& pages, int k)
+{
+    for (int next = k + 1; next < pages.Count(); ++next)
+        if (!pages.Pages(next)->IsSubReportPage)
+            return pages.Pages(next)->AppendToPrevious != 0;
+    return false;
+}
+
+} // namespace
+
 void TnbReport::BuildOutputPages()
 {
     TnbEngineState& e = Engine();
@@ -284,7 +300,7 @@ void TnbReport::BuildOutputPages()
                         e.AppendToLastPage = false;
                         if (e.OutputPageIndex > 0) {
                             --e.OutputPageIndex;
-                            const bool nextAppends = k + 1 < designPages && Pages->Pages(k + 1)->AppendToPrevious != 0;
+                            const bool nextAppends = NextGeneratedAppends(*Pages, k);
                             if (nextAppends && !e.PreparationFailed && !Terminated) {
                                 e.AppendToLastPage = true;
                             } else {

@@ -467,6 +467,14 @@ void WriteReportSeeds()
             c = char(next() & 0xFF);
         WriteSeed("report", QStringLiteral("scelte-%1.bin").arg(n), bytes);
     }
+    // Long enough to reach the choices made last: where subreport pages stand among the pages,
+    // and titles that end low.
+    for (int n = 1; n <= 4; ++n) {
+        QByteArray bytes(1600, '\0');
+        for (char& c : bytes)
+            c = char(next() & 0xFF);
+        WriteSeed("report", QStringLiteral("scelte-lunghe-%1.bin").arg(n), bytes);
+    }
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 // appended to the previous page), bands of every type with their options, cross-table strips,
 // subreports (also nested, now and then pointing back, and in page headers), page headers that
 // grow, groups, three data levels over host tables, counted datasets, variables and interleaved
-// pages. Each report is prepared in one pass and in two, and what needs no expected output is
-// checked:
+// pages; subreport pages placed among the other pages, now and then set to append; titles that
+// end low under a tall page header. Each report is prepared in one pass and in two, and what
+// needs no expected output is checked:
 //   - one pass and two passes print the same pages but for the numbers TOTALPAGES gives, and
 //     those PAGE# gives under interleaved numbering;
 //   - the template saved and read back saves the same bytes and prepares to the same pages, or
@@ -12,7 +13,14 @@
 //   - the prepared pages saved and read back save the same bytes and hold the same metafiles;
 //   - every record of every list prints once and in order, as often as its list runs, or the
 //     build stops with an error. A marker a few pixels high at the top of each data band tells
-//     a record cut at a column's end, whose text does not fit there, from one that is lost.
+//     a record cut at a column's end, whose text does not fit there, from one that is lost;
+//   - every record prints below its page's page header and column header, when the page has
+//     them;
+//   - a page set to append shares its first output page with the page before it (or begins on
+//     the next one when what it prints first does not fit), whatever subreport pages stand
+//     between; one not set begins a page of its own;
+//   - a build stopped because a header leaves no room stops again when that header's page begins
+//     a fresh page without its title.
 // A failed check prints the report and the pages and stops the run as a crash does, so that the
 // input is kept. Output is capped at a few pages and a few seconds per build, as for templates;
 // shapes of faults that are being mended are left out, each by a switch below.
@@ -48,6 +56,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -146,6 +155,10 @@ struct TReportSpec {
     bool Interleave = false;
     bool InterleavedNumbering = false; // PAGE# gives the place a page takes once interleaved
     bool PointsBack = false; // a subreport shows a page that shows it
+    // Where each design page stands in the report's list: the pages are chosen main pages first,
+    // subreport pages after them, and designers put a subreport's page anywhere among them.
+    std::vector<int> Place;
+    int PlaceOf(int page) const { return page < int(Place.size()) ? Place[size_t(page)] : page; }
 };
 
 // The height of a page's paper at 96 pixels per inch, as the page's metrics give it.
@@ -368,6 +381,40 @@ void PickApart(TChoices& in, TReportSpec& r, int main, char& letter)
     }
 }
 
+// Subreport pages between the main pages, where designers put them, now and then set to append
+// to the page before them, which must change nothing; titles that end low, under a page header
+// taller than most records. Chosen last, and only while the input lasts.
+void PickPlacesAndLowTitles(TChoices& in, TReportSpec& r, int main)
+{
+    std::vector<int> order(static_cast<size_t>(main));
+    std::iota(order.begin(), order.end(), 0);
+    for (int s = main; s < int(r.Pages.size()); ++s) {
+        const int at = in.Chance(30) ? in.Between(0, int(order.size())) : int(order.size());
+        order.insert(order.begin() + at, s);
+        // A page no subreport shows is generated: set to append, it would leave its records out
+        // of order once interleaved, by design.
+        r.Pages[size_t(s)].Append = in.Chance(40) && !r.Interleave;
+    }
+    r.Place.assign(r.Pages.size(), 0);
+    for (size_t k = 0; k < order.size(); ++k)
+        r.Place[size_t(order[k])] = int(k);
+    for (int i = 0; i < main; ++i) {
+        TPageSpec& p = r.Pages[size_t(i)];
+        if (!in.Chance(15))
+            continue;
+        const int bottom = PageHeight(p) - p.BottomMargin;
+        const int furniture = p.PageFooter.Height + p.ColumnHeader.Height + p.ColumnFooter.Height;
+        if (p.PageHeader.Height && bottom - p.TopMargin - furniture - 100 >= 150)
+            p.PageHeader.Height = in.Between(std::max(40, p.PageHeader.Height), 100);
+        if (!p.Title.Height || (!p.PageHeader.Height && !p.ColumnHeader.Height))
+            continue;
+        const int room = bottom - p.TopMargin - p.PageFooter.Height - p.ColumnFooter.Height;
+        p.Title.Height = std::max(20, room - in.Between(0, p.PageHeader.Height + p.ColumnHeader.Height + 40));
+        p.Title.Stretched = false;
+        p.Title.Lines = 1;
+    }
+}
+
 TReportSpec PickReport(TChoices& in)
 {
     TReportSpec r;
@@ -422,6 +469,7 @@ TReportSpec PickReport(TChoices& in)
     AvoidKnownFaults(r);
     PickGrowingHeaders(in, r);
     r.InterleavedNumbering = r.Interleave && in.Chance(50);
+    PickPlacesAndLowTitles(in, r, main);
     return r;
 }
 
@@ -514,6 +562,7 @@ public:
         R.Pages->Clear();
         for (size_t i = 0; i < S.Pages.size(); ++i)
             R.Pages->Add();
+        // Built in the order they were chosen, each at its place.
         for (size_t i = 0; i < S.Pages.size(); ++i)
             BuildPage(int(i));
         BuildVariables();
@@ -557,7 +606,7 @@ private:
     {
         for (size_t k = 0; k < pages.size(); ++k) {
             auto* sub = new TnbSubReportView(&R);
-            sub->PageIndex = pages[k];
+            sub->PageIndex = S.PlaceOf(pages[k]);
             // Left of the cross-table strips (from 360 across): not a cell of the table.
             sub->X = 50 + 100 * int(k);
             sub->Y = y;
@@ -590,7 +639,7 @@ private:
     TnbSubReportView* AddSubReport(int page, int x, int y, int dx)
     {
         auto* sub = new TnbSubReportView(&R);
-        sub->PageIndex = page;
+        sub->PageIndex = S.PlaceOf(page);
         sub->X = x;
         sub->Y = y;
         sub->DX = dx;
@@ -604,7 +653,7 @@ private:
     void Apart(int index, const TPageSpec& p)
     {
         if (p.PageHeader.Height && p.Captions[1])
-            Cells(index, p, 3000, QStringLiteral("PH"));
+            Cells(index, p, 2900, QStringLiteral("PH"));
         if (p.ColumnHeader.Height && p.Captions[2])
             Cells(index, p, 3100, QStringLiteral("CH"));
         if (p.Captions[3] || !p.BackgroundSubPages.empty())
@@ -628,10 +677,11 @@ private:
         AddText(50, y, 300, t, b.Stretched);
         AddSubReports(subs, y + 22);
     }
-    // What a page header shows: its page, and the master's record when it grows with it.
-    static QString PageHeaderText(const TPageSpec& p)
+    // What a page header shows: its design page and output page, and the master's record when it
+    // grows with it.
+    static QString PageHeaderText(int index, const TPageSpec& p)
     {
-        QString text = QStringLiteral("PH P[PAGE#]");
+        QString text = QStringLiteral("PH%1 P[PAGE#]").arg(index);
         if (p.HeaderShowsRecord)
             text += QStringLiteral(" [S%1]").arg(QLatin1Char(p.Levels[0].Letter));
         return text;
@@ -695,7 +745,8 @@ private:
             x += width;
         }
     }
-    // The cells of a band at y in each strip of the page's cross table.
+    // The cells of a band at y in each strip of the page's cross table, naming the design page
+    // ("c2 r3 0": column 2 in the row of record 3 of page 0).
     void Cells(int index, const TPageSpec& p, int y, const QString& what)
     {
         if (!p.Cross)
@@ -706,7 +757,7 @@ private:
         for (const auto& [text, width] : cells) {
             if (width == 0)
                 continue;
-            AddText(x + 2, y, std::max(1, width - 4), text + u' ' + what, false);
+            AddText(x + 2, y, std::max(1, width - 4), QStringLiteral("%1 %2 %3").arg(text, what).arg(index), false);
             x += width;
         }
     }
@@ -714,7 +765,7 @@ private:
     void BuildPage(int index)
     {
         const TPageSpec& p = S.Pages[size_t(index)];
-        P = R.Pages->Pages(index);
+        P = R.Pages->Pages(S.PlaceOf(index));
         P->ApplyPaper(p.Paper, p.PaperWidth, p.PaperHeight, p.Orientation);
         P->ScaleX = p.ScaleX;
         P->ScaleY = p.ScaleY;
@@ -726,24 +777,27 @@ private:
         P->PageHeaderOnFirst = p.PageHeaderOnFirst ? -1 : 0;
         P->PageFooterOnLast = p.PageFooterOnLast ? -1 : 0;
         const QString pageNo = kAvoidPageNumberInSplitBands ? QString() : QStringLiteral(" P[PAGE#]");
-        Furniture(btPageHeader, p.PageHeader, PageHeaderText(p), 3000, p.HeaderSubPages);
-        Furniture(btPageFooter, p.PageFooter, QStringLiteral("PF P[PAGE#] TP[TOTALPAGES]"), 3050);
-        Furniture(btColumnHeader, p.ColumnHeader, QStringLiteral("CH [COLUMN#]"), 3100);
-        Furniture(btColumnFooter, p.ColumnFooter, QStringLiteral("CF"), 3150);
+        // The title, the furniture, the groups and the report footer name their design page
+        // ("PH2"): the checks tell by it which page printed them.
+        const QString tag = QString::number(index);
+        Furniture(btPageHeader, p.PageHeader, PageHeaderText(index, p), 2900, p.HeaderSubPages);
+        Furniture(btPageFooter, p.PageFooter, QStringLiteral("PF%1 P[PAGE#] TP[TOTALPAGES]").arg(tag), 3050);
+        Furniture(btColumnHeader, p.ColumnHeader, QStringLiteral("CH%1 [COLUMN#]").arg(tag), 3100);
+        Furniture(btColumnFooter, p.ColumnFooter, QStringLiteral("CF") + tag, 3150);
         if (p.Cross)
             CrossTable(index, p);
         Apart(index, p);
         Y = 10;
         if (p.Title.Height && p.Captions[0])
             Cells(index, p, Y, QStringLiteral("T"));
-        Band(btReportTitle, p.Title, QStringLiteral("T") + pageNo, p.TitleSubPages);
+        Band(btReportTitle, p.Title, QStringLiteral("T") + tag + pageNo, p.TitleSubPages);
         const TListSpec* master = p.Levels.empty() ? nullptr : &p.Levels[0];
         const QString g(master ? QString(QLatin1Char(master->Letter)) : QStringLiteral("z"));
         TBandSpec group{20, false, false, 1};
         if (master && p.GroupLevels == 2)
-            Band(btGroupHeader, group, QStringLiteral("GO [G%1]").arg(g), {}, QStringLiteral("[G%1] div 2").arg(g));
+            Band(btGroupHeader, group, QStringLiteral("GO%1 [G%2]").arg(tag, g), {}, QStringLiteral("[G%1] div 2").arg(g));
         if (master && p.GroupLevels >= 1)
-            Band(btGroupHeader, group, QStringLiteral("GI [G%1]").arg(g), {}, QStringLiteral("[G%1]").arg(g));
+            Band(btGroupHeader, group, QStringLiteral("GI%1 [G%2]").arg(tag, g), {}, QStringLiteral("[G%1]").arg(g));
         static const int kTypes[3][3] = {{btMasterHeader, btMasterData, btMasterFooter},
                                          {btDetailHeader, btDetailData, btDetailFooter},
                                          {btSubDetailHeader, btSubDetailData, btSubDetailFooter}};
@@ -777,10 +831,10 @@ private:
             Band(kTypes[k][2], l.Footer, QStringLiteral("F%1 ").arg(QLatin1Char(l.Letter)) + sum);
         }
         if (master && p.GroupLevels >= 1 && p.GroupFooters)
-            Band(btGroupFooter, group, QStringLiteral("FI [G%1]").arg(g));
+            Band(btGroupFooter, group, QStringLiteral("FI%1 [G%2]").arg(tag, g));
         if (master && p.GroupLevels == 2 && p.GroupFooters)
-            Band(btGroupFooter, group, QStringLiteral("FO [G%1]").arg(g));
-        QString footer = QStringLiteral("RF");
+            Band(btGroupFooter, group, QStringLiteral("FO%1 [G%2]").arg(tag, g));
+        QString footer = QStringLiteral("RF") + tag;
         if (master)
             footer += master->Counted ? QStringLiteral(" C=[COUNT()]") : QStringLiteral(" S=[SUM(V%1)]").arg(g);
         Band(btReportFooter, p.ReportFooter, footer + pageNo, p.FooterSubPages);
@@ -813,7 +867,7 @@ private:
         }
         // The variables print in the first page's title, when it has one.
         if (S.Variables > 0 && !S.Pages.empty() && S.Pages[0].Title.Height > 0 && !S.Pages[0].Cross) {
-            P = R.Pages->Pages(0);
+            P = R.Pages->Pages(S.PlaceOf(0));
             QStringList texts;
             for (int i = 0; i < S.Variables; ++i)
                 texts << QStringLiteral("[Var%1]").arg(i);
@@ -899,6 +953,8 @@ QString Describe(const TReportSpec& s)
                            .arg(p.Columns);
         line += QStringLiteral(" gap %1 margins %2/%3%4").arg(p.ColumnGap).arg(p.TopMargin).arg(p.BottomMargin)
                     .arg(p.Append ? QStringLiteral(" appended") : QString());
+        if (s.PlaceOf(int(i)) != int(i))
+            line += QStringLiteral(" placed %1th").arg(s.PlaceOf(int(i)));
         line += band("title", p.Title) + band("PH", p.PageHeader) + band("PF", p.PageFooter) +
                 band("CH", p.ColumnHeader) + band("CF", p.ColumnFooter) + band("RF", p.ReportFooter);
         auto subs = [](const char* where, const std::vector<int>& v) {
@@ -1244,6 +1300,230 @@ QString CheckRecords(const TReportSpec& spec, const TPrint& print)
     return {};
 }
 
+// The pages a page's subreports show.
+std::vector<int> PagesShownBy(const TPageSpec& p)
+{
+    std::vector<int> pages;
+    for (const std::vector<int>* shown : {&p.TitleSubPages, &p.FooterSubPages, &p.HeaderSubPages, &p.NoneSubPages,
+                                          &p.BackgroundSubPages})
+        pages.insert(pages.end(), shown->begin(), shown->end());
+    if (p.CellSubPage >= 0)
+        pages.push_back(p.CellSubPage);
+    for (const TListSpec& l : p.Levels)
+        pages.insert(pages.end(), l.SubPages.begin(), l.SubPages.end());
+    return pages;
+}
+
+// The generated design page (one no subreport shows) whose output holds each page's: its own,
+// and that of the pages its subreports show, however deep; -1 for a page two generated pages
+// show, or none.
+std::vector<int> GeneratedOwners(const TReportSpec& spec, const std::vector<bool>& shown)
+{
+    std::vector<int> owner(spec.Pages.size(), -1);
+    std::vector<bool> twice(spec.Pages.size(), false);
+    for (size_t g = 0; g < spec.Pages.size(); ++g) {
+        if (shown[g])
+            continue;
+        std::vector<int> pending{int(g)};
+        std::vector<bool> seen(spec.Pages.size(), false);
+        while (!pending.empty()) {
+            const int i = pending.back();
+            pending.pop_back();
+            if (seen[size_t(i)])
+                continue;
+            seen[size_t(i)] = true;
+            twice[size_t(i)] = owner[size_t(i)] >= 0;
+            owner[size_t(i)] = int(g);
+            const std::vector<int> more = PagesShownBy(spec.Pages[size_t(i)]);
+            pending.insert(pending.end(), more.begin(), more.end());
+        }
+    }
+    for (size_t i = 0; i < owner.size(); ++i)
+        if (twice[i])
+            owner[i] = -1;
+    return owner;
+}
+
+// The design page of each list's letter.
+std::map<char, int> PageOfLetter(const TReportSpec& spec)
+{
+    std::map<char, int> pages;
+    for (size_t i = 0; i < spec.Pages.size(); ++i)
+        for (const TListSpec& l : spec.Pages[i].Levels)
+            pages[l.Letter] = int(i);
+    return pages;
+}
+
+// The design page that printed a text: the one its title, furniture, groups, report footer and
+// cross-table cells name ("PH2 ...", "c1 r3 2"), or the one of the list its records, markers,
+// headers, footers and objects under records belong to; -1 for the rest.
+int PageOfText(const QString& text, const std::map<char, int>& pageOfLetter)
+{
+    static const QRegularExpression tag(QStringLiteral("^(?:T|PH|PF|CH|CF|RF|GO|GI|FI|FO)(\\d+)(?:\\s|:|$)"));
+    static const QRegularExpression cell(QStringLiteral("^(?:[hf]|c\\d+) \\S+ (\\d+)$"));
+    if (const QRegularExpressionMatch m = cell.match(text); m.hasMatch())
+        return m.captured(1).toInt();
+    static const QRegularExpression record(QStringLiteral("^#?([a-p])\\d+(?::\\d+)?$"));
+    static const QRegularExpression band(QStringLiteral("^[HFU]([a-p])(?:\\s|$)"));
+    if (const QRegularExpressionMatch m = tag.match(text); m.hasMatch())
+        return m.captured(1).toInt();
+    QRegularExpressionMatch m = record.match(text);
+    if (!m.hasMatch())
+        m = band.match(text);
+    if (!m.hasMatch())
+        return -1;
+    const auto found = pageOfLetter.find(char(m.captured(1).at(0).unicode()));
+    return found == pageOfLetter.end() ? -1 : found->second;
+}
+
+// Every record of a generated page's own lists, by its text or its marker, prints below its
+// page's page header (when the page has one and prints it on its first page too) and below a
+// column header of its page (when it has one): a list's rows never stand without their captions.
+QString CheckRecordsUnderHeaders(const TReportSpec& spec, const TPrint& print, const std::vector<bool>& shown)
+{
+    static const QRegularExpression record(QStringLiteral("^#?([a-p])\\d+$"));
+    // The page's own lists: those of its subreports in the title, the header and apart from the
+    // flowing bands print above its header by design.
+    const std::map<char, int> pageOf = PageOfLetter(spec);
+    for (size_t q = 0; q < print.Pages.size(); ++q) {
+        const std::vector<TRun>& runs = print.Pages[q].Runs;
+        for (const TRun& run : runs) {
+            if (!record.match(run.Text).hasMatch())
+                continue;
+            const int i = PageOfText(run.Text, pageOf);
+            if (i < 0 || shown[size_t(i)])
+                continue;
+            const TPageSpec& p = spec.Pages[size_t(i)];
+            auto under = [&](const QString& header) {
+                return std::any_of(runs.begin(), runs.end(), [&](const TRun& h) {
+                    return h.Text.startsWith(header) && h.Y < run.Y;
+                });
+            };
+            if (p.PageHeader.Height && p.PageHeaderOnFirst && !under(QStringLiteral("PH%1 ").arg(i)))
+                return QStringLiteral("page %1: %2 at %3 prints with no page header of design page %4 above it")
+                    .arg(q + 1)
+                    .arg(run.Text)
+                    .arg(run.Y)
+                    .arg(i);
+            if (p.ColumnHeader.Height && !under(QStringLiteral("CH%1 ").arg(i)))
+                return QStringLiteral("page %1: %2 at %3 prints with no column header of design page %4 above it")
+                    .arg(q + 1)
+                    .arg(run.Text)
+                    .arg(run.Y)
+                    .arg(i);
+        }
+    }
+    return {};
+}
+
+// A generated page set to append begins on the output page where the generated page before it
+// in the report's list ended, whatever subreport pages stand between, or on a new page after
+// every page printed so far, when what it prints first does not fit there; one not set begins on
+// such a new page. A page ends where its last band but the furniture printed (its headers and
+// footers, with their subreports, and what stands apart from the flowing bands): the
+// continuation pages of a cross table follow it.
+QString CheckSections(const TReportSpec& spec, const TPrint& print, const std::vector<bool>& shown,
+                      const std::vector<bool>& perPage, const std::vector<bool>& apart)
+{
+    static const QRegularExpression furniture(QStringLiteral("^(?:PH|PF|CH|CF)\\d|^(?:[hf]|c\\d+) "));
+    const std::map<char, int> pageOf = PageOfLetter(spec);
+    const std::vector<int> owner = GeneratedOwners(spec, shown);
+    const size_t n = spec.Pages.size();
+    std::vector<char> furnitureLists;
+    for (size_t i = 0; i < n; ++i)
+        if (perPage[i] || apart[i])
+            for (const TListSpec& l : spec.Pages[i].Levels)
+                furnitureLists.push_back(l.Letter);
+    auto isFurniture = [&](const QString& text) {
+        static const QRegularExpression list(QStringLiteral("^(?:#|[HFU])?([a-p])(?:\\d|\\s|$)"));
+        const QRegularExpressionMatch m = list.match(text);
+        return furniture.match(text).hasMatch() ||
+               (m.hasMatch() && std::find(furnitureLists.begin(), furnitureLists.end(),
+                                          char(m.captured(1).at(0).unicode())) != furnitureLists.end());
+    };
+    std::vector<int> first(n, -1), ended(n, -1), last(n, -1);
+    for (size_t q = 0; q < print.Pages.size(); ++q)
+        for (const TRun& run : print.Pages[q].Runs)
+            if (const int page = PageOfText(run.Text, pageOf); page >= 0 && owner[size_t(page)] >= 0) {
+                const int i = owner[size_t(page)];
+                if (first[size_t(i)] < 0)
+                    first[size_t(i)] = int(q);
+                if (!isFurniture(run.Text))
+                    ended[size_t(i)] = int(q);
+                last[size_t(i)] = int(q);
+            }
+    std::vector<int> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[size_t(spec.PlaceOf(int(i)))] = int(i);
+    int before = -1, after = -1; // the last page printed on so far
+    for (int i : order) {
+        if (shown[size_t(i)])
+            continue;
+        const TPageSpec& p = spec.Pages[size_t(i)];
+        const int begin = first[size_t(i)];
+        if (before >= 0)
+            after = std::max(after, last[size_t(before)]);
+        if (before >= 0 && last[size_t(before)] >= 0 && begin >= 0) {
+            const int end = std::max(ended[size_t(before)], 0);
+            if (p.Append ? begin < end || begin > after + 1 : begin <= after)
+                return QStringLiteral("design page %1%2 begins on page %3, design page %4 before it ends on page %5, "
+                                      "and the pages before it print on pages up to %6")
+                    .arg(i)
+                    .arg(p.Append ? QStringLiteral(", set to append,") : QString())
+                    .arg(begin + 1)
+                    .arg(before)
+                    .arg(end + 1)
+                    .arg(after + 1);
+        }
+        before = i;
+    }
+    return {};
+}
+
+// A build refused because a header is too high for the room it leaves is refused again when
+// that header's design page begins a fresh page without its title, where the header prints
+// first: a header that fits there is printed, never refused for where the page before it or its
+// title ended.
+void CheckHeaderRefusal(const TReportSpec& spec, const TPrint& print)
+{
+    static const QRegularExpression header(QStringLiteral("\nBanda: (Instestazione pagina|Intestazione colonna)\n"));
+    static const QRegularExpression page(QStringLiteral("\nPagina: (\\d+)$"));
+    const QRegularExpressionMatch onPage = page.match(print.Error);
+    if (!print.Failed || !print.Error.contains(QStringLiteral(" è alta ")) || !header.match(print.Error).hasMatch() ||
+        !onPage.hasMatch())
+        return;
+    TReportSpec fresh = spec;
+    int refused = -1;
+    for (size_t i = 0; i < spec.Pages.size(); ++i)
+        if (spec.PlaceOf(int(i)) == onPage.captured(1).toInt() - 1)
+            refused = int(i);
+    if (refused < 0)
+        return;
+    TPageSpec& p = fresh.Pages[size_t(refused)];
+    // A header showing the record grows with it: another record heads the fresh page. A page of
+    // nothing but furniture refuses none of it.
+    if (p.HeaderShowsRecord || !p.TitleSubPages.empty() || (p.Levels.empty() && !p.ReportFooter.Height))
+        return;
+    p.Append = false;
+    p.Title = {};
+    p.Captions[0] = false;
+    p.PageHeaderOnFirst = true;
+    TPrint again;
+    {
+        ResetEngineState();
+        TSession s = BuildInCode(fresh);
+        again = Prepare(*s.Report, false);
+    }
+    if (again.Stopped)
+        return;
+    if (!again.Failed || !header.match(again.Error).hasMatch())
+        Fault(QStringLiteral("design page %1's header is refused, but on a fresh page it %2")
+                  .arg(refused)
+                  .arg(again.Failed ? QStringLiteral("stops the build otherwise: ") + QString(again.Error).replace(u'\n', QStringLiteral(" / "))
+                                    : QStringLiteral("prints: ") + Describe(again)),
+              spec, print);
+}
+
 QByteArray SavedTemplate(TnbReport& report)
 {
     TMemoryStream stream;
@@ -1355,6 +1635,18 @@ void CheckReport(const TReportSpec& spec)
     if (!two.Failed && !spec.PointsBack)
         if (const QString d = CheckRecords(spec, two); !d.isEmpty())
             Fault(d, spec, two);
+    if (!two.Failed && !spec.PointsBack) {
+        std::vector<bool> shown(spec.Pages.size(), false), perPage(spec.Pages.size(), false),
+            apart(spec.Pages.size(), false);
+        MarkShownPages(spec, shown, perPage, apart);
+        if (const QString d = CheckRecordsUnderHeaders(spec, two, shown); !d.isEmpty())
+            Fault(d, spec, two);
+        if (!spec.Interleave)
+            if (const QString d = CheckSections(spec, two, shown, perPage, apart); !d.isEmpty())
+                Fault(d, spec, two);
+    }
+    if (!spec.PointsBack)
+        CheckHeaderRefusal(spec, two);
 }
 
 } // namespace

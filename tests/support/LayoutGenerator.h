@@ -5,7 +5,10 @@
 // datasets, headers and footers; groups at one or two levels placed with one list of the first
 // level; lists ended by their table, a filter or a counted range, or filtered by the record above;
 // stretched texts over several lines, bands that may split, start a new page, print without their
-// detail or complete their list with filler rows; one or two columns, short pages. A layout is
+// detail or complete their list with filler rows; one or two columns, short pages; titles that
+// end low under page headers taller than a record; a section of a design page of its own before
+// the report's page ("A1" .. "AF"), which the page appends to or not, with the subreports' pages
+// now and then between the two and set to append. A layout is
 // data only: the tests that build it into a report also check it against what it says must print
 // (ExpectedContent, ExpectedItems), so a failing seed can be printed (Describe) and run again alone.
 //
@@ -74,6 +77,10 @@ constexpr bool kNestedSubReportsWithColumnFooter = true;
 // A subreport's filler rows print at the page's left edge, fill the page after every record and
 // keep the room of the host page's levels: no filler rows on subreport pages.
 constexpr bool kFillerRowsInSubReports = true;
+// A page or column header that no longer fits below a title or a section before ending low is
+// left out of that page while records print there: titles end low, and sections come before
+// pages with headers, only where the headers still fit.
+constexpr bool kLowTitlesAndSectionsUnderHeaders = true;
 
 // A data band and the text objects in it: a text of one or more lines at TextY, and where Under
 // is set an object UnderY below the text's top.
@@ -182,6 +189,16 @@ struct TApart {
     }
 };
 
+// A section of a design page of its own before the report's page, with its margins: records
+// "A1" .. "A<Records>" 20 high from the page's top and a footer "AF" that ends the section at
+// EndY, on one page; the report's page set to append to it or not. It ends now and then low,
+// leaving less room than the report's page header, column header and a record take.
+struct TSectionBefore {
+    int Records = 0; // 0: no section before
+    int EndY = 0;
+    bool Appended = false;
+};
+
 struct TLayout : TPageData {
     uint64_t Seed = 0;
     int BottomMargin = 57;
@@ -203,6 +220,12 @@ struct TLayout : TPageData {
     std::vector<TSubList> SubLists;
     TCrossTable Cross;
     TApart Apart;
+    TSectionBefore Before;
+    // The pages of the subreports in bands stand before the report's page (after the section
+    // before it), and are set to append to the page before them: a subreport's page is shown
+    // only by its subreport, and what it is set to changes nothing.
+    bool SubPagesBetween = false;
+    bool SubPagesAppend = false;
 
     // The bottom of the printable area of an A4 page.
     int BottomY() const { return 1065 + 57 - BottomMargin; }
@@ -511,6 +534,49 @@ inline void PickGrowingPageHeader(uint64_t seed, TLayout& l)
     l.PageHeader = std::max(20, l.PageHeaderLines * 15 + 4);
 }
 
+// A page header taller than most records, 40 to 100 high, where one of 20 would stand. Drawn
+// from a stream of its own, before the records are.
+inline void PickTallPageHeader(uint64_t seed, TLayout& l)
+{
+    TRandom r(seed ^ 0x7A11EAD0ull);
+    if (l.PageHeader == 20 && l.PageHeaderLines == 1 && r.Chance(30))
+        l.PageHeader = r.Between(40, 100);
+}
+
+// Now and then a title of one line that ends low: below it less room than the page header, the
+// column header and a record take. Drawn from a stream of its own.
+inline void PickLowTitle(uint64_t seed, TLayout& l)
+{
+    TRandom r(seed ^ 0x10E71E0ull);
+    if (!l.TitleHeight || (!l.PageHeader && !l.ColumnHeader) || !r.Chance(30) || !kLowTitlesAndSectionsUnderHeaders)
+        return;
+    const int room = l.BottomY() - l.TopY() - l.PageFooter - l.ColumnFooter;
+    l.TitleLines = 1;
+    l.TitleHeight = std::max(20, room - r.Between(0, l.PageHeader + l.ColumnHeader + 40));
+}
+
+// A section before the report's page, appended to or not, that ends now and then low; the pages
+// of the subreports in bands between the two, and set to append. Not with shapes that print
+// apart from the flowing bands: what the report's page prints outside them depends on where it
+// begins. Drawn from a stream of its own.
+inline void PickSectionBefore(uint64_t seed, TLayout& l)
+{
+    TRandom r(seed ^ 0x5EC7104BEFull);
+    l.SubPagesBetween = !l.Subs.empty() && r.Chance(50);
+    l.SubPagesAppend = !l.Subs.empty() && r.Chance(40);
+    if (l.Cross.Present || l.Apart.Any() || !r.Chance(30))
+        return;
+    TSectionBefore& b = l.Before;
+    const int limit = l.BottomY() - l.PageFooter - l.ColumnFooter;
+    const int low = l.PageHeader + l.ColumnHeader + 40;
+    b.EndY = r.Chance(60) ? limit - r.Between(0, low) : r.Between(l.TopY() + 40, limit);
+    b.EndY = std::clamp(b.EndY, l.TopY() + 40, limit);
+    b.Records = std::clamp((b.EndY - l.TopY() - 20) / 20, 1, r.Between(1, 4));
+    b.Appended = r.Chance(60);
+    if (!kLowTitlesAndSectionsUnderHeaders && (l.PageHeader || l.ColumnHeader) && b.EndY > limit - low)
+        b = {};
+}
+
 // The masters of the first group print nothing: their details are left out. The group still
 // prints its headers and footers, as every later one whose records print nothing does. Drawn
 // from a stream of its own.
@@ -804,8 +870,10 @@ inline TLayout Generate(uint64_t seed)
     Detail::PickFurniture(r, l, master.Header, master.Footer);
     const int fixedPageHeader = l.PageHeader;
     Detail::PickGrowingPageHeader(seed, l);
+    Detail::PickTallPageHeader(seed, l);
     int room = ColumnRoom(l);
     Detail::PickTitle(r, l, room);
+    Detail::PickLowTitle(seed, l);
     if (l.Columns > 1)
         room -= Detail::TitleHeight(l);
     l.GroupLevels = r.Chance(50) ? 0 : r.Chance(60) ? 1 : 2;
@@ -825,11 +893,12 @@ inline TLayout Generate(uint64_t seed)
     // A cross-table row that runs onto continuation pages keeps the positions of the page it began
     // on, whose title stood where those pages print their page header: a header grown taller than
     // that is printed under the row's cells, as the host guide says.
-    if (l.Cross.Present && l.PageHeaderLines > 1) {
+    if (l.Cross.Present && l.PageHeader != fixedPageHeader) {
         l.PageHeaderLines = 1;
         l.PageHeader = fixedPageHeader;
     }
     Detail::PickApart(seed, l);
+    Detail::PickSectionBefore(seed, l);
     return l;
 }
 
@@ -1109,6 +1178,13 @@ inline std::vector<TItem> ExpectedItems(const TLayout& l)
 {
     Detail::TExpected e{l, &l};
     const bool subRows = std::any_of(l.SubLists.begin(), l.SubLists.end(), [](const TSubList& s) { return s.Rows > 0; });
+    if (l.Before.Records) {
+        for (int i = 1; i <= l.Before.Records; ++i)
+            e.Add(TItemKind::Text, QStringLiteral("A%1").arg(i));
+        e.Add(TItemKind::Text, QStringLiteral("AF"));
+        if (!l.Before.Appended)
+            e.Add(TItemKind::NewPage, QString());
+    }
     if (l.TitleHeight)
         for (const QString& line : RecordLines(QStringLiteral("T"), l.TitleLines).split(QStringLiteral("\r\n")))
             e.Add(TItemKind::Text, line);
@@ -1246,6 +1322,15 @@ inline QString Describe(const TLayout& l)
              .arg(l.ColumnFooter);
     if (l.PageHeaderLines > 1)
         s << QStringLiteral("page header text of %1 lines, stretched").arg(l.PageHeaderLines);
+    if (l.Before.Records)
+        s << QStringLiteral("a section before it of %1 records 20 high and a footer, ending at %2, %3")
+                 .arg(l.Before.Records)
+                 .arg(l.Before.EndY)
+                 .arg(l.Before.Appended ? "the page appended to it" : "the page not appended");
+    if (!l.Subs.empty())
+        s << QStringLiteral("the subreports' pages %1 the report's page%2")
+                 .arg(l.SubPagesBetween ? "before" : "after")
+                 .arg(l.SubPagesAppend ? ", set to append" : "");
     s << QStringLiteral("report footer %1%2, group levels %3 with list %4%5")
              .arg(l.ReportFooter)
              .arg(l.ReportFooterNewPage ? " (new page)" : "")

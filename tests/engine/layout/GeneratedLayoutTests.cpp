@@ -11,7 +11,10 @@
 // its page says for every record or group that holds it, its line numbers as on a page of its
 // own; on a page of two columns what prints goes from the first column to the second; column
 // captions in the bands above a cross table's list print its whole row, and subreports apart from
-// the flowing bands print their rows where they stand while the rest prints as without them.
+// the flowing bands print their rows where they stand while the rest prints as without them;
+// every record prints below its page's page header and its column's column header; the report's
+// page set to append to the section before it shares that section's last page, and one not set
+// begins a page of its own, whatever subreport pages stand between.
 //
 // NB_LAYOUT_SEEDS=<count> runs that many layouts (from NB_LAYOUT_FIRST_SEED, 1 by default);
 // NB_LAYOUT_SEED=<seed> runs one. A failure prints the seed and the layout.
@@ -650,6 +653,72 @@ QString CheckPageTotals(const TLayout& l, const TPrinted& printed)
     return {};
 }
 
+// Every record of the report's page, each line of it and the object under it, prints below the
+// page header of its page and the column header of its column, when the page has them: a list's
+// rows never stand without their captions.
+QString CheckUnderHeaders(const TLayout& l, const TPrinted& printed)
+{
+    if (!l.PageHeader && !l.ColumnHeader)
+        return {};
+    static const QRegularExpression record(QStringLiteral("^[MNODEXY]\\d+(\\.\\d+)?(:\\d+|u)?$"));
+    for (size_t p = 0; p < printed.Runs.size(); ++p) {
+        const std::vector<TRun>& runs = printed.Runs[p];
+        for (const TRun& run : runs) {
+            if (!record.match(run.Text).hasMatch())
+                continue;
+            auto under = [&](const QString& header, int height, bool sameColumn) {
+                return std::any_of(runs.begin(), runs.end(), [&](const TRun& h) {
+                    return h.Text == header && h.Y + height <= run.Y && (!sameColumn || (h.X >= 400) == (run.X >= 400));
+                });
+            };
+            if (l.PageHeader && !under(QStringLiteral("PH"), l.PageHeader, false))
+                return QStringLiteral("page %1: %2 at %3 prints with no page header above it")
+                    .arg(p + 1)
+                    .arg(run.Text)
+                    .arg(run.Y);
+            if (l.ColumnHeader && !under(QStringLiteral("CH"), l.ColumnHeader, true))
+                return QStringLiteral("page %1: %2 at %3,%4 prints with no column header above it")
+                    .arg(p + 1)
+                    .arg(run.Text)
+                    .arg(run.X)
+                    .arg(run.Y);
+        }
+    }
+    return {};
+}
+
+// The report's page set to append to the section before shares its first output page with it,
+// whatever subreport pages stand between; one not set begins a page of its own. Where what it
+// prints first does not fit the room left, it may begin on the next page instead, but for its
+// page footer, which it gives the shared page all the same.
+QString CheckSections(const TLayout& l, const TPrinted& printed)
+{
+    const TSectionBefore& b = l.Before;
+    if (!b.Records)
+        return {};
+    static const QRegularExpression before(QStringLiteral("^A(\\d+|F)$"));
+    int last = -1, first = -1;
+    for (size_t p = 0; p < printed.Runs.size(); ++p)
+        for (const TRun& run : printed.Runs[p]) {
+            if (before.match(run.Text).hasMatch())
+                last = int(p);
+            else if (first < 0)
+                first = int(p);
+        }
+    if (first < 0)
+        return {};
+    const int room = l.BottomY() - l.PageFooter - l.ColumnFooter - b.EndY;
+    const bool fits = l.PageFooter > 0 || (l.TitleHeight ? room >= Detail::TitleHeight(l) : l.PageHeader > 0 && room >= l.PageHeader);
+    const int least = b.Appended ? last : last + 1;
+    const int most = b.Appended && fits ? last : last + 1;
+    if (first < least || first > most)
+        return QStringLiteral("the report's page %1 begins on page %2, the section before it ends on page %3")
+            .arg(b.Appended ? "appended to the section before" : "not appended")
+            .arg(first + 1)
+            .arg(last + 1);
+    return {};
+}
+
 // The runs of both builds agree but for the page count the second one knows.
 QString CheckPasses(const TPrinted& one, const TPrinted& two)
 {
@@ -876,14 +945,49 @@ protected:
             y = GroupBand(Page, {}, true, 1, y, "FO [SNome] S=[SUM(V)] C=[COUNT()]", {}, 0);
         return y;
     }
+    // The section before the report's page, on its own page: records A1.. 20 high and a footer
+    // "AF" ending at EndY.
+    void SectionBefore(const TLayout& l, TnbPage* page)
+    {
+        const TSectionBefore& b = l.Before;
+        page->Margins[3] = l.BottomMargin;
+        TClientDataSet* table = Table("Prima", {"SNome"});
+        for (int i = 1; i <= b.Records; ++i)
+            Append(table, {QStringLiteral("A%1").arg(i)});
+        table->First();
+        MakeDataSet("dsPrima", table);
+        AddBand(page, btMasterData, 100, 20, "dsPrima");
+        AddMemo(page, 50, 100, 300, 18, "[SNome]");
+        AddBand(page, btReportFooter, 200, b.EndY - l.TopY() - 20 * b.Records);
+        AddMemo(page, 50, 200, 300, 18, "AF");
+    }
+    // The design pages in their order: the section before, the subreports' pages when they stand
+    // between, the report's page (Page from here on), the subreports' pages after it.
+    void PlacePages(const TLayout& l)
+    {
+        TnbPage* first = Page;
+        int count = 0;
+        auto next = [&]() { return count++ == 0 ? first : Report->Pages->Add(); };
+        if (l.Before.Records)
+            SectionBefore(l, next());
+        auto subPages = [&]() {
+            for (size_t k = 0; k < l.Subs.size(); ++k) {
+                next()->AppendToPrevious = l.SubPagesAppend ? -1 : 0;
+                SubPages.push_back(count - 1);
+            }
+        };
+        if (l.SubPagesBetween)
+            subPages();
+        Page = next();
+        Page->AppendToPrevious = l.Before.Appended ? -1 : 0;
+        if (!l.SubPagesBetween)
+            subPages();
+    }
     void Build(const TLayout& l, bool twoPass)
     {
         Layout = &l;
         SubPages.clear();
-        for (size_t k = 0; k < l.Subs.size(); ++k) {
-            Report->Pages->Add();
-            SubPages.push_back(Report->Pages->Count() - 1);
-        }
+        PlacePages(l);
         MakeData(l);
         for (size_t k = 0; k < l.Subs.size(); ++k)
             SubPage(k);
@@ -893,7 +997,7 @@ protected:
         Page->ColumnGap = 10;
         PageHeader(l);
         if (l.Apart.Captions[kCaptionPageHeader])
-            Captions(l, 5000, "PH");
+            Captions(l, 4800, "PH");
         Band(btPageFooter, 5040, l.PageFooter, "PF [PAGE#]/[TOTALPAGES] S=[SUM(V)]");
         Band(btColumnHeader, 5080, l.ColumnHeader, "CH");
         if (l.Apart.Captions[kCaptionColumnHeader])
@@ -970,15 +1074,16 @@ protected:
         sub->DY = 1;
         Page->Objects.push_back(sub);
     }
-    // A page header 20 high whose stretched text of several lines grows it.
+    // A page header at 4800, below every flowing band and above the other furniture; 20 high
+    // when its stretched text of several lines grows it.
     void PageHeader(const TLayout& l)
     {
         if (l.PageHeaderLines == 1) {
-            Band(btPageHeader, 5000, l.PageHeader, "PH");
+            Band(btPageHeader, 4800, l.PageHeader, "PH");
             return;
         }
-        AddBand(btPageHeader, 5000, 20, {}, boStretched);
-        Text(5000, RecordLines(QStringLiteral("PH"), l.PageHeaderLines), l.PageHeaderLines);
+        AddBand(btPageHeader, 4800, 20, {}, boStretched);
+        Text(4800, RecordLines(QStringLiteral("PH"), l.PageHeaderLines), l.PageHeaderLines);
     }
     // The strips of the cross table and its dataset, the columns "c1", "c2", ...
     void CrossTable(const TLayout& l)
@@ -1087,7 +1192,7 @@ protected:
              {CheckContent(items, own), CheckLineNumbers(items, own), CheckFillerRowsAndNewPages(items, own),
               CheckPages(l, two), CheckGeometry(items, two), CheckSubReports(l, two), CheckHostedSubs(l, seen, two),
               CheckColumnOrder(l, two), CheckCross(l, two), CheckApart(l, two), CheckPageTotals(l, two),
-              CheckPasses(one, two)})
+              CheckUnderHeaders(l, two), CheckSections(l, two), CheckPasses(one, two)})
             if (!error.isEmpty())
                 return error;
         return {};
@@ -1149,7 +1254,8 @@ TEST_F(TGeneratedLayouts, PrintWhatTheirDataSaysOnePageAfterTheOther)
     int splitWithColumnFooter = 0, groups = 0, details = 0, subReports = 0, crossTables = 0, chains = 0,
         threeLevels = 0, fillerRows = 0, silentRecords = 0, subsInData = 0, subsInDetails = 0, subsInGroups = 0,
         nestedSubs = 0, subPagesWithDetails = 0, subPagesWithGroups = 0, subPagesInTwoColumns = 0, captionBands = 0,
-        subsApart = 0, grownPageHeaders = 0, silentFirstGroups = 0;
+        subsApart = 0, grownPageHeaders = 0, silentFirstGroups = 0, lowTitles = 0, appendedLow = 0, notAppended = 0,
+        subPagesBetween = 0;
     for (int seed = first; seed < first + count; ++seed) {
         const TLayout l = Generate(uint64_t(seed));
         const bool splits = std::any_of(l.Levels.begin(), l.Levels.end(), [](const std::vector<TList>& level) {
@@ -1183,6 +1289,13 @@ TEST_F(TGeneratedLayouts, PrintWhatTheirDataSaysOnePageAfterTheOther)
         captionBands += std::find(captions, captions + kCaptionBands, true) != captions + kCaptionBands ? 1 : 0;
         subsApart += l.Apart.NoneRows >= 0 || l.Apart.BackgroundRows >= 0 ? 1 : 0;
         grownPageHeaders += l.PageHeaderLines > 1 ? 1 : 0;
+        // Less room left below the title or the section before than the headers and a record take.
+        const int headers = l.PageHeader + l.ColumnHeader + 20;
+        const int limit = l.BottomY() - l.PageFooter - l.ColumnFooter;
+        lowTitles += l.TitleHeight && l.TopY() + l.TitleHeight > limit - headers ? 1 : 0;
+        appendedLow += l.Before.Appended && l.Before.EndY > limit - headers ? 1 : 0;
+        notAppended += l.Before.Records && !l.Before.Appended ? 1 : 0;
+        subPagesBetween += l.Before.Records && l.SubPagesBetween ? 1 : 0;
         silentFirstGroups += l.GroupLevels > 0 && !l.Master().Records.empty() &&
                                      !RecordPrints(l, 0, l.Master(), l.Master().Records.front()) &&
                                      l.Master().Footer
@@ -1210,5 +1323,11 @@ TEST_F(TGeneratedLayouts, PrintWhatTheirDataSaysOnePageAfterTheOther)
         EXPECT_GT(subsApart, count / 10);
         EXPECT_GT(grownPageHeaders, count / 20);
         EXPECT_GT(silentFirstGroups, count / 200);
+        if (kLowTitlesAndSectionsUnderHeaders) {
+            EXPECT_GT(lowTitles, count / 30);
+            EXPECT_GT(appendedLow, count / 30);
+        }
+        EXPECT_GT(notAppended, count / 30);
+        EXPECT_GT(subPagesBetween, count / 60);
     }
 }

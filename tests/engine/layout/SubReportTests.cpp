@@ -5,6 +5,7 @@
 
 #include "engine/layout/LayoutFixture.h"
 
+#include <cstring>
 #include <functional>
 
 using namespace LayoutTest;
@@ -332,6 +333,32 @@ void ListBesideASubreport(TSubReportTest& t, int bandType, int y, int rows, int 
     t.AddListPage("s", rows, rowHeight);
 }
 
+// Sections in the order a designer lists them, from "A", "S" and "B": A lists a1..a3 in rows of
+// 20 and its report footer, 20 high, shows S, the subreport's page, listing s1, s2; B lists
+// b1..b3. The letters of the pages set to append to the section before.
+void SectionsAroundASubreportPage(TSubReportTest& t, const char* order, const char* appending)
+{
+    for (const char* c = order; *c; ++c) {
+        TnbPage* page = c == order ? t.Page : t.Report->Pages->Add();
+        page->AppendToPrevious = std::strchr(appending, *c) ? -1 : 0;
+    }
+    auto at = [&](char letter) { return int(std::strchr(order, letter) - order); };
+    TnbPage* a = t.Report->Pages->Pages(at('A'));
+    t.MakeDataSet("dsA", t.MakeTable("TA", {"SNome"}, Rows("a", 3)));
+    t.AddBand(a, btMasterData, 100, 20, "dsA");
+    t.AddMemo(a, 50, 100, 100, 18, "[SNome]");
+    t.AddBand(a, btReportFooter, 140, 20);
+    t.AddSubReport(a, 0, 140, at('S'));
+    TnbPage* s = t.Report->Pages->Pages(at('S'));
+    t.MakeDataSet("dsS", t.MakeTable("TS", {"SNome"}, Rows("s", 2)));
+    t.AddBand(s, btMasterData, 100, 20, "dsS");
+    t.AddMemo(s, 50, 100, 100, 18, "[SNome]");
+    TnbPage* b = t.Report->Pages->Pages(at('B'));
+    t.MakeDataSet("dsB", t.MakeTable("TB", {"SNome"}, Rows("b", 3)));
+    t.AddBand(b, btMasterData, 100, 20, "dsB");
+    t.AddMemo(b, 50, 100, 100, 18, "[SNome]");
+}
+
 } // namespace
 
 TEST_F(TSubReportTest, ASubreportPrintsItsRowsAtItsPlaceAndTheNextBandBelowBoth)
@@ -651,6 +678,23 @@ TEST_F(TSubReportTest, SubreportsAndCrossRowsLayOutAsTheirPagesAndTablesAsk)
          .Pages = {QStringList{"m1@52,39", "p1@52,59"} + Column("q", 1, 49, 52, 79, 20) +
                        Column("q", 50, 55, 410, 59, 20),
                    {"RF@52,39"}}},
+        // Whether a section continues the page before is its own choice, whatever subreport
+        // pages the designer put between: a subreport page's own option is never read.
+        {.Name = "a section appended across the subreport page before it",
+         .Build = [](TSubReportTest& t) { SectionsAroundASubreportPage(t, "ASB", "B"); },
+         .Pages = {Column("a", 1, 3, 52, 39, 20) + Column("s", 1, 2, 52, 99, 20) + Column("b", 1, 3, 52, 139, 20)}},
+        {.Name = "a section after a subreport page set to append, not set itself",
+         .Build = [](TSubReportTest& t) { SectionsAroundASubreportPage(t, "ASB", "S"); },
+         .Pages = {Column("a", 1, 3, 52, 39, 20) + Column("s", 1, 2, 52, 99, 20), Column("b", 1, 3, 52, 39, 20)}},
+        {.Name = "a section and the subreport page before it both set to append",
+         .Build = [](TSubReportTest& t) { SectionsAroundASubreportPage(t, "ASB", "SB"); },
+         .Pages = {Column("a", 1, 3, 52, 39, 20) + Column("s", 1, 2, 52, 99, 20) + Column("b", 1, 3, 52, 139, 20)}},
+        {.Name = "sections around a subreport page, none set to append",
+         .Build = [](TSubReportTest& t) { SectionsAroundASubreportPage(t, "ASB", ""); },
+         .Pages = {Column("a", 1, 3, 52, 39, 20) + Column("s", 1, 2, 52, 99, 20), Column("b", 1, 3, 52, 39, 20)}},
+        {.Name = "a section appended with the subreport page after it",
+         .Build = [](TSubReportTest& t) { SectionsAroundASubreportPage(t, "ABS", "B"); },
+         .Pages = {Column("a", 1, 3, 52, 39, 20) + Column("s", 1, 2, 52, 99, 20) + Column("b", 1, 3, 52, 139, 20)}},
         // Column captions in the bands above the list print in one pass and in two, as those of
         // a master header do; over no master list, the table shows every record.
         {.Name = "column captions in the title, two passes",
