@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 
 namespace {
@@ -34,18 +36,14 @@ int RoundAdvance(qreal advance)
 
 std::atomic<uint64_t> gFontSerials{0};
 
-// Numbers each thread of the system once, the first time it asks for a face: unlike a thread
-// object (a pool restarts the same one) or a thread id, a number is never given again.
-uint64_t ThreadSerial()
-{
-    static std::atomic<uint64_t> serials{0};
-    thread_local const uint64_t serial = ++serials;
-    return serial;
-}
+// Grows each time the cache drops its fonts: what a thread keeps of older fonts (its recent
+// answers and its faces) is then stale, and goes the next time the thread looks.
+std::atomic<uint64_t> gCacheGeneration{1};
 
 } // namespace
 
 struct TMeasuredFont::TThreadFace {
+    QFont Font;
     QRawFont Raw;
     QHash<char32_t, TFallbackGlyph> Fallbacks;
 };
@@ -54,8 +52,24 @@ namespace {
 
 // The faces a thread has made, by font serial.
 struct TThreadFaces {
+    uint64_t Generation = 0;
     std::unordered_map<uint64_t, std::unique_ptr<TMeasuredFont::TThreadFace>> Faces;
+    ~TThreadFaces();
 };
+
+// The thread's last faces by font serial, spared the store's lookup: a page draws in a handful
+// of fonts, each face asked for at every text. Plain data, so a thread's slots cost no set-up.
+struct TFaceSlot {
+    uint64_t Serial = 0;
+    TMeasuredFont::TThreadFace* Face = nullptr;
+};
+constexpr size_t kFaceSlots = 16;
+thread_local std::array<TFaceSlot, kFaceSlots> tFaceSlots{};
+
+TThreadFaces::~TThreadFaces()
+{
+    tFaceSlots.fill(TFaceSlot{});
+}
 
 std::atomic<QThreadStorage<TThreadFaces*>*> gFaceStore{nullptr};
 
@@ -68,21 +82,41 @@ QThreadStorage<TThreadFaces*>& ThreadFaceStore()
     return *store;
 }
 
+// The calling thread's faces, without those of fonts the cache has dropped since.
 TThreadFaces& ThreadFaces()
 {
     QThreadStorage<TThreadFaces*>& store = ThreadFaceStore();
     if (!store.hasLocalData())
         store.setLocalData(new TThreadFaces);
-    return *store.localData();
+    TThreadFaces& faces = *store.localData();
+    const uint64_t generation = gCacheGeneration.load(std::memory_order_acquire);
+    if (faces.Generation != generation) {
+        tFaceSlots.fill(TFaceSlot{});
+        faces.Faces.clear();
+        faces.Generation = generation;
+    }
+    return faces;
+}
+
+// The calling thread's faces go now (the cache has dropped their fonts).
+void DropThreadFaces()
+{
+    // No store yet: no face was made, and the store must not come before Qt's.
+    QThreadStorage<TThreadFaces*>* store = gFaceStore;
+    tFaceSlots.fill(TFaceSlot{});
+    if (store && store->hasLocalData())
+        store->localData()->Faces.clear();
 }
 
 } // namespace
 
 TMeasuredFont::TMeasuredFont(const QString& name, int height, bool bold, bool italic)
+    : FName(name)
+    , FBold(bold)
+    , FItalic(italic)
 {
     FSerial = ++gFontSerials;
     FPixelSize = TextMeasure::PixelSizeFor(name, height);
-    FFont = MakeQtFont(name, FPixelSize, bold, italic);
     const QRawFont& raw = RawFont();
     // The cell reaches up to the face's whole-pixel ascent, rounded up so that no accent is cut,
     // and down to its rounded descent.
@@ -90,19 +124,40 @@ TMeasuredFont::TMeasuredFont(const QString& name, int height, bool bold, bool it
     FDescent = int(std::nearbyint(raw.descent()));
 }
 
+TMeasuredFont::~TMeasuredFont()
+{
+    for (std::atomic<const int16_t*>& page : FPages)
+        delete[] page.load(std::memory_order_relaxed);
+}
+
 TMeasuredFont::TThreadFace& TMeasuredFont::Face() const
 {
-    const uint64_t thread = ThreadSerial();
-    if (thread == FFaceThread)
-        return *FFace;
-    // The face first: making it sets up Qt's stores of the thread before ours (see above).
-    QRawFont raw = QRawFont::fromFont(FFont);
-    std::unique_ptr<TThreadFace>& face = ThreadFaces().Faces[FSerial];
-    if (!face)
-        face = std::make_unique<TThreadFace>(TThreadFace{std::move(raw), {}});
-    FFace = face.get();
-    FFaceThread = thread;
-    return *FFace;
+    const TFaceSlot& slot = tFaceSlots[FSerial % kFaceSlots];
+    if (slot.Serial == FSerial)
+        return *slot.Face;
+    return MakeFace();
+}
+
+TMeasuredFont::TThreadFace& TMeasuredFont::MakeFace() const
+{
+    std::unique_ptr<TThreadFace>* face = gFaceStore ? &ThreadFaces().Faces[FSerial] : nullptr;
+    if (!face || !*face) {
+        // A font of the thread's own: Qt keeps the engines a font has loaded in the font, for
+        // the thread that loaded them.
+        QFont font = MakeQtFont(FName, FPixelSize, FBold, FItalic);
+        // The face before the store: the first one sets up Qt's stores before ours (see above).
+        QRawFont raw = QRawFont::fromFont(font);
+        if (!face)
+            face = &ThreadFaces().Faces[FSerial];
+        *face = std::make_unique<TThreadFace>(TThreadFace{std::move(font), std::move(raw), {}});
+    }
+    tFaceSlots[FSerial % kFaceSlots] = {FSerial, face->get()};
+    return **face;
+}
+
+const QFont& TMeasuredFont::QtFont() const
+{
+    return Face().Font;
 }
 
 const QRawFont& TMeasuredFont::RawFont() const
@@ -110,7 +165,9 @@ const QRawFont& TMeasuredFont::RawFont() const
     return Face().Raw;
 }
 
-void TMeasuredFont::FillPage(unsigned page) const
+// Measured with the calling thread's face; a thread that fills the same page at the same time
+// measures the same numbers, and the first one there stays.
+const int16_t* TMeasuredFont::FillPage(unsigned page) const
 {
     auto table = std::make_unique<int16_t[]>(256);
     QChar chars[256];
@@ -134,22 +191,36 @@ void TMeasuredFont::FillPage(unsigned page) const
     for (unsigned i = 0; i < 256; ++i)
         if (QChar::isSurrogate(char16_t(page * 256 + i)))
             table[i] = 0;
-    FPages[page] = std::move(table);
+    const int16_t* there = nullptr;
+    if (FPages[page].compare_exchange_strong(there, table.get(), std::memory_order_acq_rel))
+        return table.release();
+    return there;
+}
+
+const int16_t* TMeasuredFont::Page(unsigned page) const
+{
+    const int16_t* table = FPages[page].load(std::memory_order_acquire);
+    return table ? table : FillPage(page);
 }
 
 int TMeasuredFont::BmpAdvance(char16_t c) const
 {
-    const unsigned page = c >> 8;
-    if (!FPages[page])
-        FillPage(page);
-    return FPages[page][c & 0xFF];
+    return Page(c >> 8)[c & 0xFF];
+}
+
+namespace {
+std::mutex gWideMutex;
 }
 
 int TMeasuredFont::WideAdvance(char32_t c) const
 {
-    const auto it = FWide.constFind(c);
-    if (it != FWide.constEnd())
-        return *it;
+    {
+        const std::lock_guard lock(gWideMutex);
+        const auto it = FWide.constFind(c);
+        if (it != FWide.constEnd())
+            return *it;
+    }
+    // Measured outside the lock, with the calling thread's face: any thread finds the same.
     const quint32 glyph = Glyph(c);
     int advance = FPixelSize / 2;
     const QRawFont& raw = RawFont();
@@ -158,6 +229,7 @@ int TMeasuredFont::WideAdvance(char32_t c) const
         raw.advancesForGlyphIndexes(&glyph, &a, 1, QRawFont::UseDesignMetrics);
         advance = RoundAdvance(a.x());
     }
+    const std::lock_guard lock(gWideMutex);
     FWide.insert(c, advance);
     return advance;
 }
@@ -191,9 +263,8 @@ const TMeasuredFont::TFallbackGlyph& TMeasuredFont::FallbackGlyph(char32_t ch) c
         return *it;
     TFallbackGlyph found;
     // The mapped face alone serves measuring; here the other faces may stand in for it.
-    QFont font = FFont;
-    font.setPixelSize(FallbackPixelSize());
-    font.setStyleStrategy(QFont::StyleStrategy(FFont.styleStrategy() & ~QFont::NoFontMerging));
+    QFont font = MakeQtFont(FName, FallbackPixelSize(), FBold, FItalic);
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() & ~QFont::NoFontMerging));
     QTextLayout layout(QString::fromUcs4(&ch, 1), font);
     layout.beginLayout();
     layout.createLine();
@@ -269,9 +340,7 @@ int SumAdvances(const TMeasuredFont& font, const int16_t* latin, QStringView tex
 
 int TMeasuredFont::Advances(QStringView text, int* dx) const
 {
-    if (!FPages[0])
-        FillPage(0);
-    const int16_t* latin = FPages[0].get();
+    const int16_t* latin = Page(0);
     return dx ? SumAdvances<true>(*this, latin, text, dx) : SumAdvances<false>(*this, latin, text, nullptr);
 }
 
@@ -297,11 +366,26 @@ struct Recent {
     uint8_t Style = 0;
     const TMeasuredFont* Measured = nullptr;
 };
+// Each thread's own, so that the answers need no lock.
+struct TRecentFonts {
+    uint64_t Generation = 0;
+    std::array<Recent, 32> Fonts;
+};
+thread_local TRecentFonts tRecent;
+
 std::array<Recent, 32>& RecentFonts()
 {
-    static std::array<Recent, 32> recent;
-    return recent;
+    const uint64_t generation = gCacheGeneration.load(std::memory_order_acquire);
+    if (tRecent.Generation != generation) {
+        tRecent.Fonts.fill(Recent{});
+        tRecent.Generation = generation;
+    }
+    return tRecent.Fonts;
 }
+
+// Guards the cache's map: a font is made once, under it, and then stays where it is until the
+// cache is dropped.
+std::mutex gCacheMutex;
 
 std::unordered_map<CacheKey, std::unique_ptr<TMeasuredFont>, CacheKeyHash>& Cache()
 {
@@ -314,6 +398,7 @@ static const TMeasuredFont& FontSlow(const QString& name, int height, bool bold,
 {
     // Face names compare without regard to case, as the platform's font mapper does.
     CacheKey key{name.toCaseFolded(), height, bold, italic};
+    const std::lock_guard lock(gCacheMutex);
     auto& cache = Cache();
     auto it = cache.find(key);
     if (it == cache.end())
@@ -353,25 +438,31 @@ int PixelSizeFor(const QString& name, int height)
     if (height == 0)
         return kDefaultPixelSize;
     // A cell height: scale the face's ascent plus descent at a known size to it.
+    static std::mutex mutex;
     static QHash<QString, qreal> cellRatio;
     const QString key = name.toCaseFolded();
-    auto it = cellRatio.constFind(key);
-    if (it == cellRatio.constEnd()) {
-        const QRawFont raw = QRawFont::fromFont(MakeQtFont(name, 1000, false, false));
-        const qreal ratio = raw.isValid() && raw.ascent() + raw.descent() > 0 ? (raw.ascent() + raw.descent()) / 1000.0 : 1.15;
-        it = cellRatio.insert(key, ratio);
+    qreal ratio;
+    {
+        const std::lock_guard lock(mutex);
+        auto it = cellRatio.constFind(key);
+        if (it == cellRatio.constEnd()) {
+            const QRawFont raw = QRawFont::fromFont(MakeQtFont(name, 1000, false, false));
+            it = cellRatio.insert(key, raw.isValid() && raw.ascent() + raw.descent() > 0
+                                           ? (raw.ascent() + raw.descent()) / 1000.0
+                                           : 1.15);
+        }
+        ratio = *it;
     }
-    return std::max(1, int(std::nearbyint(height / *it)));
+    return std::max(1, int(std::nearbyint(height / ratio)));
 }
 
 void ClearCache()
 {
-    RecentFonts().fill(Recent{});
+    const std::lock_guard lock(gCacheMutex);
+    ++gCacheGeneration;
     Cache().clear();
-    // No store yet: no face was made, and the store must not come before Qt's.
-    QThreadStorage<TThreadFaces*>* store = gFaceStore;
-    if (store && store->hasLocalData())
-        store->localData()->Faces.clear();
+    tRecent.Fonts.fill(Recent{});
+    DropThreadFaces();
 }
 
 } // namespace TextMeasure

@@ -9,21 +9,28 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
-#include <memory>
 
 // A logical font as text is measured and drawn: mapped to an installed face through fontconfig
 // ("Arial", "Times New Roman" and "Courier New" resolve to the metric-compatible Liberation
 // faces) and measured at 96 pixels per inch in whole pixels, as the recorder stores advances in
 // its text records. Measuring and playback use the same mapping, so recorded pages do not drift.
+//
+// Any number of threads may measure and draw with one at the same time: a preview painted in the
+// GUI thread while a worker builds or prints reads the same font.
 class TMeasuredFont {
 public:
     TMeasuredFont(const QString& name, int height, bool bold, bool italic);
+    ~TMeasuredFont();
+    TMeasuredFont(const TMeasuredFont&) = delete;
+    TMeasuredFont& operator=(const TMeasuredFont&) = delete;
 
-    const QFont& QtFont() const { return FFont; }
-    // The mapped face in the calling thread. Qt's faces belong to the thread that made them and
-    // die with it (a finished thread takes its FreeType faces along), so every thread that
-    // measures or draws works on a face of its own, while the numbers measured are the process's.
+    // The font and the mapped face in the calling thread. Qt's fonts and faces belong to the
+    // thread that made them and die with it (a finished thread takes its FreeType faces along),
+    // so every thread that measures or draws works on faces of its own, while the numbers
+    // measured are the process's.
+    const QFont& QtFont() const;
     const QRawFont& RawFont() const;
     int PixelSize() const { return FPixelSize; }
     // Whole-pixel cell metrics: Height = Ascent + Descent.
@@ -62,34 +69,39 @@ public:
 
 private:
     TThreadFace& Face() const;
+    TThreadFace& MakeFace() const;
     int BmpAdvance(char16_t c) const;
     int WideAdvance(char32_t c) const;
-    void FillPage(unsigned page) const;
+    const int16_t* Page(unsigned page) const;
+    const int16_t* FillPage(unsigned page) const;
 
-    QFont FFont;
+    QString FName;
+    bool FBold = false;
+    bool FItalic = false;
     // Names this font among the faces of every thread; never reused, as font objects are freed
     // and made again (ClearCache).
     uint64_t FSerial = 0;
-    // The face last asked for and the thread it belongs to, spared the thread's lookup while the
-    // same thread asks again.
-    mutable uint64_t FFaceThread = 0;
-    mutable TThreadFace* FFace = nullptr;
     int FPixelSize = 0;
     int FAscent = 0;
     int FDescent = 0;
-    // Advances of the basic plane, filled a page of 256 characters at a time on first use.
-    mutable std::array<std::unique_ptr<int16_t[]>, 256> FPages;
+    // Advances of the basic plane, filled a page of 256 characters at a time on first use by
+    // whichever thread needs it first, and never changed once there: a reader sees a page whole
+    // or not at all.
+    mutable std::array<std::atomic<const int16_t*>, 256> FPages{};
+    // Beyond the basic plane; guarded by a lock of the process.
     mutable QHash<char32_t, int> FWide;
 };
 
 namespace TextMeasure {
 // The measured form of a logical font, made once per face, height and weight/italic and kept
-// for the process; one thread at a time may measure and draw with it.
+// for the process; any thread may ask, also while others measure.
 const TMeasuredFont& Font(const TFontDesc& font);
 const TMeasuredFont& Font(const QString& name, int height, bool bold, bool italic);
 // The pixel size (em height) of a logical font height: negative heights give the character
 // height, positive ones the cell height.
 int PixelSizeFor(const QString& name, int height);
-// Drops every cached font, and the calling thread's faces (tests).
+// Drops every cached font, and the calling thread's faces; other threads drop theirs the next
+// time they make one (tests). Only while no other thread measures or draws: the fonts go, and
+// whoever holds one (a canvas, a painter) must not use it afterwards.
 void ClearCache();
 } // namespace TextMeasure

@@ -2,12 +2,20 @@
 
 #include "PreviewTestSupport.h"
 
+#include "engine/data/Dataset.h"
 #include "engine/Globals.h"
+#include "engine/layout/Band.h"
+#include "engine/objects/BandView.h"
+#include "engine/objects/MemoView.h"
 #include "engine/output/PrinterSettings.h"
 #include "engine/output/ProgressForm.h"
 #include "platform/core/Exception.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/gui/PainterCanvas.h"
 #include "platform/gui/Printer.h"
 #include "platform/gui/QtPrinter.h"
+#include "platform/gui/TextMeasure.h"
+#include "engine/template/Pages.h"
 #include "preview/ProgressWindow.h"
 #include "support/PdfSheets.h"
 
@@ -15,6 +23,7 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -622,4 +631,176 @@ TEST_F(TPdfPrintingTest, APrintInAWorkerThreadMakesNoWindowAndPrintsWhatTheGuiTh
     ASSERT_EQ(inWorker.Sheets.size(), 2u);
     for (size_t i = 0; i < 2; ++i)
         EXPECT_TRUE(inWorker.Sheets[i] == inGui.Sheets[i]) << "sheet " << i + 1 << " differs";
+}
+
+namespace {
+// A host's list of items built from its table: one line a row, in two fonts, over several pages.
+struct TItemList {
+    std::unique_ptr<TComponent> Owner = std::make_unique<TComponent>();
+    TnbReport* Report = new TnbReport(Owner.get());
+
+    explicit TItemList(int rows)
+    {
+        auto* table = new TClientDataSet(Owner.get());
+        table->SetName(QStringLiteral("Articoli"));
+        table->FieldDefs().Add(QStringLiteral("Nome"), ftString, 40);
+        table->CreateDataSet();
+        for (int i = 1; i <= rows; ++i) {
+            table->Append();
+            table->Fields(0)->SetValue(QStringLiteral("Articolo %1 — più € %2,50").arg(i).arg(i * 3));
+            table->Post();
+        }
+        table->First();
+        auto* dataSet = new TnbDBDataSet(Owner.get());
+        dataSet->SetName(QStringLiteral("dsArticoli"));
+        dataSet->SetDataSet(table);
+        Report->SetName(QStringLiteral("nbArticoli"));
+        Report->ShowProgress = false;
+        Report->Pages->Clear();
+        Report->Pages->Add();
+        TnbPage& page = *Report->Pages->Pages(0);
+        auto* band = new TnbBandView(Report);
+        band->FrameLines = uint16_t(btMasterData);
+        band->Y = 100;
+        band->DX = 793;
+        band->DY = 22;
+        band->FormatStr = QStringLiteral("dsArticoli");
+        page.Objects.push_back(band);
+        const struct {
+            int X;
+            const char* Text;
+            const char* Font;
+            uint8_t Style;
+        } memos[] = {{40, "[Nome]", "Arial", 0}, {420, "Ordine [Nome]", "Times New Roman", fsBold}};
+        for (const auto& m : memos) {
+            auto* memo = new TnbMemoView(Report);
+            memo->Name = QStringLiteral("Testo%1").arg(page.Objects.size());
+            memo->X = m.X;
+            memo->Y = 100;
+            memo->DX = 360;
+            memo->DY = 22;
+            memo->Font.Name = QString::fromLatin1(m.Font);
+            memo->Font.Style = m.Style;
+            memo->Memo.SetText(QString::fromLatin1(m.Text));
+            page.Objects.push_back(memo);
+        }
+    }
+};
+
+// Each sheet's words with where they stand, as an independent reader sees them.
+QStringList PlacedWords(const QString& file)
+{
+    QStringList sheets;
+    for (const TPdfSheet& sheet : ReadPdfSheets(file)) {
+        QStringList words;
+        for (const TPdfWord& word : sheet.Words)
+            words << QStringLiteral("%1@%2,%3").arg(word.Text).arg(word.Box.left(), 0, 'f', 1).arg(word.Box.top(), 0, 'f', 1);
+        sheets << words.join(u' ');
+    }
+    return sheets;
+}
+} // namespace
+
+TEST_F(TPdfPrintingTest, TheGuiThreadPaintsPreviewsAndMeasuresWhileAWorkerBuildsAndPrints)
+{
+    // The GUI thread's report: prepared pages in the worker's fonts and others, with characters
+    // beyond Latin-1 and beyond the basic plane.
+    const QString line = QStringLiteral("Prezzo € 1.234,56 — più 𝄞 ok");
+    struct TFontUse {
+        const char* Name;
+        int Height;
+        uint8_t Style;
+    };
+    const TFontUse pageFonts[] = {{"Arial", -13, 0}, {"Times New Roman", -13, fsBold}, {"Courier New", -15, fsItalic}};
+    for (int k = 0; k < 2; ++k)
+        AddPage(*Report, [&](TCanvas& c) {
+            int y = 100;
+            for (const TFontUse& f : pageFonts) {
+                c.Font.Name = QString::fromLatin1(f.Name);
+                c.Font.Height = f.Height - k;
+                c.Font.Style = f.Style;
+                Text(c, 60, y += 40, line);
+            }
+        });
+    // What an editor of the GUI thread measures meanwhile: fonts no one has asked for yet.
+    std::vector<TFontDesc> fresh;
+    for (const char* name : {"Arial", "Times New Roman", "Courier New", "DejaVu Sans"})
+        for (int height = 17; height <= 28; ++height) {
+            TFontDesc font;
+            font.Name = QString::fromLatin1(name);
+            font.Height = -height;
+            font.Style = height % 2 ? fsBold : 0;
+            fresh.push_back(font);
+        }
+    TStandardPreview* preview = new TStandardPreview();
+    Preview = preview;
+    preview->Report = Report.get();
+    const auto drawPage = [&](int index) {
+        QImage image(794, 1123, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        preview->DrawPage(&painter, index, image.rect());
+        return image;
+    };
+    const auto measure = [&](const TFontDesc& font) {
+        QImage image(400, 60, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        TPainterCanvas canvas(painter);
+        canvas.Font = font;
+        canvas.TextOut(0, 0, line);
+        return canvas.TextExtent(line).width();
+    };
+    TItemList list(150);
+    const auto buildAndPrint = [&list] {
+        if (!list.Report->PrepareReport())
+            return QStringLiteral("preparazione: ") + Engine().PreparationError;
+        list.Report->PrintPreparedReport(1, list.Report->EMFPages->Count(), 1, false);
+        return QString();
+    };
+
+    // Each alone, in the GUI thread.
+    const QString aloneFile = PrintToPdf(QStringLiteral("insieme-sola"));
+    ASSERT_EQ(buildAndPrint(), QString());
+    const std::vector<QImage> pagesAlone = {drawPage(0), drawPage(1)};
+    std::vector<int> widthsAlone;
+    for (const TFontDesc& font : fresh)
+        widthsAlone.push_back(measure(font));
+    for (const QImage& page : pagesAlone)
+        ASSERT_GT(CountPixels(page, QRect(60, 140, 400, 130), IsBlack), 200) << "the pages carry their lines";
+
+    // Together, as from a program's start: every font is made and filled while the other thread
+    // measures.
+    TextMeasure::ClearCache();
+    const QString file = PrintToPdf(QStringLiteral("insieme-thread"));
+    std::atomic<bool> printed = false;
+    QString failure;
+    std::thread worker([&] {
+        try {
+            failure = buildAndPrint();
+        } catch (const Exception& error) {
+            failure = error.Message();
+        }
+        printed = true;
+    });
+    std::vector<int> widths;
+    int rounds = 0, pagesDiffering = 0;
+    while (!printed || widths.size() < fresh.size()) {
+        for (int index = 0; index < 2; ++index)
+            pagesDiffering += drawPage(index) == pagesAlone[size_t(index)] ? 0 : 1;
+        if (widths.size() < fresh.size())
+            widths.push_back(measure(fresh[widths.size()]));
+        ++rounds;
+    }
+    worker.join();
+
+    // The files are read at the end: a process started before the worker (the reader) leaves the
+    // race detector blind to the locks that order the two threads.
+    const QStringList printedAlone = PlacedWords(aloneFile);
+    ASSERT_EQ(printedAlone.size(), 4) << "150 lines of 22 pixels take four pages";
+    EXPECT_TRUE(printedAlone[3].startsWith(QStringLiteral("Articolo@"))) << printedAlone[3].toStdString();
+    EXPECT_EQ(failure, QString());
+    EXPECT_EQ(PlacedWords(file), printedAlone);
+    EXPECT_EQ(pagesDiffering, 0) << "of " << 2 * rounds << " pages drawn";
+    EXPECT_EQ(widths, widthsAlone);
 }
