@@ -18,13 +18,13 @@
 #include "engine/template/Pages.h"
 #include "preview/ProgressWindow.h"
 #include "support/PdfSheets.h"
+#include "support/QtWarnings.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
 
 #include <atomic>
-#include <mutex>
 #include <set>
 #include <thread>
 
@@ -543,30 +543,6 @@ TEST_F(TPdfPrintingTest, EveryPaperOfTheTablePrintsOnTheTablesSize)
     }
 }
 
-namespace {
-// What Qt says while a test listens: its warnings and worse, from any thread.
-std::mutex gQtWarningsMutex;
-QStringList gQtWarnings;
-void KeepQtWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
-{
-    if (type == QtDebugMsg || type == QtInfoMsg)
-        return;
-    const std::lock_guard lock(gQtWarningsMutex);
-    gQtWarnings << text;
-}
-
-QStringList SheetTexts(const QString& file)
-{
-    QStringList sheets;
-    for (const TPdfSheet& sheet : ReadPdfSheets(file)) {
-        QStringList words;
-        for (const TPdfWord& word : sheet.Words)
-            words << word.Text;
-        sheets << words.join(u' ');
-    }
-    return sheets;
-}
-} // namespace
 
 TEST_F(TPdfPrintingTest, APrintInAWorkerThreadMakesNoWindowAndPrintsWhatTheGuiThreadPrints)
 {
@@ -607,8 +583,7 @@ TEST_F(TPdfPrintingTest, APrintInAWorkerThreadMakesNoWindowAndPrintsWhatTheGuiTh
     ASSERT_EQ(inGui.Texts, QStringList({QStringLiteral("NO NE centro SO SE"), QStringLiteral("seconda")}));
 
     TPrinted inWorker;
-    gQtWarnings.clear();
-    const QtMessageHandler old = qInstallMessageHandler(KeepQtWarning);
+    TQtWarnings warnings;
     QString shown;
     std::thread worker([&] {
         inWorker = print(QStringLiteral("thread-worker"));
@@ -620,12 +595,12 @@ TEST_F(TPdfPrintingTest, APrintInAWorkerThreadMakesNoWindowAndPrintsWhatTheGuiTh
         }
     });
     worker.join();
-    qInstallMessageHandler(old);
+    warnings.Stop();
     EXPECT_EQ(shown, QStringLiteral("L'anteprima si può mostrare solo nel thread principale del programma: in un "
                                     "altro thread un report si può preparare e stampare."));
     EXPECT_TRUE(Globals().PreviewList.empty());
 
-    EXPECT_EQ(gQtWarnings, QStringList());
+    EXPECT_EQ(warnings.Texts(), QStringList());
     EXPECT_EQ(inWorker.Failure, QString());
     EXPECT_EQ(inWorker.Texts, inGui.Texts);
     ASSERT_EQ(inWorker.Sheets.size(), 2u);

@@ -9,11 +9,11 @@
 #include "platform/gui/Printer.h"
 #include "engine/EngineState.h"
 #include "support/FakePage.h"
+#include "support/QtWarnings.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -265,18 +265,6 @@ TEST_F(TProgressWindowTest, TheWholeCaptionHasRoomBesideATitleBarsIconAndButtons
     }
 }
 
-namespace {
-std::mutex gWorkerWarningsMutex;
-QStringList gWorkerWarnings;
-void KeepWorkerWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
-{
-    if (type == QtDebugMsg || type == QtInfoMsg)
-        return;
-    const std::lock_guard lock(gWorkerWarningsMutex);
-    gWorkerWarnings << text;
-}
-} // namespace
-
 TEST_F(TProgressWindowTest, ABuildAndAPrintInAWorkerThreadLeaveTheGuiThreadsWindowAlone)
 {
     // ShowProgress stays on, as a host that forgot it leaves it: the window belongs to the GUI
@@ -289,8 +277,7 @@ TEST_F(TProgressWindowTest, ABuildAndAPrintInAWorkerThreadLeaveTheGuiThreadsWind
     TRecordingPrinter* printer = recording.get();
     InstallPrinter(std::move(recording));
     const QString label = Window->Label1->text();
-    gWorkerWarnings.clear();
-    const QtMessageHandler old = qInstallMessageHandler(KeepWorkerWarning);
+    TQtWarnings warnings;
     bool prepared = false;
     QString failure;
     std::thread worker([&] {
@@ -302,12 +289,12 @@ TEST_F(TProgressWindowTest, ABuildAndAPrintInAWorkerThreadLeaveTheGuiThreadsWind
         }
     });
     worker.join();
-    qInstallMessageHandler(old);
+    warnings.Stop();
     EXPECT_EQ(failure, QString());
     EXPECT_TRUE(prepared);
     EXPECT_EQ(Report->EMFPages->Count(), 3);
     EXPECT_EQ(printer->PrintedPages.size(), 3u);
     EXPECT_FALSE(shownDuringBuild);
     EXPECT_EQ(Window->Label1->text(), label) << "the worker wrote to the GUI thread's window";
-    EXPECT_EQ(gWorkerWarnings, QStringList());
+    EXPECT_EQ(warnings.Texts(), QStringList());
 }

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -69,4 +70,17 @@ inline QByteArray FileBytes(const QString& fileName)
 {
     QFile file(fileName);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Each sheet's words joined by blanks, as an independent reader sees them.
+inline QStringList SheetTexts(const QString& file)
+{
+    QStringList sheets;
+    for (const TPdfSheet& sheet : ReadPdfSheets(file)) {
+        QStringList words;
+        for (const TPdfWord& word : sheet.Words)
+            words << word.Text;
+        sheets << words.join(u' ');
+    }
+    return sheets;
 }

@@ -319,19 +319,6 @@ struct TPdfRequest {
     }
 };
 
-// Each sheet's words, as an independent reader sees them.
-QStringList SheetTexts(const QString& file)
-{
-    QStringList sheets;
-    for (const TPdfSheet& sheet : ReadPdfSheets(file)) {
-        QStringList words;
-        for (const TPdfWord& word : sheet.Words)
-            words << word.Text;
-        sheets << words.join(u' ');
-    }
-    return sheets;
-}
-
 QString OutputFile(const QString& name)
 {
     QDir().mkpath(QStringLiteral(NB_TEST_OUTPUT_DIR));
