@@ -417,6 +417,11 @@ void TnbPage::OpenOutput(TnbEMFPages& pages)
 
 void TnbPage::PrintTitleAndHeaders()
 {
+    // A title that does not fit below the design page this one is appended to begins the next
+    // page as it begins a page of its own: at its top, with the first page's headers after it.
+    // Begun by its break, the page's header would stand above it and push it past the page's end.
+    if (!TitleFitsBelowAppendedContent())
+        StartOutputPage(false);
     const int32_t titlePage = Engine().OutputPageIndex;
     {
         FTitlePrinting = true;
@@ -440,6 +445,16 @@ void TnbPage::PrintTitleAndHeaders()
         return;
     }
     PrintHeaders(pageHeader);
+}
+
+bool TnbPage::TitleFitsBelowAppendedContent()
+{
+    TnbBand* title = Bands[btReportTitle];
+    // A title that may split prints what fits here and runs on as it does on any page.
+    if (!Engine().AppendToLastPage || !ColumnHasContent || !HasObjects(title) || title->MaySplit ||
+        (title->View && title->View->Visible == 0))
+        return true;
+    return !title->FitOrBreak(CursorY, title->BreakTestHeight(), true);
 }
 
 bool TnbPage::HeaderFitsBelowContent(TnbBand* header)
@@ -935,7 +950,7 @@ bool TnbPage::OutputBand(TnbBand* band)
     return band->Draw();
 }
 
-void TnbPage::StartOutputPage()
+void TnbPage::StartOutputPage(bool printHeaders)
 {
     // A band printed while a new page starts (an oversized header) cannot start yet another.
     if (FStartingPage > 0)
@@ -962,7 +977,10 @@ void TnbPage::StartOutputPage()
     e.AppendToLastPage = false;
     OutputBand(Bands[btBackground]);
     CursorY = TopY();
-    PrintHeaders(true);
+    if (printHeaders)
+        PrintHeaders(true);
+    else
+        ColumnTopY = CursorY;
 }
 
 void TnbPage::RefusePageBeyondLimit() const

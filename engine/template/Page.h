@@ -117,7 +117,8 @@ public:
     void LevelFooters(TnbBand* dataBand);
     // Prints a band (records it in recording mode); true when it must be tried again.
     bool OutputBand(TnbBand* band);
-    void StartOutputPage();
+    // Without the headers, for a title that begins the page and prints them after it.
+    void StartOutputPage(bool printHeaders = true);
     // A page or column header whose subreports would need a page of their own stops the build.
     [[noreturn]] void RefuseHeaderOverflow(TnbBand* header);
     // Stops the build when this design page has added as many output pages as a pass allows.
@@ -195,6 +196,8 @@ private:
     // with the first page's headers, the data run's start, and the end of the design page.
     void OpenOutput(TnbEMFPages& pages);
     void PrintTitleAndHeaders();
+    // Whether the title, whole, fits below the design page this one is appended to.
+    bool TitleFitsBelowAppendedContent();
     // The page header and the column header at the top of a column, refused when they grew to
     // leave no room below them.
     void PrintHeaders(bool pageHeader, bool columnHeader = true);

@@ -271,6 +271,25 @@ void ListThenAppendedPage(TBandLayoutTest& t, int records, int columns)
     t.AddMemo(second, 50, 100, 300, 18, "[SNome]");
 }
 
+// Page A lists one record r1 200 high; page B, appended to it or not, has a one-line title "T"
+// of that height, a page header "PH" 124 high, a column footer "CF" 20 high and a record b1.
+void TitledSectionAfterARecord(TBandLayoutTest& t, int titleHeight, bool appended)
+{
+    t.Rows(1);
+    Band(t, btMasterData, 100, 200, "[SNome]");
+    TnbPage* second = t.Report->Pages->Add();
+    second->AppendToPrevious = appended ? -1 : 0;
+    t.MakeDataSet("dsB", t.MakeTable("B", {"SNome"}, {{"b1"}}));
+    t.AddBand(second, btReportTitle, 10, titleHeight);
+    t.AddMemo(second, 50, 10, 300, 18, "T");
+    t.AddBand(second, btPageHeader, 1000, 124);
+    t.AddMemo(second, 50, 1000, 300, 18, "PH");
+    t.AddBand(second, btMasterData, 1200, 20, "dsB");
+    t.AddMemo(second, 50, 1200, 300, 18, "[SNome]");
+    t.AddBand(second, btColumnFooter, 1300, 20);
+    t.AddMemo(second, 50, 1300, 300, 18, "CF");
+}
+
 const LayoutCase kCases[] = {
     // ---- layouts that were right already ----
     {"PlainListOverThreePages",
@@ -657,6 +676,18 @@ const LayoutCase kCases[] = {
     {"AnAppendedPageInTwoColumnsAfterAListEndingHighFollowsIt",
      [](TBandLayoutTest& t) { ListThenAppendedPage(t, 3, 2); },
      "r1@38, r2@138, r3@238, b1@338, b2@358, b3@378"},
+    // B's title (926) fits below A's record on the page A begins, not below it: it begins the
+    // next page as it begins B's first page when B is not appended, at its top and before the
+    // page header, which no longer fits below it and takes b1 to the page it begins.
+    {"ATitleOfAnAppendedSectionThatFitsBelowTheRecordBeforePrintsThere",
+     [](TBandLayoutTest& t) { TitledSectionAfterARecord(t, 800, true); },
+     "r1@38, T@238, CF@1038 | PH@38, b1@162, CF@182"},
+    {"ATitleOfASectionNotAppendedBeginsItsPageBeforeThePageHeader",
+     [](TBandLayoutTest& t) { TitledSectionAfterARecord(t, 926, false); },
+     "r1@38 | T@38, CF@964 | PH@38, b1@162, CF@182"},
+    {"ATitleOfAnAppendedSectionThatDoesNotFitBelowTheRecordBeforeBeginsTheNextPageAboveThePageHeader",
+     [](TBandLayoutTest& t) { TitledSectionAfterARecord(t, 926, true); },
+     "r1@38, CF@238 | T@38, CF@964 | PH@38, b1@162, CF@182"},
 
     // ---- new pages ----
     // The new page follows the report footer, and nothing follows it: the footer prints where it
