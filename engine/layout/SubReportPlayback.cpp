@@ -62,8 +62,8 @@ bool RecordingPrints(const TnbPage& page)
 }
 
 // What a trial playback moves besides the pages it would print on: the engine's current page,
-// band and object, the band page's cursor and columns, the counters every recording of a page
-// carries on, and the recordings themselves. Put back when the trial ends, so that the print
+// band and object, the trial's own flags, the band page's cursor, columns and room, the counters
+// every recording of a page carries on, and the recordings themselves. Put back when the trial ends, so that the print
 // that follows numbers its rows as if the trial had never run.
 class TTrialPlaybackState {
 public:
@@ -107,12 +107,16 @@ public:
         e.CrossColumn = FEngine.CrossColumn;
         e.LastMemoValue = FEngine.LastMemoValue;
         e.LastMemoField = FEngine.LastMemoField;
+        e.TryingHeaderRows = FEngine.TryingHeaderRows;
+        e.HeaderRowsOverflow = FEngine.HeaderRowsOverflow;
+        e.MeasuringHeaderRows = FEngine.MeasuringHeaderRows;
         FPage.CursorY = FCursorY;
         FPage.ColumnHasContent = FColumnHasContent;
         FPage.ColumnIndex = FColumnIndex;
         FPage.ColumnX = FColumnX;
         FPage.ColumnTopY = FColumnTopY;
         FPage.ParkedBand = FParkedBand;
+        FPage.BottomLimitY = FBottomLimitY;
     }
     TTrialPlaybackState(const TTrialPlaybackState&) = delete;
     TTrialPlaybackState& operator=(const TTrialPlaybackState&) = delete;
@@ -134,7 +138,9 @@ private:
         explicit TEngineFields(const TnbEngineState& e)
             : ActivePage(e.ActivePage), ActiveBand(e.ActiveBand), ActiveView(e.ActiveView),
               SuppressDrawing(e.SuppressDrawing), DataLevel(e.DataLevel), CrossColumn(e.CrossColumn),
-              LastMemoValue(e.LastMemoValue), LastMemoField(e.LastMemoField)
+              LastMemoValue(e.LastMemoValue), LastMemoField(e.LastMemoField),
+              TryingHeaderRows(e.TryingHeaderRows), HeaderRowsOverflow(e.HeaderRowsOverflow),
+              MeasuringHeaderRows(e.MeasuringHeaderRows)
         {
         }
         TnbPage* ActivePage;
@@ -145,6 +151,9 @@ private:
         int32_t CrossColumn;
         Variant LastMemoValue;
         const TField* LastMemoField;
+        bool TryingHeaderRows;
+        bool HeaderRowsOverflow;
+        bool MeasuringHeaderRows;
     };
     TnbPage& FPage;
     TEngineFields FEngine;
@@ -155,6 +164,7 @@ private:
     int32_t FColumnX = FPage.ColumnX;
     int32_t FColumnTopY = FPage.ColumnTopY;
     TnbBand* FParkedBand = FPage.ParkedBand;
+    int32_t FBottomLimitY = FPage.BottomLimitY;
     std::vector<TPageCounters> FPages;
     std::vector<TBandCounters> FBands;
 };
@@ -206,16 +216,6 @@ int64_t TnbBand::TrySubReportRows(int32_t top, bool withoutEnd)
     TnbEngineState& e = Engine();
     TnbPage& page = *Page;
     TTrialPlaybackState state(page);
-    const bool trying = e.TryingHeaderRows;
-    const bool overflow = e.HeaderRowsOverflow;
-    const bool measuring = e.MeasuringHeaderRows;
-    const int32_t bottomLimit = page.BottomLimitY;
-    auto done = qScopeGuard([&] {
-        e.TryingHeaderRows = trying;
-        e.HeaderRowsOverflow = overflow;
-        e.MeasuringHeaderRows = measuring;
-        page.BottomLimitY = bottomLimit;
-    });
     e.TryingHeaderRows = true;
     e.HeaderRowsOverflow = false;
     e.MeasuringHeaderRows = withoutEnd;
