@@ -43,20 +43,6 @@
 using namespace PreviewTest;
 
 namespace {
-// The rows of a file list, a line of texts each: name, size, type, date.
-QStringList FileRows(const QTreeView* view)
-{
-    QStringList rows;
-    const QAbstractItemModel* model = view->model();
-    for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
-        QStringList cells;
-        for (int c = 0; c < model->columnCount(view->rootIndex()); ++c)
-            cells << model->index(r, c, view->rootIndex()).data().toString();
-        rows << cells.join(u'|');
-    }
-    return rows;
-}
-
 // Every caption a user may read in a dialog, on every tab: labels, buttons, group and tab
 // titles, list lines, spin box texts, tips and the cells of file lists.
 QStringList Captions(const QWidget* dialog)
@@ -78,7 +64,7 @@ QStringList Captions(const QWidget* dialog)
         if (auto* spin = qobject_cast<const QAbstractSpinBox*>(w))
             texts << spin->text();
         if (auto* files = qobject_cast<const QTreeView*>(w))
-            for (const QString& row : FileRows(files))
+            for (const QString& row : FileRows(*files))
                 texts << row.split(u'|');
         texts << w->toolTip();
     }
@@ -94,7 +80,7 @@ bool TypesShown(const QWidget* dialog)
     if (!view || !view->model())
         return false;
     int typed = 0;
-    for (const QString& row : FileRows(view))
+    for (const QString& row : FileRows(*view))
         typed += row.section(u'|', 2, 2).isEmpty() ? 0 : 1;
     return typed == 2;
 }
