@@ -1,5 +1,4 @@
 #include "EditorTestSupport.h"
-#include "support/QtPrinters.h"
 
 #include "barcode/Barcode.h"
 #include "barcode/CodeBarreView.h"

@@ -32,19 +32,6 @@ struct TChooserSeen {
     QString NewWidgetLanguage; // the locale of a widget the host makes meanwhile
 };
 
-QStringList FileRows(const QTreeView& view)
-{
-    QStringList rows;
-    const QAbstractItemModel* model = view.model();
-    for (int r = 0; r < model->rowCount(view.rootIndex()); ++r) {
-        QStringList cells;
-        for (int c = 0; c < model->columnCount(view.rootIndex()); ++c)
-            cells << model->index(r, c, view.rootIndex()).data().toString();
-        rows << cells.join(u'|');
-    }
-    return rows;
-}
-
 QStringList CutTexts(const QTreeView& view)
 {
     QStringList cut;

@@ -38,23 +38,11 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <optional>
+
 using namespace PreviewTest;
 
 namespace {
-// The rows of a file list, a line of texts each: name, size, type, date.
-QStringList FileRows(const QTreeView* view)
-{
-    QStringList rows;
-    const QAbstractItemModel* model = view->model();
-    for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
-        QStringList cells;
-        for (int c = 0; c < model->columnCount(view->rootIndex()); ++c)
-            cells << model->index(r, c, view->rootIndex()).data().toString();
-        rows << cells.join(u'|');
-    }
-    return rows;
-}
-
 // Every caption a user may read in a dialog, on every tab: labels, buttons, group and tab
 // titles, list lines, spin box texts, tips and the cells of file lists.
 QStringList Captions(const QWidget* dialog)
@@ -76,7 +64,7 @@ QStringList Captions(const QWidget* dialog)
         if (auto* spin = qobject_cast<const QAbstractSpinBox*>(w))
             texts << spin->text();
         if (auto* files = qobject_cast<const QTreeView*>(w))
-            for (const QString& row : FileRows(files))
+            for (const QString& row : FileRows(*files))
                 texts << row.split(u'|');
         texts << w->toolTip();
     }
@@ -92,7 +80,7 @@ bool TypesShown(const QWidget* dialog)
     if (!view || !view->model())
         return false;
     int typed = 0;
-    for (const QString& row : FileRows(view))
+    for (const QString& row : FileRows(*view))
         typed += row.section(u'|', 2, 2).isEmpty() ? 0 : 1;
     return typed == 2;
 }
@@ -138,6 +126,29 @@ protected:
         // Every test starts from the settings of a new program run.
         InitFindState();
     }
+    // The report's pages "pagina1", "pagina2"... shown, with the real printer class writing the
+    // PDF file, which is gone beforehand.
+    TStandardPreview& ShowPagesPrintedTo(const QString& file, int pages)
+    {
+        QFile::remove(file);
+        InstallPrinter(std::make_unique<TQtPrinter>(file));
+        Report->ShowProgress = false;
+        for (int i = 1; i <= pages; ++i)
+            AddPage(*Report, [i](TCanvas& c) { Text(c, 100, 100, QStringLiteral("pagina%1").arg(i)); });
+        return Show();
+    }
+    // While it lives, the commands ask through Qt's own dialogs instead of the recording interface.
+    class TQtDialogs {
+    public:
+        TQtDialogs() : FRecording(SetUserInterface(&FUi)) {}
+        ~TQtDialogs() { SetUserInterface(FRecording); }
+        TQtDialogs(const TQtDialogs&) = delete;
+        TQtDialogs& operator=(const TQtDialogs&) = delete;
+
+    private:
+        TWidgetUserInterface FUi;
+        TUserInterface* FRecording;
+    };
     void AddTextPage(const QStringList& texts)
     {
         AddPage(*Report, [&](TCanvas& c) {
@@ -408,14 +419,8 @@ TEST_F(TPreviewCommandsTest, WithoutAnyPrinterTheJobIsRefusedBeforeAnyPageAndAPd
 TEST_F(TPreviewCommandsTest, ReverseOrderTickedInThePrintDialogPrintsTheLastPageFirst)
 {
     const QString file = EmfTest::OutputPath("inverso.pdf");
-    QFile::remove(file);
-    InstallPrinter(std::make_unique<TQtPrinter>(file));
-    Report->ShowProgress = false;
-    for (int i = 1; i <= 3; ++i)
-        AddPage(*Report, [i](TCanvas& c) { Text(c, 100, 100, QStringLiteral("pagina%1").arg(i)); });
-    TStandardPreview& p = Show();
-    TWidgetUserInterface ui;
-    TUserInterface* recording = SetUserInterface(&ui);
+    TStandardPreview& p = ShowPagesPrintedTo(file, 3);
+    std::optional<TQtDialogs> qtDialogs(std::in_place);
     // Opens the dialog's options, ticks "Ordine inverso" and prints, with clicks as the user does.
     QString ticked;
     QTimer timer;
@@ -423,12 +428,7 @@ TEST_F(TPreviewCommandsTest, ReverseOrderTickedInThePrintDialogPrintsTheLastPage
         QWidget* dialog = QApplication::activeModalWidget();
         if (!dialog || !dialog->isVisible() || !ticked.isEmpty())
             return;
-        auto button = [dialog](const QString& text) -> QPushButton* {
-            for (QPushButton* b : dialog->findChildren<QPushButton*>())
-                if (b->text() == text)
-                    return b;
-            return nullptr;
-        };
+        auto button = [dialog](const QString& text) { return ButtonNamed(dialog, text); };
         auto* reverse = dialog->findChild<QCheckBox*>(QStringLiteral("reverse"));
         if (!reverse || !button(QStringLiteral("&Opzioni >>")) || !button(QStringLiteral("Stam&pa")))
             return;
@@ -441,7 +441,7 @@ TEST_F(TPreviewCommandsTest, ReverseOrderTickedInThePrintDialogPrintsTheLastPage
     });
     timer.start(20);
     QTest::keyClick(&p, Qt::Key_F2);
-    SetUserInterface(recording);
+    qtDialogs.reset();
     EXPECT_EQ(ticked, "Ordine inverso");
     const std::vector<TPdfSheet> sheets = ReadPdfSheets(file);
     ASSERT_EQ(sheets.size(), 3u);
@@ -456,14 +456,8 @@ TEST_F(TPreviewCommandsTest, ReverseOrderTickedInThePrintDialogPrintsTheLastPage
 TEST_F(TPreviewCommandsTest, ThePropertiesOfferNoPageSettingAndSayTheReportDecidesThem)
 {
     const QString file = EmfTest::OutputPath("proprieta.pdf");
-    QFile::remove(file);
-    InstallPrinter(std::make_unique<TQtPrinter>(file));
-    Report->ShowProgress = false;
-    for (int i = 1; i <= 2; ++i)
-        AddPage(*Report, [i](TCanvas& c) { Text(c, 100, 100, QStringLiteral("pagina%1").arg(i)); });
-    TStandardPreview& p = Show();
-    TWidgetUserInterface ui;
-    TUserInterface* recording = SetUserInterface(&ui);
+    TStandardPreview& p = ShowPagesPrintedTo(file, 2);
+    std::optional<TQtDialogs> qtDialogs(std::in_place);
     // Proprietà opened twice from the print dialog; each time the user tries landscape and a
     // top margin of 40 mm, then OK; then Stampa.
     const char* const settings[] = {"pageSizeCombo", "pageWidth", "portrait", "landscape", "topMargin",
@@ -523,7 +517,7 @@ TEST_F(TPreviewCommandsTest, ThePropertiesOfferNoPageSettingAndSayTheReportDecid
     });
     timer.start(20);
     QTest::keyClick(&p, Qt::Key_F2);
-    SetUserInterface(recording);
+    qtDialogs.reset();
     ASSERT_EQ(step, 5);
     ASSERT_EQ(seen.size(), 2u);
     for (const Seen& s : seen) {
@@ -545,14 +539,8 @@ TEST_F(TPreviewCommandsTest, ThePropertiesOfferNoPageSettingAndSayTheReportDecid
 TEST_F(TPreviewCommandsTest, AReversedRangeIsRefusedBeforeAnythingPrintsAndTheCorrectedOnePrints)
 {
     const QString file = EmfTest::OutputPath("da_7_a_3.pdf");
-    QFile::remove(file);
-    InstallPrinter(std::make_unique<TQtPrinter>(file));
-    Report->ShowProgress = false;
-    for (int i = 1; i <= 8; ++i)
-        AddPage(*Report, [i](TCanvas& c) { Text(c, 100, 100, QStringLiteral("pagina%1").arg(i)); });
-    TStandardPreview& p = Show();
-    TWidgetUserInterface ui;
-    TUserInterface* recording = SetUserInterface(&ui);
+    TStandardPreview& p = ShowPagesPrintedTo(file, 8);
+    std::optional<TQtDialogs> qtDialogs(std::in_place);
     // "Pagine da 7 a 3", Stampa; the message read and closed; "da 3 a 7", Stampa.
     QString message, caption;
     bool printedBeforeMessage = true;
@@ -602,7 +590,7 @@ TEST_F(TPreviewCommandsTest, AReversedRangeIsRefusedBeforeAnythingPrintsAndTheCo
     });
     timer.start(20);
     QTest::keyClick(&p, Qt::Key_F2);
-    SetUserInterface(recording);
+    qtDialogs.reset();
     EXPECT_EQ(step, 3);
     EXPECT_EQ(caption, "Attenzione");
     EXPECT_EQ(message, "Intervallo di pagine non valido: la pagina iniziale (7) viene dopo quella finale (3).");
@@ -994,8 +982,7 @@ TEST_F(TPreviewCommandsTest, TheOpenDialogAddsTheDefaultExtensionBeforeLookingFo
     }
     AddPage(*Report);
     TStandardPreview& p = Show();
-    TWidgetUserInterface ui;
-    TUserInterface* recording = SetUserInterface(&ui);
+    std::optional<TQtDialogs> qtDialogs(std::in_place);
     QString refusal;
     // Types "dodici" into the focused name box and presses Enter, as the user does.
     QTimer timer;
@@ -1025,7 +1012,7 @@ TEST_F(TPreviewCommandsTest, TheOpenDialogAddsTheDefaultExtensionBeforeLookingFo
     });
     timer.start(10);
     QTest::keyClick(&p, Qt::Key_F10);
-    SetUserInterface(recording);
+    qtDialogs.reset();
     EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
     EXPECT_EQ(Report->EMFPages->Count(), 12) << "dodici.nbp is open";
     EXPECT_EQ(p.LabelPage->text(), "1 di 12");
@@ -1053,18 +1040,13 @@ TEST_F(TPreviewCommandsTest, ThePrintDialogItsPropertiesAndItsFileChooserShowNoE
     AddPage(*Report);
     TStandardPreview& p = Show();
     const QLocale before;
-    TWidgetUserInterface ui;
-    TUserInterface* recording = SetUserInterface(&ui);
+    std::optional<TQtDialogs> qtDialogs(std::in_place);
     // Stampa, its options, Proprietà and back, "..." and back, then Annulla, clicked as the user
     // does; the two inner dialogs run their own loops, so their buttons are clicked from the
     // event loop.
     QStringList captions;
     int step = 0;
     int waits = 0;
-    auto clickLater = [](QAbstractButton* button) {
-        ASSERT_TRUE(button);
-        QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
-    };
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -1076,14 +1058,14 @@ TEST_F(TPreviewCommandsTest, ThePrintDialogItsPropertiesAndItsFileChooserShowNoE
                 if (b->text() == QStringLiteral("&Opzioni >>"))
                     QTest::mouseClick(b, Qt::LeftButton);
             captions << Captions(print);
-            clickLater(print->findChild<QPushButton*>(QStringLiteral("properties")));
+            ClickLater(print->findChild<QPushButton*>(QStringLiteral("properties")));
             step = 1;
         } else if (!print && step == 1) {
             captions << Captions(modal);
             static_cast<QDialog*>(modal)->reject();
             step = 2;
         } else if (print && step == 2) {
-            clickLater(print->findChild<QToolButton*>(QStringLiteral("fileBrowser")));
+            ClickLater(print->findChild<QToolButton*>(QStringLiteral("fileBrowser")));
             step = 3;
         } else if (!print && step == 3 && (TypesShown(modal) || ++waits > 250)) {
             captions << Captions(modal);
@@ -1096,7 +1078,7 @@ TEST_F(TPreviewCommandsTest, ThePrintDialogItsPropertiesAndItsFileChooserShowNoE
     });
     timer.start(20);
     QTest::keyClick(&p, Qt::Key_F2);
-    SetUserInterface(recording);
+    qtDialogs.reset();
     ASSERT_EQ(step, 5) << "every dialog was opened and closed";
     EXPECT_TRUE(waits <= 250) << "the file list showed its types";
     // Each row: a caption Qt's Italian catalogue lacks, and the Italian one shown instead.

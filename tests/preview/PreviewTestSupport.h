@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,20 @@ inline void Text(TCanvas& canvas, int x, int y, const QString& text, TColor colo
     canvas.Font.Color = color;
     canvas.Brush.Style = TBrushStyle::bsClear;
     canvas.TextOut(x, y, text);
+}
+
+// The rows of a file list, a line of texts each: name, size, type, date.
+inline QStringList FileRows(const QTreeView& view)
+{
+    QStringList rows;
+    const QAbstractItemModel* model = view.model();
+    for (int r = 0; r < model->rowCount(view.rootIndex()); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(view.rootIndex()); ++c)
+            cells << model->index(r, c, view.rootIndex()).data().toString();
+        rows << cells.join(u'|');
+    }
+    return rows;
 }
 
 // Lets queued calls (the zoom box's rewrite) and deferred deletions run.
