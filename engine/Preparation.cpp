@@ -444,8 +444,8 @@ void TnbReport::ShowReport()
     CheckNotWorking(QStringLiteral("ShowReport"));
     // The host may free the report from here on (a timer, its window closing, a handler): the
     // build or the preview then stops, and nothing of the report is touched again.
+    // While it is held, a report the host frees is only let go (FLetGo) and stays readable.
     const TReportWork work(*this, TReportWork::wkShow);
-    const TFreeWatch watch(this);
     struct TClearFailed {
         ~TClearFailed() { Engine().PreparationFailed = false; }
     } clearFailed;
@@ -457,11 +457,11 @@ void TnbReport::ShowReport()
     } catch (const EAbort&) {
         return;
     } catch (const Exception& error) {
-        if (!watch.Freed)
+        if (!FLetGo)
             MessageBox(error.Message(), QStringLiteral("Errore"), MB_ICONERROR);
         return;
     }
-    if (watch.Freed)
+    if (FLetGo)
         return;
     TnbEngineState& e = Engine();
     if (e.PreparationFailed) {
@@ -472,7 +472,7 @@ void TnbReport::ShowReport()
         return;
     } else {
         ShowPreparedReport();
-        if (watch.Freed)
+        if (FLetGo)
             return;
     }
     EMFPages->Clear();

@@ -2,6 +2,7 @@
 
 #include "engine/Globals.h"
 #include "engine/output/Printing.h"
+#include "platform/core/Application.h"
 #include "platform/core/Exception.h"
 #include "preview/FindForm.h"
 #include "preview/PreviewCursors.h"
@@ -10,7 +11,6 @@
 #include "preview/WidgetUserInterface.h"
 
 #include <QApplication>
-#include <QThread>
 
 namespace {
 TWidgetUserInterface gWidgetUi;
@@ -35,7 +35,7 @@ TUnit UnitNB_Prev()
                 SetPreviewClass([](TComponent* owner) -> TnbPreviewWindow* {
                     // Widgets belong to the GUI thread: a print in another thread draws its
                     // pages as the preview draws them on a printer, with no window.
-                    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+                    if (!Application::InMainThread())
                         return new TPreviewPageDrawer(owner);
                     return new TStandardPreview(owner);
                 });

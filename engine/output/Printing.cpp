@@ -212,7 +212,7 @@ void TnbReport::PrintPreparedReport(int32_t fromPage, int32_t toPage, int32_t co
 {
     const TEngineUse use;
     CheckNotWorking(QStringLiteral("PrintPreparedReport"));
-    // The host may free the report from here on: see the watch below.
+    // The host may free the report from here on: see below.
     const TReportWork work(*this, TReportWork::wkPrint);
     RequireGuiApplication();
     CheckPrintRange(fromPage, toPage, EMFPages->Count());
@@ -223,22 +223,20 @@ void TnbReport::PrintPreparedReport(int32_t fromPage, int32_t toPage, int32_t co
     PrintCollate = collate;
     PrintReverse = reverse;
     // The host's events run before and during the job; one of them may free the report (a timer,
-    // its window closing). The job then stops as if cancelled and nothing of the report is
-    // touched again.
-    TFreeWatch gone(this);
+    // its window closing). The work above then only lets it go (FLetGo): the job stops as if
+    // cancelled and nothing of the report is touched again.
     struct TResetTerminated {
         TnbReport& report;
-        const TFreeWatch& gone;
         ~TResetTerminated()
         {
-            if (!gone.Freed)
+            if (!report.FLetGo)
                 report.Terminated = false;
         }
-    } reset{*this, gone};
+    } reset{*this};
     TProgressForm* window = ProgressWindow();
     if (OnProgress || !ShowProgress || !window) {
         Application::ProcessMessages();
-        if (!gone.Freed)
+        if (!FLetGo)
             RunPrint(nullptr);
         return;
     }
@@ -246,12 +244,12 @@ void TnbReport::PrintPreparedReport(int32_t fromPage, int32_t toPage, int32_t co
                                        : QStringLiteral("Report in preparazione - ") + Title);
     window->CaptionPrefix = QStringLiteral("Pagina in stampa:");
     window->SetLabel(window->CaptionPrefix);
-    window->OnWork = [this, &gone](TProgressForm* sender) {
-        if (!gone.Freed)
+    window->OnWork = [this](TProgressForm* sender) {
+        if (!FLetGo)
             RunPrint(sender);
     };
     Application::ProcessMessages();
-    if (!gone.Freed)
+    if (!FLetGo)
         window->RunModal(this);
 }
 
